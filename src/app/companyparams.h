@@ -1,0 +1,57 @@
+#pragma once
+
+#include "money.h"
+
+#include <QString>
+
+// The agency's particulars, its TVA rate, the extra-kilometre price and the stamp-duty formula.
+struct CompanyParametersRecord {
+    QString Statut;
+    QString RC;
+    QString RIB;
+    QString MF;
+    QString AI;
+    QString Adr;
+    QString Tel;
+    QString Fax;
+    QString Mob;
+    QString Capital;
+    QString Ville;
+    Money PxKmSup;
+    Money Tva;
+    QString Formule;
+
+    // What the parameters screen writes into a new file.
+    static CompanyParametersRecord fileDefaults();
+    // What the loader puts in memory when there is no file.
+    static CompanyParametersRecord loaderDefaults();
+};
+
+// The 400-byte record file: length-prefixed Windows-1252 texts and little-endian
+// 64-bit fixed-point numbers (value x 10000) at fixed offsets.
+namespace CompanyParametersFile {
+
+constexpr int RecordSize = 400;
+
+QByteArray encode(const CompanyParametersRecord &record);
+bool decode(const QByteArray &bytes, CompanyParametersRecord *record);
+
+// False with a French message when the file cannot be read or is shorter than one record.
+bool read(const QString &path, CompanyParametersRecord *record, QString *error);
+// Writes the whole file at once (a failed write leaves the former file whole).
+bool write(const QString &path, const CompanyParametersRecord &record, QString *error);
+
+QByteArray toWindows1252(const QString &text);
+QString fromWindows1252(const QByteArray &bytes);
+
+} // namespace CompanyParametersFile
+
+// The parameters in memory, read by reports and pricing.
+CompanyParametersRecord &CompanyParameters();
+QString CompanyName();
+void setCompanyName(const QString &name);
+
+// Fills CompanyParameters from the file, bounding Tva (above 40 -> 0) and PxKmSup
+// (above 1500 -> 15). No file: loader defaults and "Vous devez saisir vos paramétres !".
+// An unreadable or short file: its error message, and the loader defaults.
+void LoadCompanyParameters(const QString &path);

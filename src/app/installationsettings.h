@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Settings shared by every user of the installation, kept in one INI file in the
+// program directory: welcome picture, password hash, company name.
+class InstallationSettings
+{
+public:
+    explicit InstallationSettings(const QString &filePath);
+
+    QString welcomePicture() const;
+    bool setWelcomePicture(const QString &fileName);
+
+    QString companyName() const;
+
+    QString passwordHash() const;
+    bool setPasswordHash(const QString &hash);
+
+private:
+    QString value(const QString &key) const;
+    bool setValue(const QString &key, const QString &value);
+
+    QString m_filePath;
+};

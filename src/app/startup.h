@@ -1,0 +1,29 @@
+#pragma once
+
+#include "appcontext.h"
+
+// The start-up and exit steps that need no window. Each reports its failures through the prompt.
+namespace Startup {
+
+// Creates the directory when missing; "Impossible de créer le répertoire : " on failure.
+bool ensureDirectory(const QString &path);
+
+// Picture, work and data directories in that order; *createdDataDir tells whether the data
+// directory was made now (which asks for the database to be created).
+bool prepareDirectories(const AppContext &context, bool *createdDataDir);
+
+// Structure check on a new data directory, then "Création de la base de données terminée !".
+// On error the engine's message is shown and false returned.
+bool createDatabase(const QString &dataDir);
+
+// Opens "RentDB"; table files that cannot be attached are reported in one error box.
+// False (after "Impossible de se connecter à la base de données myDB") when no connection can be made.
+bool connectDatabase(const AppContext &context);
+
+// Every read-only file directly in the data directory becomes writable.
+void makeDataFilesWritable(const QString &dataDir);
+
+// Our own work files (the work directory's content); none of the engine's files.
+void removeWorkFiles(const AppContext &context);
+
+} // namespace Startup

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Start-up password prompt: OK when the stored password is typed; after the fourth wrong
+// attempt of the run it closes with Cancel.
+class TfrmGlobalPW : public QDialog
+{
+    Q_OBJECT
+public:
+    // storedForm: the stored (hashed) password read at start-up.
+    explicit TfrmGlobalPW(const QString &storedForm, QWidget *parent = nullptr);
+
+public slots:
+    void btnOkClick();
+    void btnCancelClick();
+
+private:
+    QString m_storedForm;
+    QLineEdit *m_edPW;
+};
+
+// Upper-cases what is typed, keeping the cursor.
+void makeUpperCaseEdit(QLineEdit *edit);

@@ -1,0 +1,375 @@
+#include "tfrmmain.h"
+
+#include "clock.h"
+#include "companyparams.h"
+#include "password.h"
+#include "prompt.h"
+#include "sharedvalues.h"
+#include "startup.h"
+#include "store/rentdb.h"
+#include "tfrmchangeglobalpw.h"
+#include "tfrmglobalpw.h"
+#include "tfrmmaincommands.h"
+#include "tfrmoption.h"
+#include "tfrmsplashex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QPixmap builtInPicture()
+{
+    QPixmap pixmap(695, 480);
+    QPainter p(&pixmap);
+    QLinearGradient gradient(0, 0, 0, pixmap.height());
+    gradient.setColorAt(0, QColor(20, 40, 90));
+    gradient.setColorAt(1, QColor(90, 140, 200));
+    p.fillRect(pixmap.rect(), gradient);
+    p.setPen(Qt::white);
+    QFont font(QStringLiteral("Sans"), 36, QFont::Bold);
+    p.setFont(font);
+    p.drawText(pixmap.rect().adjusted(0, -60, 0, -60), Qt::AlignCenter, QStringLiteral("Kalvis"));
+    font.setPointSize(16);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(pixmap.rect().adjusted(0, 40, 0, 40), Qt::AlignCenter, QStringLiteral("Location de voitures"));
+    return pixmap;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_settings(context.settingsFile()), m_image(new QLabel(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Gestion de la Location de voitures"));
+    resize(695, 572);
+
+    QMenu *fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    QAction *mnClient = addCommand(fichier, "mnClient", QStringLiteral("&Clients"), &TfrmMain::mnClientClick,
+                                   QStringLiteral("mnClientClick"));
+    QAction *mnCars = addCommand(fichier, "mnCars", QStringLiteral("Véhicules"), &TfrmMain::mnCarsClick,
+                                 QStringLiteral("mnCarsClick"));
+    fichier->addSeparator();
+    addCommand(fichier, "mnDepense", QStringLiteral("Dépenses"), &TfrmMain::mnDepenseClick,
+               QStringLiteral("mnDepenseClick"));
+    fichier->addSeparator();
+    addCommand(fichier, "Wilayas1", QStringLiteral("Wilayas"), &TfrmMain::Wilayas1Click, QStringLiteral("Wilayas1Click"));
+    fichier->addSeparator();
+    addCommand(fichier, "mnChangePic", QStringLiteral("Changer l'image d'accueil"), &TfrmMain::mnChangePicClick);
+    addCommand(fichier, "mnRestaurePic", QStringLiteral("Restaurer l'image d'accueil"), &TfrmMain::mnRestaurePicClick);
+    fichier->addSeparator();
+    QAction *quit = addCommand(fichier, "Quitter1", QStringLiteral("&Quitter"), &TfrmMain::Quitter1Click);
+    quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    QMenu *location = menuBar()->addMenu(QStringLiteral("Location"));
+    addCommand(location, "mnReserve", QStringLiteral("Réservations"), &TfrmMain::mnReserveClick,
+               QStringLiteral("mnReserveClick"));
+    QAction *mnListReserve = addCommand(location, "mnListReserve", QStringLiteral("Listing des réservations"),
+                                        &TfrmMain::mnListReserveClick, QStringLiteral("mnListReserveClick"));
+    location->addSeparator();
+    QAction *mnContrat = addCommand(location, "mnContrat", QStringLiteral("Contrats"), &TfrmMain::mnContratClick,
+                                    QStringLiteral("mnContratClick"));
+    location->addSeparator();
+    QAction *mnViewReserve = addCommand(location, "mnViewReserve", QStringLiteral("Consultation des réservations"),
+                                        &TfrmMain::mnViewReserveClick, QStringLiteral("mnViewReserveClick"));
+    QAction *mnPlanning = addCommand(location, "mnPlanning", QStringLiteral("Planning"), &TfrmMain::mnPlanningClick,
+                                     QStringLiteral("mnPlanningClick"));
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
+    addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick);
+    options->addSeparator();
+    addCommand(options, "mnSave", QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick, QStringLiteral("mnSaveClick"));
+    addCommand(options, "mnRestore", QStringLiteral("Restaurer"), &TfrmMain::mnRestoreClick,
+               QStringLiteral("mnRestoreClick"));
+    options->addSeparator();
+    addCommand(options, "mnReindex", QStringLiteral("Réindexation"), &TfrmMain::mnReindexClick,
+               QStringLiteral("mnReindexClick"));
+    addCommand(options, "mnReindexation", QStringLiteral("Contrôle de la base de données"),
+               &TfrmMain::mnReindexationClick, QStringLiteral("mnReindexationClick"));
+    options->addSeparator();
+    addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
+
+    QMenu *about = menuBar()->addMenu(QStringLiteral("A propos"));
+    addCommand(about, "Apropos1", QStringLiteral("A propos ..."), &TfrmMain::Apropos1Click);
+
+    auto *toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("pnlButton"));
+    toolbar->setMovable(false);
+    toolbar->setFixedHeight(43);
+    toolbar->setIconSize(QSize(32, 32));
+    toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    addToolButton("btnSelectDossier", QStringLiteral("Afficher le planning"), mnPlanning, QStyle::SP_FileDialogDetailedView);
+    addToolButton("btnClient", QStringLiteral("Listing des clients"), mnClient, QStyle::SP_DirHomeIcon);
+    addToolButton("btnFact", QStringLiteral("Saisie des véhicules"), mnCars, QStyle::SP_DriveHDIcon);
+    addToolButton("btnEmb_CL", QStringLiteral("Listing des réservations"), mnListReserve, QStyle::SP_FileDialogListView);
+    addToolButton("btnV_Comptoir", QStringLiteral("Listing des contrats"), mnContrat, QStyle::SP_FileIcon);
+    addToolButton("btnPlan", QStringLiteral("Planning des réservations"), mnPlanning, QStyle::SP_FileDialogContentsView);
+    addToolButton("btnArticle", QStringLiteral("Consultation des réservations"), mnViewReserve,
+                  QStyle::SP_FileDialogInfoView);
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    auto *btnFermer = new QToolButton(toolbar);
+    btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setToolTip(QStringLiteral("Quitter l'application"));
+    btnFermer->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    btnFermer->setAutoRaise(true);
+    toolbar->addWidget(btnFermer);
+    connect(btnFermer, &QToolButton::clicked, this, &TfrmMain::btnFermerClick);
+
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setScaledContents(true);
+    m_image->setPixmap(builtInPicture());
+    m_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setCentralWidget(m_image);
+
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("stBar"));
+    const int widths[4] = {100, 50, 150, 150};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("stBarPanel%1").arg(i + 1));
+        m_panels[i]->setFixedWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        if (i < 3)
+            m_panels[i]->setAlignment(Qt::AlignCenter);
+        bar->addWidget(m_panels[i]);
+    }
+
+    auto *calculator = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    calculator->setContext(Qt::WindowShortcut);
+    connect(calculator, &QShortcut::activated, this, &TfrmMain::FormShortCut);
+}
+
+QAction *TfrmMain::addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)(),
+                              const QString &handler)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(objectName));
+    connect(action, &QAction::triggered, this, slot);
+    if (!handler.isEmpty())
+        action->setEnabled(bool(MainCommands::screenCommand(handler)));
+    return action;
+}
+
+void TfrmMain::addToolButton(const char *objectName, const QString &hint, QAction *action, int standardIcon)
+{
+    auto *toolbar = findChild<QToolBar *>(QStringLiteral("pnlButton"));
+    auto *button = new QToolButton(toolbar);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(hint);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
+    button->setAutoRaise(true);
+    button->setEnabled(action->isEnabled());
+    toolbar->addWidget(button);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+}
+
+QLabel *TfrmMain::statusPanel(int index) const
+{
+    return m_panels[index];
+}
+
+TfrmMain::StartResult TfrmMain::FormCreate()
+{
+    bool createdDataDir = false;
+    if (!Startup::prepareDirectories(m_context, &createdDataDir))
+        return StartResult::Degraded;
+    if (createdDataDir) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool created = Startup::createDatabase(m_context.dataDir());
+        QApplication::restoreOverrideCursor();
+        if (!created)
+            return StartResult::Degraded;
+    }
+
+    const QString storedPassword = m_settings.passwordHash();
+    Password::setStartupStoredForm(storedPassword);
+    if (!storedPassword.isEmpty()) {
+        TfrmGlobalPW passwordPrompt(storedPassword, this);
+        if (passwordPrompt.exec() != QDialog::Accepted)
+            return StartResult::Quit;
+    }
+
+    if (!Startup::connectDatabase(m_context))
+        return StartResult::Quit;
+
+    setWindowTitle(QStringLiteral("Location de voiture - Kalvis ") + Shared::versionText());
+    Shared::setWorkYear(Clock::today().year());
+    fillStatusBar();
+
+    setCompanyName(m_settings.companyName());
+    LoadCompanyParameters(m_context.paramsFilePath());
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Startup::makeDataFilesWritable(m_context.dataDir());
+    loadWelcomePicture();
+    QApplication::restoreOverrideCursor();
+    QApplication::processEvents();
+    return StartResult::Ready;
+}
+
+void TfrmMain::fillStatusBar()
+{
+    const QDate today = Clock::today();
+    m_panels[0]->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+    m_panels[1]->setText(QString::number(today.year()));
+    m_panels[2]->setText(QStringLiteral("Kalvis ") + Shared::versionText());
+    m_panels[3]->clear();
+}
+
+void TfrmMain::loadWelcomePicture()
+{
+    const QString name = m_settings.welcomePicture();
+    if (name.isEmpty())
+        return;
+    QPixmap picture;
+    if (!picture.load(m_context.pictureDir() + name)) {
+        prompt().warning(QStringLiteral("Format d'image incorrect !"));
+        return;
+    }
+    m_image->setPixmap(picture);
+}
+
+bool TfrmMain::changeWelcomePicture(const QString &chosenFile)
+{
+    QPixmap picture;
+    const QFileInfo chosen(chosenFile);
+    bool ok = picture.load(chosenFile);
+    if (ok) {
+        m_image->setPixmap(picture);
+        QApplication::processEvents();
+        const QString pictureDir = QDir::cleanPath(m_context.pictureDir());
+        if (QDir::cleanPath(chosen.absolutePath()) != pictureDir) {
+            const QString target = m_context.pictureDir() + chosen.fileName();
+            QFile::remove(target);
+            ok = QFile::copy(chosenFile, target);
+        }
+    }
+    if (ok)
+        ok = m_settings.setWelcomePicture(chosen.fileName());
+    if (!ok) {
+        m_settings.setWelcomePicture(QString());
+        prompt().warning(QStringLiteral("Format d'image incorrect !"));
+    }
+    return ok;
+}
+
+void TfrmMain::mnChangePicClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Image d'accueil"), m_context.pictureDir(),
+                                                      QStringLiteral("Fichiers bitmap (*.bmp *.BMP)"));
+    if (!file.isEmpty())
+        changeWelcomePicture(file);
+}
+
+void TfrmMain::mnRestaurePicClick()
+{
+    m_settings.setWelcomePicture(QString());
+    prompt().information(QStringLiteral("L'image sera active au prochain démarrage du programme"));
+}
+
+void TfrmMain::runScreenCommand(const QString &handler)
+{
+    const MainCommands::Command command = MainCommands::screenCommand(handler);
+    if (command)
+        command(this);
+}
+
+void TfrmMain::mnClientClick() { runScreenCommand(QStringLiteral("mnClientClick")); }
+void TfrmMain::mnCarsClick() { runScreenCommand(QStringLiteral("mnCarsClick")); }
+void TfrmMain::mnDepenseClick() { runScreenCommand(QStringLiteral("mnDepenseClick")); }
+void TfrmMain::Wilayas1Click() { runScreenCommand(QStringLiteral("Wilayas1Click")); }
+void TfrmMain::mnReserveClick() { runScreenCommand(QStringLiteral("mnReserveClick")); }
+void TfrmMain::mnListReserveClick() { runScreenCommand(QStringLiteral("mnListReserveClick")); }
+void TfrmMain::mnContratClick() { runScreenCommand(QStringLiteral("mnContratClick")); }
+void TfrmMain::mnViewReserveClick() { runScreenCommand(QStringLiteral("mnViewReserveClick")); }
+void TfrmMain::mnPlanningClick() { runScreenCommand(QStringLiteral("mnPlanningClick")); }
+void TfrmMain::mnSaveClick() { runScreenCommand(QStringLiteral("mnSaveClick")); }
+void TfrmMain::mnRestoreClick() { runScreenCommand(QStringLiteral("mnRestoreClick")); }
+void TfrmMain::mnReindexClick() { runScreenCommand(QStringLiteral("mnReindexClick")); }
+void TfrmMain::mnReindexationClick() { runScreenCommand(QStringLiteral("mnReindexationClick")); }
+
+void TfrmMain::mnParamClick()
+{
+    TfrmOption screen(m_context.paramsFilePath(), this);
+    screen.exec();
+}
+
+void TfrmMain::mnChangePWClick()
+{
+    TfrmChangeGlobalPW screen(&m_settings, this);
+    screen.exec();
+}
+
+void TfrmMain::Apropos1Click()
+{
+    TfrmSplashEx about(this);
+    about.exec();
+}
+
+void TfrmMain::Quitter1Click()
+{
+    close();
+}
+
+void TfrmMain::btnFermerClick()
+{
+    close();
+}
+
+void TfrmMain::FormShortCut()
+{
+    static const char *const calculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc",
+                                              "qalculate-gtk", "xcalc"};
+    for (const char *program : calculators) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    ShowError(QStringLiteral("Le fichier : 'Calc.exe' est introuvable."));
+}
+
+bool TfrmMain::FormClose()
+{
+    RentDb::close();
+    Startup::removeWorkFiles(m_context);
+    const Prompt::Answer answer = prompt().confirmWithCancel(QStringLiteral("Voulez-vous faire une sauvegarde ?"));
+    bool mayClose = answer != Prompt::Answer::Cancel;
+    if (answer == Prompt::Answer::Yes) {
+        const auto backup = MainCommands::automaticBackup();
+        if (backup)
+            mayClose = backup(this);
+    }
+    if (!mayClose)
+        Startup::connectDatabase(m_context);
+    return mayClose;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || FormClose()) {
+        m_closing = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "appcontext.h"
+#include "installationsettings.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QToolButton;
+
+// The main window: menu, tool bar, welcome picture and status bar; runs the start-up and exit steps.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(const AppContext &context, QWidget *parent = nullptr);
+
+    enum class StartResult { Ready, Degraded, Quit };
+    // The start-up steps in order. Quit: the program must end (password refused, no connection).
+    // Degraded: a directory or the database could not be made; the window opens without database.
+    StartResult FormCreate();
+
+    // Steps 2 to 5 of the picture change, for a file already chosen. False when the picture was refused.
+    bool changeWelcomePicture(const QString &chosenFile);
+    // Runs the exit steps; false when closing was abandoned (Cancel, or a failed backup).
+    bool FormClose();
+
+    QLabel *statusPanel(int index) const;
+
+public slots:
+    void mnClientClick();
+    void mnCarsClick();
+    void mnDepenseClick();
+    void Wilayas1Click();
+    void mnChangePicClick();
+    void mnRestaurePicClick();
+    void Quitter1Click();
+    void mnReserveClick();
+    void mnListReserveClick();
+    void mnContratClick();
+    void mnViewReserveClick();
+    void mnPlanningClick();
+    void mnParamClick();
+    void mnSaveClick();
+    void mnRestoreClick();
+    void mnReindexClick();
+    void mnReindexationClick();
+    void mnChangePWClick();
+    void Apropos1Click();
+    void btnFermerClick();
+    void FormShortCut();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)(),
+                        const QString &handler = QString());
+    void addToolButton(const char *objectName, const QString &hint, QAction *action, int standardIcon);
+    void runScreenCommand(const QString &handler);
+    void loadWelcomePicture();
+    void fillStatusBar();
+
+    AppContext m_context;
+    InstallationSettings m_settings;
+    QLabel *m_image;
+    QLabel *m_panels[4];
+    bool m_closing = false;
+};

@@ -1,0 +1,169 @@
+#include "tfrmoption.h"
+
+#include "prompt.h"
+#include "widgetmoneyedit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QLineEdit *TfrmOption::addEdit(const char *objectName)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(objectName));
+    return edit;
+}
+
+TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : QDialog(parent), m_path(paramsFilePath)
+{
+    setObjectName(QStringLiteral("frmOption"));
+    setWindowTitle(QStringLiteral("Paramètres"));
+    resize(519, 420);
+
+    m_edClient = addEdit("edClient");
+    m_edClient->setReadOnly(true);
+    m_edClient->setFocusPolicy(Qt::NoFocus);
+    m_edClient->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+    m_edStatut = addEdit("edStatut");
+    m_edCapital = addEdit("edCapital");
+    m_edAdr = addEdit("edAdr");
+    m_edVille = addEdit("edVille");
+    m_edVille->setMaxLength(40);
+    m_edFax = addEdit("edFax");
+    m_edTel = addEdit("edTel");
+    m_edMob = addEdit("edMob");
+    m_edRC = addEdit("edRC");
+    m_edMF = addEdit("edMF");
+    m_edRIB = addEdit("edRIB");
+    m_edAI = addEdit("edAI");
+    m_edTva = new MoneyEdit(this);
+    m_edTva->setObjectName(QStringLiteral("edTva"));
+    m_edPxKmSup = new MoneyEdit(this);
+    m_edPxKmSup->setObjectName(QStringLiteral("edPxKmSup"));
+    m_edFormule = addEdit("edFormule");
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *left, const QString &caption2 = QString(),
+                      QWidget *right = nullptr) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        if (right) {
+            grid->addWidget(left, row, 1);
+            grid->addWidget(new QLabel(caption2, this), row, 2);
+            grid->addWidget(right, row, 3);
+        } else {
+            grid->addWidget(left, row, 1, 1, 3);
+        }
+        ++row;
+    };
+    addRow(QStringLiteral("Client : "), m_edClient);
+    addRow(QStringLiteral("Activité : "), m_edStatut);
+    addRow(QStringLiteral("Capital : "), m_edCapital);
+    addRow(QStringLiteral("Adresse : "), m_edAdr);
+    addRow(QStringLiteral("Ville : "), m_edVille);
+    addRow(QStringLiteral("Fax : "), m_edFax, QStringLiteral("Tél. : "), m_edTel);
+    addRow(QStringLiteral("Mob.: "), m_edMob);
+    addRow(QStringLiteral("R.C : "), m_edRC, QStringLiteral("M.F : "), m_edMF);
+    addRow(QStringLiteral("R.I.B : "), m_edRIB, QStringLiteral("A.I : "), m_edAI);
+    addRow(QStringLiteral("TVA : "), m_edTva, QStringLiteral("Px Km Sup.  : "), m_edPxKmSup);
+    addRow(QStringLiteral("Formule timb.: "), m_edFormule);
+
+    auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    auto *btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    setTabOrder(m_edStatut, m_edCapital);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
+}
+
+void TfrmOption::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmOption::FormShow()
+{
+    CompanyParametersRecord record = CompanyParametersRecord::fileDefaults();
+    QString error;
+    if (QFile::exists(m_path)) {
+        if (!CompanyParametersFile::read(m_path, &record, &error)) {
+            // The damaged file stays as it is until the user confirms with OK.
+            ShowError(error);
+            record = CompanyParametersRecord::fileDefaults();
+        }
+    } else {
+        if (!CompanyParametersFile::write(m_path, record, &error))
+            ShowError(error);
+        CompanyParameters().Formule = QStringLiteral("0");
+    }
+    m_edStatut->setText(record.Statut);
+    m_edCapital->setText(record.Capital);
+    m_edAdr->setText(record.Adr);
+    m_edVille->setText(record.Ville);
+    m_edFax->setText(record.Fax);
+    m_edTel->setText(record.Tel);
+    m_edMob->setText(record.Mob);
+    m_edRC->setText(record.RC);
+    m_edMF->setText(record.MF);
+    m_edRIB->setText(record.RIB);
+    m_edAI->setText(record.AI);
+    m_edPxKmSup->setValue(record.PxKmSup > Money::fromUnits(1000) ? Money::fromUnits(15) : record.PxKmSup);
+    m_edTva->setValue(record.Tva > Money::fromUnits(40) ? Money::fromRaw(189000) : record.Tva);
+    m_edFormule->setText(CompanyParameters().Formule);
+    m_edClient->setText(CompanyName());
+    m_edStatut->setFocus();
+}
+
+void TfrmOption::btnOkClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CompanyParametersRecord record;
+    record.Statut = m_edStatut->text();
+    record.Capital = m_edCapital->text();
+    record.Adr = m_edAdr->text();
+    record.Tel = m_edTel->text();
+    record.Fax = m_edFax->text();
+    record.Mob = m_edMob->text();
+    record.RC = m_edRC->text();
+    record.RIB = m_edRIB->text();
+    record.MF = m_edMF->text();
+    record.AI = m_edAI->text();
+    record.Ville = m_edVille->text();
+    record.PxKmSup = m_edPxKmSup->value();
+    record.Tva = m_edTva->value();
+    record.Formule = m_edFormule->text().trimmed().left(15);
+    QString error;
+    const bool written = CompanyParametersFile::write(m_path, record, &error);
+    QApplication::processEvents();
+    LoadCompanyParameters(m_path);
+    QApplication::restoreOverrideCursor();
+    accept();
+    if (!written)
+        ShowError(error);
+}
+
+void TfrmOption::btnCancelClick()
+{
+    reject();
+}

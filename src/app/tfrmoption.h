@@ -1,0 +1,33 @@
+#pragma once
+
+#include "companyparams.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class MoneyEdit;
+
+// The company parameters screen: edits the parameters file; OK writes it and reloads the parameters.
+class TfrmOption : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOption(const QString &paramsFilePath, QWidget *parent = nullptr);
+
+public slots:
+    void FormShow();
+    void btnOkClick();
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLineEdit *addEdit(const char *objectName);
+
+    QString m_path;
+    bool m_shown = false;
+    QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob, *m_edRC,
+        *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
+    MoneyEdit *m_edTva, *m_edPxKmSup;
+};

@@ -1,0 +1,45 @@
+#include "widgetlauncher.h"
+
+#include "appcontext.h"
+#include "tfrmmain.h"
+#include "tfrmsplash.h"
+#include "widgetmessageboxprompt.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QScreen>
+#include <QThread>
+
+int runKalvis(QApplication &app)
+{
+    // The program's own formats ("." decimals; dates are always formatted explicitly).
+    QLocale::setDefault(QLocale::c());
+    setAppContext(AppContext::forDirectory(QCoreApplication::applicationDirPath()));
+    static MessageBoxPrompt messageBoxes;
+    setPrompt(&messageBoxes);
+
+    {
+        TfrmSplash splash;
+        splash.show();
+        if (QScreen *screen = splash.screen())
+            splash.move(screen->geometry().center() - splash.rect().center());
+        QApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1200) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+    }
+    QApplication::processEvents();
+
+    TfrmMain mainWindow(appContext());
+    if (QScreen *screen = mainWindow.screen())
+        mainWindow.move(screen->geometry().center() - mainWindow.rect().center());
+    if (mainWindow.FormCreate() == TfrmMain::StartResult::Quit)
+        return 0;
+    mainWindow.show();
+    return app.exec();
+}

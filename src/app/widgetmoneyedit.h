@@ -1,0 +1,20 @@
+#pragma once
+
+#include "money.h"
+
+#include <QLineEdit>
+
+// Numeric edit for amounts: right-aligned, two decimals, thousands grouped by a blank once
+// the field is left. The text typed is read through Money::parse.
+class MoneyEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit MoneyEdit(QWidget *parent = nullptr);
+
+    Money value() const;
+    void setValue(Money value);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The connection "RentDB": one SQLite connection with every table file of the data
+// directory attached under its table name, so plain SQL joins across files. The main
+// database is a scratch file in the work directory, which makes a commit that spans
+// several table files atomic (SQLite's super-journal needs a named main database).
+namespace RentDb {
+
+inline const QString ConnectionName = QStringLiteral("RentDB");
+
+// Opens (or reopens) the connection. Missing table files are not attached (they stay
+// missing: queries on them report "no such table"); a file that cannot be attached is
+// listed in *problems with the engine's message. False only when the connection itself
+// cannot be made.
+bool open(const QString &dataDir, const QString &workDir, QStringList *problems, QString *error);
+void close();
+bool isOpen();
+QSqlDatabase database();
+
+// Name of the scratch main database inside the work directory.
+QString mainFileName();
+
+} // namespace RentDb

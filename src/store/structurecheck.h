@@ -1,0 +1,30 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Brings every described table of a directory to its description: a missing table is
+// created empty; a table whose described fields or indexes differ is rebuilt in one
+// transaction, keeping every row, the values of same-named fields and any field the
+// description does not name (FCTR's DRIVER_1 and DRIVER_2 among them). A table that
+// cannot be opened is skipped and reported; an error leaves that table as it was.
+struct StructureCheckReport {
+    QStringList created;      // table names
+    QStringList restructured; // table names
+    QStringList failures;     // "FCTR.DB : <engine message>"
+
+    bool ok() const { return failures.isEmpty(); }
+};
+
+StructureCheckReport checkStructure(const QString &directory, const QVector<Schema::Table> &tables = Schema::tables());
+
+// True when the table of that file already matches its description (used by tests and reindex).
+bool tableMatchesDescription(const QString &filePath, const Schema::Table &table, QString *error = nullptr);
+
+// SQL that creates the table and its indexes in the given schema ("main" or an attached name).
+QStringList createTableStatements(const Schema::Table &table, const QString &tableName,
+                                  const QStringList &extraColumnDefinitions = {});
+QStringList createIndexStatements(const Schema::Table &table, const QString &tableName);
