@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 // A program directory in a fresh temporary directory, installed as the application's context.
@@ -16,4 +17,16 @@ public:
 private:
     QTemporaryDir m_dir;
     AppContext m_context;
+};
+
+// A program directory whose D1000 holds every table, empty, with "RentDB" open on it.
+class TestDatabase : public TestProgramDir
+{
+public:
+    TestDatabase();
+    QSqlDatabase db() const;
+    // Runs a statement (with positional "?" values) and fails the test on error.
+    void exec(const QString &sql, const QVariantList &values = {}) const;
+    // First column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 };
