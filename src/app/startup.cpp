@@ -61,7 +61,7 @@ void makeDataFilesWritable(const QString &dataDir)
     const QDir dir(dataDir);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &info : files)
-        if (!info.isWritable())
+        if (!(info.permissions() & QFileDevice::WriteOwner))
             QFile::setPermissions(info.absoluteFilePath(),
                                   info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }

@@ -1,0 +1,232 @@
+#include "app/companyparams.h"
+#include "app/clock.h"
+#include "app/installationsettings.h"
+#include "app/password.h"
+#include "app/sharedvalues.h"
+#include "app/tfrmmain.h"
+#include "promptrecorder.h"
+#include "store/rentdb.h"
+#include "store/schema.h"
+#include "testdirs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString Created = QStringLiteral("information: Création de la base de données terminée !");
+const QString NoParams = QStringLiteral("error: Vous devez saisir vos paramétres !");
+
+QHash<QString, QDateTime> tableTimes(const QString &dataDir)
+{
+    QHash<QString, QDateTime> times;
+    for (const auto &t : Schema::tables())
+        times.insert(t.fileName, QFileInfo(dataDir + t.fileName).lastModified());
+    return times;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 30))); }
+    void cleanup() { Clock::reset(); }
+
+    void firstAndSecondStart()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            QCOMPARE(prompts.entries(), (QStringList{Created, NoParams}));
+            QVERIFY(QFileInfo(ctx.pictureDir()).isDir());
+            QVERIFY(QFileInfo(ctx.tempDir()).isDir());
+            for (const auto &t : Schema::tables())
+                QVERIFY2(QFile::exists(ctx.dataDir() + t.fileName), qPrintable(t.fileName));
+            QCOMPARE(main.windowTitle(), QStringLiteral("Location de voiture - Kalvis ") + Shared::versionText());
+            QCOMPARE(main.statusPanel(0)->text(), QStringLiteral("12/12/2026"));
+            QCOMPARE(main.statusPanel(1)->text(), QStringLiteral("2026"));
+            QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("Kalvis ") + Shared::versionText());
+            QVERIFY(RentDb::isOpen());
+            QSqlQuery q(RentDb::database());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCTR A LEFT JOIN FCLD B ON A.CLIENT = B.CODE")));
+
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+            QVERIFY(!RentDb::isOpen());
+            QCOMPARE(QDir(ctx.tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+        const auto before = tableTimes(ctx.dataDir());
+        QTest::qWait(1100); // modification times have one-second steps on some file systems
+        {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            QCOMPARE(prompts.entries(), QStringList{NoParams});
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+        }
+        QCOMPARE(tableTimes(ctx.dataDir()), before);
+    }
+
+    void cancelAtExitKeepsTheProgramUsable()
+    {
+        TestProgramDir dir;
+        PromptRecorder prompts;
+        TfrmMain main(dir.context());
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        prompts.answer(Prompt::Answer::Cancel);
+        QVERIFY(!main.FormClose());
+        QVERIFY(RentDb::isOpen());
+        QSqlQuery q(RentDb::database());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')")));
+        // Until the automatic backup exists, Yes closes like No and claims nothing.
+        prompts.clear();
+        prompts.answer(Prompt::Answer::Yes);
+        QVERIFY(main.FormClose());
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("confirmWithCancel: Voulez-vous faire une sauvegarde ?")});
+    }
+
+    void aDataDirectoryThatCannotBeMade()
+    {
+        TestProgramDir dir;
+        QFile blocker(dir.context().exeDir + QStringLiteral("D1000"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the directory should be
+        blocker.close();
+        PromptRecorder prompts;
+        TfrmMain main(dir.context());
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Degraded);
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Impossible de créer le répertoire : ")
+                                                + dir.context().dataDir() + QLatin1Char('\n')});
+    }
+
+    void aBrokenTableFileIsReportedAndTheRestWorks()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            main.FormCreate();
+            prompts.answer(Prompt::Answer::No);
+            main.FormClose();
+        }
+        QFile broken(ctx.dataDir() + QStringLiteral("FCARS.DB"));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(QByteArray(4096, 'x'));
+        broken.close();
+        QFile readOnly(ctx.dataDir() + QStringLiteral("FREF.DB"));
+        QVERIFY(readOnly.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+        PromptRecorder prompts;
+        TfrmMain main(ctx);
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        QCOMPARE(prompts.entries().size(), 2);
+        QVERIFY(prompts.entries().at(0).startsWith(QStringLiteral("error: Certaines tables ne peuvent pas être ouvertes")));
+        QVERIFY(prompts.entries().at(0).contains(QStringLiteral("FCARS.DB")));
+        QVERIFY(QFileInfo(ctx.dataDir() + QStringLiteral("FREF.DB")).permissions() & QFileDevice::WriteOwner);
+        QSqlQuery q(RentDb::database());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')")));
+        QVERIFY(!q.exec(QStringLiteral("SELECT * FROM FCARS")));
+    }
+
+    void welcomePicture()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        QDir().mkpath(ctx.pictureDir());
+        QTemporaryDir elsewhere;
+        const QString good = elsewhere.filePath(QStringLiteral("agence.bmp"));
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(good, "BMP"));
+        const QString bad = elsewhere.filePath(QStringLiteral("faux.bmp"));
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("not a picture");
+        badFile.close();
+
+        PromptRecorder prompts;
+        TfrmMain main(ctx);
+        main.FormCreate();
+        prompts.clear();
+        InstallationSettings settings(ctx.settingsFile());
+
+        QVERIFY(main.changeWelcomePicture(good));
+        QVERIFY(QFile::exists(ctx.pictureDir() + QStringLiteral("agence.bmp"))); // copied beside the program
+        QCOMPARE(settings.welcomePicture(), QStringLiteral("agence.bmp"));
+        QVERIFY(prompts.entries().isEmpty());
+
+        QVERIFY(!main.changeWelcomePicture(bad));
+        QCOMPARE(settings.welcomePicture(), QString());
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("warning: Format d'image incorrect !")});
+        QCOMPARE(main.findChild<QLabel *>("Image1")->pixmap().size(), QSize(20, 10)); // previous picture stays
+
+        prompts.clear();
+        main.mnRestaurePicClick();
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("information: L'image sera active au prochain démarrage du programme")});
+
+        // A stored name whose file is not a picture: warning at start, built-in picture kept.
+        QFile::copy(bad, ctx.pictureDir() + QStringLiteral("faux.bmp"));
+        settings.setWelcomePicture(QStringLiteral("faux.bmp"));
+        prompts.answer(Prompt::Answer::No);
+        main.FormClose();
+        prompts.clear();
+        TfrmMain second(ctx);
+        second.FormCreate();
+        QVERIFY(prompts.entries().contains(QStringLiteral("warning: Format d'image incorrect !")));
+        QCOMPARE(settings.welcomePicture(), QStringLiteral("faux.bmp")); // start-up never empties it
+    }
+
+    void menuAndToolBar()
+    {
+        TestProgramDir dir;
+        TfrmMain main(dir.context());
+        const QStringList captions = {"&Clients", "Véhicules", "Dépenses", "Wilayas", "Changer l'image d'accueil",
+                                      "Restaurer l'image d'accueil", "&Quitter", "Réservations",
+                                      "Listing des réservations", "Contrats", "Consultation des réservations",
+                                      "Planning", "&Paramètres", "S&auvegarder", "Restaurer", "Réindexation",
+                                      "Contrôle de la base de données", "Changer le mot de passe", "A propos ..."};
+        const QStringList names = {"mnClient", "mnCars", "mnDepense", "Wilayas1", "mnChangePic", "mnRestaurePic",
+                                   "Quitter1", "mnReserve", "mnListReserve", "mnContrat", "mnViewReserve", "mnPlanning",
+                                   "mnParam", "mnSave", "mnRestore", "mnReindex", "mnReindexation", "mnChangePW",
+                                   "Apropos1"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto *action = main.findChild<QAction *>(names.at(i));
+            QVERIFY2(action, qPrintable(names.at(i)));
+            QCOMPARE(action->text(), captions.at(i));
+        }
+        QCOMPARE(main.findChild<QAction *>("Quitter1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        const QStringList buttons = {"btnSelectDossier", "btnClient", "btnFact", "btnEmb_CL",
+                                     "btnV_Comptoir", "btnPlan", "btnArticle", "btnFermer"};
+        const QStringList hints = {"Afficher le planning", "Listing des clients", "Saisie des véhicules",
+                                   "Listing des réservations", "Listing des contrats", "Planning des réservations",
+                                   "Consultation des réservations", "Quitter l'application"};
+        for (int i = 0; i < buttons.size(); ++i) {
+            auto *button = main.findChild<QToolButton *>(buttons.at(i));
+            QVERIFY2(button, qPrintable(buttons.at(i)));
+            QCOMPARE(button->toolTip(), hints.at(i));
+        }
+        // A button shares its command's state.
+        QCOMPARE(main.findChild<QToolButton *>("btnClient")->isEnabled(),
+                 main.findChild<QAction *>("mnClient")->isEnabled());
+        QCOMPARE(main.findChild<QToolButton *>("btnPlan")->isEnabled(),
+                 main.findChild<QAction *>("mnPlanning")->isEnabled());
+        QVERIFY(main.findChild<QAction *>("mnParam")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
