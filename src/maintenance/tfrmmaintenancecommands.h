@@ -4,10 +4,20 @@
 
 #include <QHash>
 
+class TfrmSaveRestore;
+
 // The main-window commands of the screens of this subsystem.
 namespace MaintenanceCommands {
 void add(QHash<QString, MainCommands::Command> *commands);
-}
+
+// What the main window sets on the backup screen for "S&auvegarder" and for "Restaurer".
+void setSaveMode(TfrmSaveRestore *screen);
+void setRestoreMode(TfrmSaveRestore *screen);
+
+// "Réindexation" (checkFirst false) and "Contrôle de la base de données" (checkFirst true)
+// on the data directory, "RentDB" closed meanwhile and opened again after.
+void reindexDataDir(QWidget *parent, bool checkFirst);
+} // namespace MaintenanceCommands
 
 namespace MaintenanceCommands {
 // The automatic backup at exit; empty while it is not available.

@@ -1,0 +1,264 @@
+#include "backuparchive.h"
+
+#include "filesync.h"
+#include "store/schema.h"
+#include "trash.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+namespace BackupArchive {
+
+namespace {
+
+const char *const StoredExtensions[] = {"gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
+                                        "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
+
+QString sqliteMessage(sqlite3 *db, int rc)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Snapshots left with many free pages are compacted, so that an archive of them never looks
+// like a decompression bomb to the restore and never carries deleted data around.
+void compactIfSparse(sqlite3 *db)
+{
+    auto pragmaValue = [db](const char *sql) {
+        sqlite3_stmt *stmt = nullptr;
+        qint64 value = 0;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    const qint64 pages = pragmaValue("PRAGMA page_count");
+    const qint64 freePages = pragmaValue("PRAGMA freelist_count");
+    if (freePages > 16 && freePages * 4 > pages)
+        sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+}
+
+struct ProgressState {
+    const ArchiveProgress *progress = nullptr;
+    qint64 total = 0;
+    qint64 reported = 0;
+};
+
+void onZipProgress(zip_t *, double fraction, void *data)
+{
+    auto *state = static_cast<ProgressState *>(data);
+    const qint64 done = qint64(fraction * double(state->total));
+    if (done > state->reported) {
+        state->progress->notifyAdvanced(done - state->reported);
+        state->reported = done;
+    }
+}
+
+} // namespace
+
+QStringList filePatterns()
+{
+    QStringList patterns;
+    for (const Schema::Table &table : Schema::tables()) {
+        const int dot = table.fileName.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            patterns << table.fileName.left(dot + 1) + QLatin1Char('*');
+    }
+    return patterns;
+}
+
+bool isEngineFile(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive);
+}
+
+bool isStoredUncompressed(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const char *extension : StoredExtensions)
+        if (suffix == QLatin1String(extension))
+            return true;
+    return false;
+}
+
+QVector<SourceFile> sourceFiles(const QString &dataDir)
+{
+    QVector<SourceFile> files;
+    const QDir dir(dataDir);
+    const QStringList patterns = filePatterns();
+    const QVector<Schema::Table> &tables = Schema::tables();
+    for (int i = 0; i < patterns.size(); ++i) {
+        const QStringList names = dir.entryList({patterns.at(i)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &name : names) {
+            if (isEngineFile(name))
+                continue;
+            SourceFile file;
+            file.fileName = name;
+            file.path = dir.filePath(name);
+            file.isTableFile = i < tables.size() && name == tables.at(i).fileName;
+            files << file;
+        }
+    }
+    return files;
+}
+
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error)
+{
+    QFile::remove(targetPath);
+    sqlite3 *source = nullptr;
+    sqlite3 *target = nullptr;
+    auto closeBoth = qScopeGuard([&] {
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(target);
+    });
+    // Read-write (never create) so that a journal left by a crash is rolled back first.
+    int rc = sqlite3_open_v2(sourcePath.toUtf8().constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = sqliteMessage(source, rc);
+        return false;
+    }
+    sqlite3_busy_timeout(source, 5000);
+    rc = sqlite3_open_v2(targetPath.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = sqliteMessage(target, rc);
+        return false;
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        *error = sqliteMessage(target, SQLITE_ERROR);
+        return false;
+    }
+    int attempts = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++attempts < 200));
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        closeBoth.dismiss();
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(target);
+        QFile::remove(targetPath);
+        return false;
+    }
+    compactIfSparse(target);
+    return true;
+}
+
+bool writeArchive(const QString &dataDir, const QString &workDir, const QString &archivePath,
+                  const ArchiveProgress &progress, QString *error)
+{
+    const QString snapshotDir = QDir(workDir).filePath(QStringLiteral("snapshot"));
+    QDir(snapshotDir).removeRecursively();
+    if (!QDir().mkpath(snapshotDir)) {
+        *error = QStringLiteral("Impossible de créer le répertoire : ") + snapshotDir;
+        return false;
+    }
+    auto cleanSnapshots = qScopeGuard([&] { QDir(snapshotDir).removeRecursively(); });
+
+    struct Entry {
+        QString name;
+        QString path;
+        QDateTime modified;
+    };
+    QVector<Entry> entries;
+    qint64 total = 0;
+    for (const SourceFile &file : sourceFiles(dataDir)) {
+        Entry entry{file.fileName, file.path, QFileInfo(file.path).lastModified()};
+        if (file.isTableFile) {
+            entry.path = QDir(snapshotDir).filePath(file.fileName);
+            QString message;
+            if (!snapshotDatabase(file.path, entry.path, &message)) {
+                *error = file.fileName + QStringLiteral(" : ") + message;
+                return false;
+            }
+        }
+        total += QFileInfo(entry.path).size();
+        entries << entry;
+    }
+
+    QFile::remove(archivePath);
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t zerror;
+        zip_error_init_with_code(&zerror, code);
+        *error = QString::fromUtf8(zip_error_strerror(&zerror));
+        zip_error_fini(&zerror);
+        return false;
+    }
+    auto fail = [&](const QString &message) {
+        *error = message;
+        zip_discard(archive);
+        QFile::remove(archivePath);
+        return false;
+    };
+    for (const Entry &entry : entries) {
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, -1);
+        if (!source)
+            return fail(entry.name + QStringLiteral(" : ") + QString::fromUtf8(zip_strerror(archive)));
+        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return fail(entry.name + QStringLiteral(" : ") + QString::fromUtf8(zip_strerror(archive)));
+        }
+        const bool stored = isStoredUncompressed(entry.name);
+        zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
+        zip_file_set_mtime(archive, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
+    }
+
+    ProgressState state{&progress, total, 0};
+    progress.notifyTotal(total);
+    zip_register_progress_callback_with_state(archive, 0.001, onZipProgress, nullptr, &state);
+    if (zip_close(archive) < 0)
+        return fail(QString::fromUtf8(zip_strerror(archive)));
+    progress.notifyAdvanced(total - state.reported);
+    progress.notifyEnd();
+    if (!FileSync::syncFile(archivePath)) {
+        QFile::remove(archivePath);
+        *error = QStringLiteral("Erreur d'écriture sur le disque : ") + archivePath;
+        return false;
+    }
+    return true;
+}
+
+bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
+                const ArchiveProgress &progress, QString *error)
+{
+    const QString partial = archivePath + QStringLiteral(".part");
+    QString message;
+    if (!writeArchive(dataDir, workDir, partial, progress, &message)) {
+        QFile::remove(partial);
+        *error = QStringLiteral("La sauvegarde a échoué : ") + message
+            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+        return false;
+    }
+    QString earlier;
+    if (QFileInfo::exists(archivePath) && !moveToTrash(archivePath, &earlier, &message)) {
+        QFile::remove(partial);
+        *error = QStringLiteral("La sauvegarde a échoué : ") + message
+            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+        return false;
+    }
+    if (!QFile::rename(partial, archivePath)) {
+        if (!earlier.isEmpty())
+            QFile::rename(earlier, archivePath);
+        QFile::remove(partial);
+        *error = QStringLiteral("La sauvegarde a échoué : impossible de renommer ") + partial
+            + QStringLiteral(" en ") + archivePath;
+        return false;
+    }
+    FileSync::syncDirectory(QFileInfo(archivePath).absolutePath());
+    return true;
+}
+
+} // namespace BackupArchive

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "archiveprogress.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The backup archive: which files of the data directory make it up and how it is written.
+namespace BackupArchive {
+
+inline const QString ArchiveName = QStringLiteral("Kalvis.zip");
+
+// One file of a described table found in the data directory.
+struct SourceFile {
+    QString fileName;   // bare name, the name of the archive entry
+    QString path;
+    bool isTableFile = false; // the database file itself, archived from a snapshot
+};
+
+// "FREF.*", "FDEP.*", ... in descriptor order: the files of every described table.
+QStringList filePatterns();
+// SQLite's own companions of a database file (rollback journal, write-ahead log, shared memory).
+bool isEngineFile(const QString &fileName);
+// Already compressed kinds stored as they are.
+bool isStoredUncompressed(const QString &fileName);
+// The files the patterns find in dataDir, the engine's companions left out.
+QVector<SourceFile> sourceFiles(const QString &dataDir);
+
+// Consistent copy of a database file taken through the engine (never a raw copy of a
+// file that may be mid-write). The source is opened by this call; target is replaced.
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error);
+
+// Writes a new ZIP archive at archivePath (replacing a file of that name) holding the files
+// of every described table of dataDir, table files taken from snapshots made in workDir.
+bool writeArchive(const QString &dataDir, const QString &workDir, const QString &archivePath,
+                  const ArchiveProgress &progress, QString *error);
+
+// Makes a backup archive at archivePath safely: written under a temporary name first, then
+// the earlier archive goes to the trash and the new one takes its name. On failure the
+// earlier archive is left where it was and *error holds a French message.
+bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
+                const ArchiveProgress &progress, QString *error);
+
+} // namespace BackupArchive

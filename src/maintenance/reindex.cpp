@@ -1,0 +1,79 @@
+#include "reindex.h"
+
+#include "backuparchive.h"
+#include "store/schema.h"
+#include "store/scopedconnection.h"
+#include "store/structurecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Reindex {
+
+bool isAuxiliaryFile(const QString &fileName, const QString &tableFileName)
+{
+    const QString table = tableFileName.toUpper();
+    const QString base = table.left(table.indexOf(QLatin1Char('.')));
+    const QString name = fileName.toUpper();
+    return name != table && name != base + QStringLiteral(".MB") && !BackupArchive::isEngineFile(fileName);
+}
+
+QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<void(int line)> &progress)
+{
+    QStringList failures;
+    QDir dir(directory);
+    QString prefix = directory;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    const QStringList &lines = Schema::descriptorLines();
+    static const QRegularExpression separators(QStringLiteral("[\\s(]+"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList words = line.split(separators, Qt::SkipEmptyParts);
+        if (words.value(0).toUpper() != QLatin1String("OBJECT") || words.size() < 3)
+            continue;
+        const QString table = words.at(2).toUpper();
+        const QString base = table.left(table.indexOf(QLatin1Char('.')));
+        const QStringList names = dir.entryList({base + QStringLiteral(".*")},
+                                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            if (!isAuxiliaryFile(name, table))
+                continue;
+            // QFile::remove refuses a directory: such an entry is reported, never emptied.
+            if (!QFile::remove(dir.filePath(name)))
+                failures << QStringLiteral("- ") + prefix + name;
+        }
+        if (progress)
+            progress(i + 1);
+    }
+    return failures;
+}
+
+bool checkAndRebuild(const QString &directory, QString *error)
+{
+    const StructureCheckReport report = checkStructure(directory);
+    QStringList failures = report.failures;
+    const QDir dir(directory);
+    for (const Schema::Table &table : Schema::tables()) {
+        const QString path = dir.filePath(table.fileName);
+        if (!QFileInfo::exists(path))
+            continue;
+        ScopedConnection connection(path);
+        QSqlQuery reindex(connection.database());
+        if (!connection.isOpen())
+            failures << table.fileName + QStringLiteral(" : ") + connection.errorText();
+        else if (!reindex.exec(QStringLiteral("REINDEX")))
+            failures << table.fileName + QStringLiteral(" : ") + reindex.lastError().text();
+    }
+    if (!failures.isEmpty() && error)
+        *error = failures.join(QLatin1Char('\n'));
+    return failures.isEmpty();
+}
+
+} // namespace Reindex

@@ -1,0 +1,412 @@
+#include "restorearchive.h"
+
+#include "backuparchive.h"
+#include "filesync.h"
+#include "store/rentdb.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+namespace RestoreArchive {
+
+namespace {
+
+const QString NothingRestored = QStringLiteral("\nAucun fichier n'a été restauré.");
+const QString NewFilesDir = QStringLiteral(".restauration-nouveau");
+const QString OldFilesDir = QStringLiteral(".restauration-ancien");
+
+QString sizeText(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" Mo");
+}
+
+bool emptyDirectory(const QString &path)
+{
+    QDir dir(path);
+    bool ok = true;
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
+        else
+            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+    }
+    return ok;
+}
+
+const Schema::Table *tableOfStem(const QString &stem)
+{
+    for (const Schema::Table &table : Schema::tables())
+        if (stem == table.name + QLatin1Char('.'))
+            return &table;
+    return nullptr;
+}
+
+// The file opens as a database, passes the engine's integrity check and holds its table.
+bool checkTableFile(const QString &path, const Schema::Table &table, QString *error)
+{
+    sqlite3 *db = nullptr;
+    auto closeDb = qScopeGuard([&] { sqlite3_close_v2(db); });
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    QStringList problems;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    if (!problems.isEmpty()) {
+        *error = problems.mid(0, 3).join(QLatin1Char('\n'));
+        return false;
+    }
+    stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                            -1, &stmt, nullptr);
+    const QByteArray name = table.name.toUtf8();
+    bool present = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    }
+    sqlite3_finalize(stmt);
+    if (!present) {
+        *error = QStringLiteral("la table %1 n'y est pas").arg(table.name);
+        return false;
+    }
+    return true;
+}
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+struct Entry {
+    zip_uint64_t index = 0;
+    QString name;
+    qint64 size = 0;
+};
+
+// Reads the list of entries and refuses an archive with a name that is not a plain file
+// name, a name given twice, or more content than the bounds allow.
+bool listEntries(zip_t *archive, qint64 archiveSize, QVector<Entry> *entries, QString *error)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
+            || !(st.valid & ZIP_STAT_SIZE)) {
+            *error = QStringLiteral("Le fichier de sauvegarde est illisible : ") + QString::fromUtf8(zip_strerror(archive))
+                + NothingRestored;
+            return false;
+        }
+        const QString name = QString::fromUtf8(st.name);
+        if (!isPlainFileName(name) || seen.contains(name)) {
+            *error = QStringLiteral("L'archive contient un nom de fichier refusé : \"") + name + QLatin1Char('"')
+                + NothingRestored;
+            return false;
+        }
+        seen.insert(name);
+        total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(MaxUnpackedBytes) + 1));
+        if (total > MaxUnpackedBytes || total > MaxExpansionRatio * qMax<qint64>(archiveSize, 1)) {
+            *error = QStringLiteral("L'archive est refusée : son contenu décompressé serait démesuré (plus de ")
+                + sizeText(total) + QStringLiteral(" pour une archive de ") + sizeText(archiveSize) + QStringLiteral(").")
+                + NothingRestored;
+            return false;
+        }
+        entries->append({zip_uint64_t(i), name, qint64(st.size)});
+    }
+    return true;
+}
+
+bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, const ArchiveProgress &progress,
+                  QString *error)
+{
+    zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
+    if (!file) {
+        *error = QString::fromUtf8(zip_strerror(archive));
+        return false;
+    }
+    auto closeFile = qScopeGuard([&] { zip_fclose(file); });
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    static constexpr qint64 ChunkSize = 256 * 1024;
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(ChunkSize));
+        if (n < 0) {
+            *error = QString::fromUtf8(zip_file_strerror(file));
+            return false;
+        }
+        if (n == 0)
+            break;
+        written += n;
+        if (written > entry.size) {
+            *error = QStringLiteral("contenu plus long que annoncé");
+            return false;
+        }
+        if (out.write(buffer.constData(), n) != n) {
+            *error = out.errorString();
+            return false;
+        }
+        progress.notifyAdvanced(n);
+    }
+    if (written != entry.size) {
+        *error = QStringLiteral("contenu tronqué");
+        return false;
+    }
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A restore killed part-way can leave an old table file set aside with nothing in its
+// place: put it back before anything else.
+void recoverInterrupted(const QString &dataDir)
+{
+    const QDir data(dataDir);
+    const QDir old(data.filePath(OldFilesDir));
+    if (!old.exists())
+        return;
+    for (const QString &name : old.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!data.exists(name))
+            QFile::rename(old.filePath(name), data.filePath(name));
+        else
+            QFile::remove(old.filePath(name));
+    }
+}
+
+struct Move {
+    QString name;
+    bool setAside = false;
+    QStringList companionsSetAside;
+    bool placed = false;
+};
+
+void rollBack(const QDir &data, const QDir &newDir, const QDir &oldDir, const QVector<Move> &moves)
+{
+    for (int i = moves.size() - 1; i >= 0; --i) {
+        const Move &move = moves.at(i);
+        if (move.placed)
+            QFile::rename(data.filePath(move.name), newDir.filePath(move.name));
+        if (move.setAside)
+            QFile::rename(oldDir.filePath(move.name), data.filePath(move.name));
+        for (const QString &companion : move.companionsSetAside)
+            QFile::rename(oldDir.filePath(companion), data.filePath(companion));
+    }
+}
+
+} // namespace
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 255)
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    return name.trimmed() == name;
+}
+
+QString stemOf(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.left(dot + 1);
+}
+
+bool restore(const Options &options, const ArchiveProgress &progress, QStringList *restored, QString *error)
+{
+    if (!QFileInfo(options.archivePath).isFile()) {
+        *error = QStringLiteral("Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ") + options.archivePath
+            + QLatin1Char('\n');
+        return false;
+    }
+    if (!QDir().mkpath(options.workDir)) {
+        *error = QStringLiteral("Impossible de créer le répertoire : ") + options.workDir + QLatin1Char('\n');
+        return false;
+    }
+    // Nothing left by an earlier run may be taken for part of this archive.
+    if (!emptyDirectory(options.workDir)) {
+        *error = QStringLiteral("Impossible de vider le répertoire de travail : ") + options.workDir + NothingRestored;
+        return false;
+    }
+    auto cleanWorkDir = qScopeGuard([&] { emptyDirectory(options.workDir); });
+
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(options.archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        *error = QStringLiteral("Le fichier de sauvegarde est illisible ou n'est pas une archive ZIP valide : ")
+            + options.archivePath + QStringLiteral("\n(") + zipErrorText(code) + QLatin1Char(')') + NothingRestored;
+        return false;
+    }
+    auto closeArchive = qScopeGuard([&] { zip_discard(archive); });
+
+    QVector<Entry> entries;
+    if (!listEntries(archive, QFileInfo(options.archivePath).size(), &entries, error))
+        return false;
+
+    qint64 total = 0;
+    for (const Entry &entry : entries)
+        total += entry.size;
+    progress.notifyTotal(total);
+    const QDir work(options.workDir);
+    for (const Entry &entry : entries) {
+        // The engine's companions are never restored: a stale journal would be played
+        // onto the restored table.
+        if (BackupArchive::isEngineFile(entry.name)) {
+            progress.notifyAdvanced(entry.size);
+            continue;
+        }
+        QString message;
+        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &message)) {
+            *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
+                + message + QLatin1Char(')') + NothingRestored;
+            return false;
+        }
+    }
+    progress.notifyEnd();
+
+    // Which extracted files belong to the database; table files are checked before anything moves.
+    QStringList chosen;
+    for (const QString &name : work.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const Schema::Table *table = tableOfStem(stemOf(name));
+        if (!table || BackupArchive::isEngineFile(name))
+            continue;
+        if (name == table->fileName) {
+            QString message;
+            if (!checkTableFile(work.filePath(name), *table, &message)) {
+                *error = QStringLiteral("Le fichier ") + name
+                    + QStringLiteral(" de l'archive n'est pas une table valide : ") + message + NothingRestored;
+                return false;
+            }
+        }
+        chosen << name;
+    }
+    if (chosen.isEmpty())
+        return true;
+
+    const QDir data(options.dataDir);
+    recoverInterrupted(options.dataDir);
+    const QDir newDir(data.filePath(NewFilesDir));
+    const QDir oldDir(data.filePath(OldFilesDir));
+    QDir(newDir.path()).removeRecursively();
+    if (!QDir().mkpath(newDir.path()) || !QDir().mkpath(oldDir.path())) {
+        *error = QStringLiteral("Impossible de créer le répertoire : ") + newDir.path() + NothingRestored;
+        QDir().rmdir(newDir.path());
+        QDir().rmdir(oldDir.path());
+        return false;
+    }
+    auto removeStaging = qScopeGuard([&] {
+        QDir(newDir.path()).removeRecursively();
+        if (oldDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(oldDir.path());
+    });
+    for (const QString &name : chosen) {
+        if (!QFile::rename(work.filePath(name), newDir.filePath(name)) || !FileSync::syncFile(newDir.filePath(name))) {
+            *error = QStringLiteral("Impossible de copier ") + name + QStringLiteral(" dans ") + options.dataDir
+                + NothingRestored;
+            return false;
+        }
+    }
+
+    const bool wasOpen = RentDb::isOpen();
+    RentDb::close();
+    auto reopen = qScopeGuard([&] {
+        if (!wasOpen)
+            return;
+        QStringList problems;
+        QString message;
+        if (!RentDb::open(options.dataDir, options.connectionWorkDir, &problems, &message) || !problems.isEmpty()) {
+            error->append(QStringLiteral("\nImpossible de se connecter à la base de données RentDB : ") + message
+                          + problems.join(QLatin1Char('\n')));
+        }
+    });
+
+    QVector<Move> moves;
+    bool ok = true;
+    QString failure;
+    for (const QString &name : chosen) {
+        Move move;
+        move.name = name;
+        if (data.exists(name)) {
+            if (!QFile::rename(data.filePath(name), oldDir.filePath(name))) {
+                failure = data.filePath(name);
+                ok = false;
+                break;
+            }
+            move.setAside = true;
+        }
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QString companion = name + QLatin1String(suffix);
+            if (data.exists(companion)) {
+                if (!QFile::rename(data.filePath(companion), oldDir.filePath(companion))) {
+                    failure = data.filePath(companion);
+                    ok = false;
+                    break;
+                }
+                move.companionsSetAside << companion;
+            }
+        }
+        if (ok && !QFile::rename(newDir.filePath(name), data.filePath(name))) {
+            failure = data.filePath(name);
+            ok = false;
+        }
+        move.placed = ok;
+        moves << move;
+        if (!ok)
+            break;
+    }
+    if (!ok) {
+        rollBack(data, newDir, oldDir, moves);
+        FileSync::syncDirectory(options.dataDir);
+        *error = QStringLiteral("Impossible de remplacer le fichier : ") + failure
+            + QStringLiteral("\nLa restauration est annulée, les tables sont restées telles qu'elles étaient.");
+        return false;
+    }
+    FileSync::syncDirectory(options.dataDir);
+    for (const Move &move : moves) {
+        if (move.setAside)
+            QFile::remove(oldDir.filePath(move.name));
+        for (const QString &companion : move.companionsSetAside)
+            QFile::remove(oldDir.filePath(companion));
+    }
+    if (restored)
+        *restored = chosen;
+    return true;
+}
+
+} // namespace RestoreArchive

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "archiveprogress.h"
+
+#include <QString>
+#include <QStringList>
+
+// Puts the table files of a backup archive back into the data directory. Nothing in the
+// data directory changes unless every entry name is a plain file name, the archive unpacks
+// within a sane size and every table file in it is a sound database holding its table; the
+// files are then swapped in by rename, and a failure part-way puts every old file back.
+namespace RestoreArchive {
+
+// Beyond either bound an archive is refused as a decompression bomb.
+constexpr qint64 MaxUnpackedBytes = qint64(4) << 30;
+constexpr qint64 MaxExpansionRatio = 100;
+
+// A plain file name: no directory part, no "." or "..", no character a file name cannot hold.
+bool isPlainFileName(const QString &name);
+// "FCTR.DB" gives "FCTR.": the name cut after its last ".".
+QString stemOf(const QString &fileName);
+
+struct Options {
+    QString archivePath;
+    QString workDir; // emptied, then used for the extraction
+    QString dataDir;
+    QString connectionWorkDir; // where "RentDB" keeps its scratch database when it is reopened
+};
+
+// True when the restore went through, or when the archive held no table file. On failure
+// *error holds a French message for the user.
+bool restore(const Options &options, const ArchiveProgress &progress, QStringList *restored, QString *error);
+
+} // namespace RestoreArchive

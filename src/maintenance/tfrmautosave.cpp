@@ -1,0 +1,73 @@
+#include "tfrmautosave.h"
+
+#include "app/appcontext.h"
+#include "app/clock.h"
+#include "app/prompt.h"
+#include "autobackup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+TfrmAutoSave::TfrmAutoSave(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)), m_pBar(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("frmAutoSave"));
+    resize(392, 86);
+    m_lPbar->setObjectName(QStringLiteral("lPbar"));
+    m_pBar->setObjectName(QStringLiteral("pBar"));
+    m_pBar->setFixedSize(374, 32);
+    m_pBar->setMinimum(0);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_lPbar);
+    layout->addWidget(m_pBar);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmAutoSave::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
+{
+    QApplication::processEvents();
+    switch (notice) {
+    case ProgressNotice::TotalSize:
+        m_rule.start(bytes);
+        m_pBar->setMaximum(ProgressRule::Maximum);
+        break;
+    case ProgressNotice::BytesDone:
+        m_rule.advance(bytes);
+        break;
+    default:
+        m_rule.finish();
+        break;
+    }
+    m_pBar->setValue(m_rule.position());
+    QApplication::processEvents();
+}
+
+bool TfrmAutoSave::run()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    m_pBar->setMinimum(0);
+    m_pBar->setValue(0);
+    m_lPbar->setText(QStringLiteral("Sauvegarde en cours ..."));
+    QApplication::processEvents();
+
+    ArchiveProgress progress;
+    progress.total = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::TotalSize, bytes); };
+    progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
+    progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
+    QString error;
+    const bool ok =
+        AutoBackup::run(appContext().dataDir(), appContext().tempDir(), Clock::today(), progress, &m_lastArchive, &error);
+    QApplication::processEvents();
+    restoreCursor.dismiss();
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        ShowError(error);
+    return ok;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "archiveprogress.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// The borderless window that shows the automatic backup made at exit.
+class TfrmAutoSave : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmAutoSave(QWidget *parent = nullptr);
+
+    // Makes today's backup; false after showing the error (the close is then abandoned).
+    bool run();
+    QString lastArchive() const { return m_lastArchive; }
+
+    void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
+    QProgressBar *pBar() const { return m_pBar; }
+
+private:
+    QLabel *m_lPbar;
+    QProgressBar *m_pBar;
+    ProgressRule m_rule;
+    QString m_lastArchive;
+};

@@ -1,0 +1,223 @@
+#include "tfrmsaverestore.h"
+
+#include "app/appcontext.h"
+#include "app/prompt.h"
+#include "backuparchive.h"
+#include "restorearchive.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint),
+      m_dirList(new QTreeView(this)),
+      m_dirModel(new QFileSystemModel(this)),
+      m_cmbDrive(new QComboBox(this)),
+      m_btnGetDir(new QPushButton(QStringLiteral("..."), this)),
+      m_btnSave(new QPushButton(QStringLiteral("&Sauvegarder"), this)),
+      m_btnRestore(new QPushButton(QStringLiteral("&Restaurer"), this)),
+      m_btnClose(new QPushButton(QStringLiteral("&Fermer"), this)),
+      m_chkInclureFact(new QCheckBox(this)),
+      m_label1(new QLabel(QStringLiteral("&Inclure la Facturation"), this)),
+      m_stBar(new QStatusBar(this)),
+      m_pBar(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("frmSaveRestore"));
+    resize(355, 308);
+
+    m_dirList->setObjectName(QStringLiteral("DirList"));
+    m_cmbDrive->setObjectName(QStringLiteral("cmbDrive"));
+    m_btnGetDir->setObjectName(QStringLiteral("btnGetDir"));
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnRestore->setObjectName(QStringLiteral("btnRestore"));
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_chkInclureFact->setObjectName(QStringLiteral("chkInclureFact"));
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_stBar->setObjectName(QStringLiteral("stBar"));
+    m_pBar->setObjectName(QStringLiteral("pBar"));
+
+    m_btnSave->setToolTip(QStringLiteral("Préparer la sauvegarde"));
+    m_btnRestore->setToolTip(QStringLiteral("Préparer la restauration"));
+    m_btnClose->setToolTip(QStringLiteral("Fermer cet écran"));
+    m_chkInclureFact->setChecked(true);
+    m_label1->setBuddy(m_chkInclureFact);
+    m_label1->installEventFilter(this);
+
+    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_dirModel->setRootPath(QDir::rootPath());
+    m_dirList->setModel(m_dirModel);
+    for (int column = 1; column < m_dirModel->columnCount(); ++column)
+        m_dirList->hideColumn(column);
+    m_dirList->header()->hide();
+    for (const QFileInfo &drive : QDir::drives())
+        m_cmbDrive->addItem(drive.absolutePath());
+
+    // The progress bar fills the status bar and shows only while an archive is worked on.
+    m_pBar->setMinimum(0);
+    m_pBar->setTextVisible(false);
+    m_stBar->addWidget(m_pBar, 1);
+    m_stBar->setSizeGripEnabled(false);
+    m_pBar->hide();
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_cmbDrive, 1);
+    top->addWidget(m_btnGetDir);
+    auto *check = new QHBoxLayout;
+    check->addWidget(m_chkInclureFact);
+    check->addWidget(m_label1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_btnRestore);
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_dirList, 1);
+    layout->addLayout(check);
+    layout->addLayout(buttons);
+    layout->addWidget(m_stBar);
+
+    connect(m_btnSave, &QPushButton::clicked, this, &TfrmSaveRestore::btnSaveClick);
+    connect(m_btnRestore, &QPushButton::clicked, this, &TfrmSaveRestore::btnRestoreClick);
+    connect(m_btnGetDir, &QPushButton::clicked, this, &TfrmSaveRestore::btnGetDirClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_dirList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_directory = m_dirModel->filePath(current);
+            });
+    connect(m_cmbDrive, &QComboBox::activated, this, [this](int index) { setDirectory(m_cmbDrive->itemText(index)); });
+
+    setDirectory(appContext().dataDir());
+}
+
+void TfrmSaveRestore::setDirectory(const QString &path)
+{
+    const QModelIndex index = m_dirModel->index(path);
+    if (index.isValid()) {
+        m_dirList->setCurrentIndex(index);
+        m_dirList->scrollTo(index);
+    }
+    m_directory = path;
+}
+
+QString TfrmSaveRestore::folderDialogTitle() const
+{
+    return m_btnSave->isVisibleTo(this) ? QStringLiteral("Choisir l'endroit où sauvegarder.")
+                                        : QStringLiteral("Choisir l'endroit d'où restaurer.");
+}
+
+QString TfrmSaveRestore::archivePath() const
+{
+    return QDir(m_directory).filePath(BackupArchive::ArchiveName);
+}
+
+bool TfrmSaveRestore::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label1 && event->type() == QEvent::MouseButtonRelease && m_chkInclureFact->isEnabled())
+        m_chkInclureFact->toggle();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSaveRestore::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
+{
+    QApplication::processEvents();
+    switch (notice) {
+    case ProgressNotice::TotalSize:
+        m_rule.start(bytes);
+        m_pBar->setMaximum(ProgressRule::Maximum);
+        break;
+    case ProgressNotice::BytesDone:
+        m_rule.advance(bytes);
+        break;
+    case ProgressNotice::EndOfBatch:
+        m_rule.finish();
+        break;
+    }
+    m_pBar->setValue(m_rule.position());
+    QApplication::processEvents();
+}
+
+ArchiveProgress TfrmSaveRestore::progressNotices()
+{
+    ArchiveProgress progress;
+    progress.total = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::TotalSize, bytes); };
+    progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
+    progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
+    return progress;
+}
+
+void TfrmSaveRestore::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    m_pBar->setVisible(busy);
+}
+
+void TfrmSaveRestore::btnGetDirClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, folderDialogTitle(), QDir::rootPath());
+    if (!chosen.isEmpty()) {
+        setDirectory(chosen);
+        const int drive = m_cmbDrive->findText(QDir(chosen).rootPath());
+        if (drive >= 0)
+            m_cmbDrive->setCurrentIndex(drive);
+    }
+}
+
+void TfrmSaveRestore::btnSaveClick()
+{
+    m_btnSave->setEnabled(false);
+    m_btnClose->setEnabled(false);
+    setBusy(true);
+    QString error;
+    const bool ok = BackupArchive::makeBackup(appContext().dataDir(), appContext().tempDir(), archivePath(),
+                                              progressNotices(), &error);
+    QApplication::processEvents();
+    setBusy(false);
+    m_btnClose->setEnabled(true);
+    if (!ok)
+        ShowError(error);
+}
+
+void TfrmSaveRestore::btnRestoreClick()
+{
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir procéder à la restauration ?")))
+        return;
+    RestoreArchive::Options options;
+    options.archivePath = archivePath();
+    options.workDir = appContext().tempDir() + QStringLiteral("restore/");
+    options.dataDir = appContext().dataDir();
+    options.connectionWorkDir = appContext().tempDir();
+
+    m_btnRestore->setEnabled(false);
+    m_btnSave->setEnabled(false);
+    m_btnClose->setEnabled(false);
+    setBusy(true);
+    QString error;
+    const bool ok = RestoreArchive::restore(options, progressNotices(), nullptr, &error);
+    QApplication::processEvents();
+    setBusy(false);
+    m_btnSave->setEnabled(true);
+    m_btnRestore->setEnabled(true);
+    m_btnClose->setEnabled(true);
+    if (!ok || !error.isEmpty())
+        ShowError(error);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "archiveprogress.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTreeView;
+
+// Backup of the tables into "Kalvis.zip" of a chosen directory, or restore from it. The
+// main window sets the mode (caption, visible button, directory controls).
+class TfrmSaveRestore : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSaveRestore(QWidget *parent = nullptr);
+
+    // The directory of the directory list: where the archive is written or read.
+    QString directory() const { return m_directory; }
+    void setDirectory(const QString &path);
+    // Title of the folder dialog for the current mode.
+    QString folderDialogTitle() const;
+
+    void btnSaveClick();
+    void btnRestoreClick();
+    void btnGetDirClick();
+    void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString archivePath() const;
+    ArchiveProgress progressNotices();
+    void setBusy(bool busy);
+
+    QTreeView *m_dirList;
+    QFileSystemModel *m_dirModel;
+    QComboBox *m_cmbDrive;
+    QPushButton *m_btnGetDir;
+    QPushButton *m_btnSave;
+    QPushButton *m_btnRestore;
+    QPushButton *m_btnClose;
+    QCheckBox *m_chkInclureFact;
+    QLabel *m_label1;
+    QStatusBar *m_stBar;
+    QProgressBar *m_pBar;
+    ProgressRule m_rule;
+    QString m_directory;
+};
