@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTime>
+
+// True when the car already has a rental record of that state (exactly "R" or "C") whose
+// period overlaps the requested one, bounds included: a stored rental touching the
+// request, lying inside it or holding it all clashes. The record numbered ownNumber is
+// never its own clash; an empty ownNumber excludes nothing. Moments are dates plus
+// times of day.
+// On an engine error the result is true (nothing may be saved) and *error holds the
+// engine's message for the caller's save to show; *error is cleared otherwise.
+bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ownNumber, const QString &car,
+                 const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF,
+                 QString *error = nullptr);
