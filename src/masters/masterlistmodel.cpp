@@ -1,0 +1,215 @@
+#include "masterlistmodel.h"
+
+#include "app/money.h"
+#include "masterdata.h"
+#include "store/sqlvalues.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+MasterListModel::MasterListModel(QObject *parent) : QSqlQueryModel(parent) {}
+
+void MasterListModel::setSource(const QString &selectSql, const QString &keyField, const QString &searchField,
+                                const QString &orderField)
+{
+    m_select = selectSql;
+    m_keyField = keyField;
+    m_searchField = searchField;
+    m_orderField = orderField;
+}
+
+QString MasterListModel::statement() const
+{
+    // The key breaks ties, so that the grid and the search index agree on the order.
+    QString sql = m_select + QStringLiteral(" ORDER BY ") + m_orderField;
+    if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) != 0)
+        sql += QStringLiteral(", ") + m_keyField;
+    return sql;
+}
+
+namespace {
+
+bool prepareBound(QSqlQuery &q, const QString &sql, const QVariantMap &bindings, QString *error)
+{
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MasterListModel::open(QString *error)
+{
+    m_indexed = false;
+    m_keys.clear();
+    m_searchTexts.clear();
+    m_count = 0;
+    if (!Masters::IsSqlName(m_orderField) || !Masters::IsSqlName(m_keyField)) {
+        *error = QStringLiteral("Nom de champ incorrect : ") + m_orderField;
+        release();
+        return false;
+    }
+    {
+        QSqlQuery count(m_db);
+        if (!prepareBound(count, QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T"),
+                          m_bindings, error)) {
+            release();
+            return false;
+        }
+        m_count = count.next() ? count.value(0).toInt() : 0;
+    }
+    QSqlQuery q(m_db);
+    if (!prepareBound(q, statement(), m_bindings, error)) {
+        release();
+        return false;
+    }
+    setQuery(std::move(q));
+    if (lastError().isValid()) {
+        *error = lastError().text();
+        release();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+void MasterListModel::release()
+{
+    clear();
+    m_open = false;
+    m_count = 0;
+    m_indexed = false;
+    m_keys.clear();
+    m_searchTexts.clear();
+}
+
+bool MasterListModel::buildIndex()
+{
+    if (m_indexed)
+        return true;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    QString error;
+    if (!prepareBound(q, statement(), m_bindings, &error))
+        return false;
+    const QSqlRecord rec = q.record();
+    const int key = rec.indexOf(m_keyField);
+    const int search = m_searchField.isEmpty() ? -1 : rec.indexOf(m_searchField);
+    m_keys.reserve(m_count);
+    if (search >= 0)
+        m_searchTexts.reserve(m_count);
+    while (q.next()) {
+        m_keys << SqlValues::toText(q.value(key));
+        if (search >= 0)
+            m_searchTexts << SqlValues::toText(q.value(search));
+    }
+    m_indexed = true;
+    return true;
+}
+
+int MasterListModel::rowOfKey(const QString &key)
+{
+    if (!m_open || !buildIndex())
+        return -1;
+    const int row = m_keys.indexOf(key);
+    if (row >= 0)
+        fetchTo(row);
+    return row < rowCount() ? row : -1;
+}
+
+int MasterListModel::rowOfPrefix(const QString &text)
+{
+    if (!m_open || !buildIndex())
+        return -1;
+    for (int i = 0; i < m_searchTexts.size(); ++i)
+        if (m_searchTexts.at(i).startsWith(text, Qt::CaseInsensitive)) {
+            fetchTo(i);
+            return i < rowCount() ? i : -1;
+        }
+    return -1;
+}
+
+void MasterListModel::fetchTo(int row)
+{
+    while (rowCount() <= row && canFetchMore())
+        fetchMore();
+}
+
+void MasterListModel::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+int MasterListModel::fieldColumn(const QString &field) const
+{
+    return record().indexOf(field);
+}
+
+QVariant MasterListModel::value(int row, const QString &field) const
+{
+    const int col = fieldColumn(field);
+    if (row < 0 || col < 0)
+        return {};
+    return record(row).value(col);
+}
+
+const ListColumn *MasterListModel::column(int modelColumn) const
+{
+    const QString name = record().fieldName(modelColumn);
+    for (const ListColumn &c : m_columns)
+        if (c.field.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QVariant MasterListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+        const ListColumn *c = column(index.column());
+        if (c && c->kind == ListColumn::Date)
+            return Masters::ShortDateText(SqlValues::toDate(raw));
+        if (c && c->kind == ListColumn::Amount)
+            return SqlValues::toMoney(raw).toText();
+        return SqlValues::toText(raw);
+    }
+    case Qt::TextAlignmentRole: {
+        const ListColumn *c = column(index.column());
+        return QVariant::fromValue(c ? c->alignment : (Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    case Qt::BackgroundRole:
+        // Record numbers count from 1: the second, fourth, ... rows are shaded.
+        if (index.row() % 2 == 1)
+            return QBrush(QColor(234, 234, 234));
+        return {};
+    default:
+        return QSqlQueryModel::data(index, role);
+    }
+}
+
+QVariant MasterListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        const ListColumn *c = column(section);
+        if (c && role == Qt::DisplayRole)
+            return c->title;
+        if (c && role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(c->titleAlignment);
+    }
+    return QSqlQueryModel::headerData(section, orientation, role);
+}

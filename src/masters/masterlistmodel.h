@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QVariantMap>
+#include <QVector>
+
+// One column shown by a master list: the field it shows, its title and how it is drawn.
+struct ListColumn {
+    enum Kind { Text, Date, Amount };
+    QString field;
+    QString title;
+    int width = 100;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Kind kind = Text;
+};
+
+// The rows of a master list: a SELECT whose order a title click may change, loaded lazily
+// (256 rows at a time), with even rows shaded. Selected fields without a ListColumn are
+// kept for the screen but not shown.
+//
+// Finding a row (by key, or by the start of the searched field) reads the list's keys and
+// searched texts once into memory, in the list's order, and reuses them until the next
+// open(): no query runs per keystroke, and the model loads rows only up to the one found.
+class MasterListModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    explicit MasterListModel(QObject *parent = nullptr);
+
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
+    void setColumns(const QVector<ListColumn> &columns) { m_columns = columns; }
+    const QVector<ListColumn> &columns() const { return m_columns; }
+    // selectSql without ORDER BY; its values bound by name (":CLIENT").
+    void setSource(const QString &selectSql, const QString &keyField, const QString &searchField,
+                   const QString &orderField);
+    void setBinding(const QString &placeholder, const QVariant &value) { m_bindings[placeholder] = value; }
+    void setOrderField(const QString &field) { m_orderField = field; }
+    QString orderField() const { return m_orderField; }
+    // The statement as run, for diagnostics.
+    QString statement() const;
+
+    // Runs the list's statement; false with the engine's message.
+    bool open(QString *error);
+    // Drops the rows and the statement.
+    void release();
+    bool isOpen() const { return m_open; }
+
+    // Rows of the whole list, not only those loaded.
+    int recordCount() const { return m_count; }
+    // Row of the record with that key (exact match), or -1; loads rows up to it.
+    int rowOfKey(const QString &key);
+    // First row whose searched field starts with the text, case ignored, or -1; loads rows up to it.
+    int rowOfPrefix(const QString &text);
+    // Loads rows until the row exists (or the list ends).
+    void fetchTo(int row);
+    void fetchAll();
+
+    QVariant value(int row, const QString &field) const;
+    int fieldColumn(const QString &field) const;
+    // The ListColumn of a model column, or nullptr for a hidden one.
+    const ListColumn *column(int modelColumn) const;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    bool buildIndex();
+
+    QSqlDatabase m_db;
+    QVector<ListColumn> m_columns;
+    QString m_select, m_keyField, m_searchField, m_orderField;
+    QVariantMap m_bindings;
+    bool m_open = false;
+    int m_count = 0;
+    bool m_indexed = false;
+    QStringList m_keys;
+    QStringList m_searchTexts;
+};

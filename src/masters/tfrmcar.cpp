@@ -1,0 +1,196 @@
+#include "tfrmcar.h"
+
+#include "app/prompt.h"
+#include "app/recordhelpers.h"
+#include "app/tfrmglobalpw.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        makeUpperCaseEdit(e);
+    return e;
+}
+
+} // namespace
+
+TfrmCar::TfrmCar(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCar"));
+    setWindowTitle(QStringLiteral("Fiche véhicule"));
+
+    m_edCode = lineEdit(this, "edCode", 3);
+    m_edCode->setReadOnly(true);
+    m_edCode->setFocusPolicy(Qt::NoFocus);
+    m_edDesig = lineEdit(this, "edDesig", 30, true);
+    m_edImmat = lineEdit(this, "edImmat", 15);
+    m_edMarque = lineEdit(this, "edMarque", 20);
+    m_edNoSerie = lineEdit(this, "edNoSerie", 30);
+    m_edTarif = lineEdit(this, "edTarif", 24);
+    m_edTarif->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edKmDay = lineEdit(this, "edKmDay", 6);
+    m_edKmDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edNoPolice = lineEdit(this, "edNoPolice", 20);
+    m_edDateD = lineEdit(this, "edDateD", 10);
+    m_edDateF = lineEdit(this, "edDateF", 10);
+    for (QLineEdit *e : {m_edDateD, m_edDateF})
+        e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Code : "), m_edCode);
+    form->addRow(QStringLiteral("Désignation : "), m_edDesig);
+    form->addRow(QStringLiteral("Immatric. : "), m_edImmat);
+    form->addRow(QStringLiteral("Marque : "), m_edMarque);
+    form->addRow(QStringLiteral("N° série : "), m_edNoSerie);
+    form->addRow(QStringLiteral("Tarif/jour : "), m_edTarif);
+    form->addRow(QStringLiteral("Km Max/jour : "), m_edKmDay);
+    form->addRow(QStringLiteral("N° Police : "), m_edNoPolice);
+    auto *policy = new QHBoxLayout;
+    policy->addWidget(m_edDateD);
+    policy->addWidget(new QLabel(QStringLiteral("Au : "), this));
+    policy->addWidget(m_edDateF);
+    form->addRow(QStringLiteral("Valable du : "), policy);
+
+    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
+    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnOk->setAutoDefault(false);
+    m_btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *e : {m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edTarif, m_edKmDay, m_edNoPolice, m_edDateD,
+                         m_edDateF}) {
+        connect(e, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    }
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmCar::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmCar::btnCancelClick);
+}
+
+void TfrmCar::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmCar::FormShow()
+{
+    LoadRecord(RecordKey);
+}
+
+void TfrmCar::LoadRecord(const QString &code)
+{
+    for (QLineEdit *e : {m_edCode, m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edNoPolice, m_edDateD, m_edDateF})
+        e->clear();
+    m_edTarif->setText(QStringLiteral("0.00"));
+    m_edKmDay->setText(QStringLiteral("300"));
+    if (!code.isEmpty()) {
+        Masters::CarData car;
+        bool found = false;
+        QString error;
+        if (!Masters::LoadCar(RentDb::database(), code, &car, &found, &error))
+            ShowError(error);
+        if (found) {
+            m_edCode->setText(code);
+            m_edDesig->setText(car.designation);
+            m_edImmat->setText(car.plate);
+            m_edMarque->setText(car.make);
+            m_edNoSerie->setText(car.serial);
+            m_edTarif->setText(car.rate.toText());
+            m_edKmDay->setText(QString::number(car.kmPerDay));
+            m_edNoPolice->setText(car.policy);
+            m_edDateD->setText(Masters::ShortDateText(car.policyStart));
+            m_edDateF->setText(Masters::ShortDateText(car.policyEnd));
+        }
+    }
+    m_btnOk->setEnabled(false);
+}
+
+void TfrmCar::fail(const QString &message, QWidget *field)
+{
+    ShowError(message);
+    field->setFocus();
+}
+
+void TfrmCar::btnOkClick()
+{
+    m_edDesig->setText(m_edDesig->text().trimmed());
+    if (m_edDesig->text().isEmpty())
+        return fail(QStringLiteral("La désignation du véhicule est manquante !"), m_edDesig);
+    m_edImmat->setText(m_edImmat->text().trimmed());
+    if (m_edImmat->text().isEmpty())
+        return fail(QStringLiteral("L'immatriculation du véhicule est manquante !"), m_edImmat);
+    if (m_edTarif->text().trimmed().isEmpty())
+        m_edTarif->setText(QStringLiteral("0.00"));
+    Money rate;
+    if (!Money::parse(NumericText(m_edTarif->text()), &rate))
+        return fail(QStringLiteral("Le Tarif du véhicule est incorrect !"), m_edTarif);
+    if (m_edKmDay->text().trimmed().isEmpty())
+        m_edKmDay->setText(QStringLiteral("0"));
+    bool kmOk = false;
+    const int km = m_edKmDay->text().trimmed().toInt(&kmOk);
+    // KM is a 16-bit field: a larger allowance would not read back as typed.
+    if (!kmOk || km < -32768 || km > 32767)
+        return fail(QStringLiteral("Le kilométrage est incorrect !"), m_edKmDay);
+    const QDate start = Masters::ParseShortDate(m_edDateD->text());
+    if (!m_edDateD->text().trimmed().isEmpty() && !start.isValid())
+        return fail(QStringLiteral("La date de début de la police d'assurance est invalide !"), m_edDateD);
+    const QDate end = Masters::ParseShortDate(m_edDateF->text());
+    if (!m_edDateF->text().trimmed().isEmpty() && !end.isValid())
+        return fail(QStringLiteral("La date de fin de la police d'assurance est invalide !"), m_edDateF);
+
+    const QSqlDatabase db = RentDb::database();
+    QString code = RecordKey.trimmed();
+    if (code.isEmpty()) {
+        code = NextCode(db, QStringLiteral("FCARS"), QStringLiteral("CODE"), 3);
+        if (code.isEmpty())
+            return;
+    }
+    Masters::CarData car;
+    car.code = code;
+    car.designation = m_edDesig->text();
+    car.plate = m_edImmat->text();
+    car.make = m_edMarque->text();
+    car.serial = m_edNoSerie->text();
+    car.rate = rate;
+    car.kmPerDay = km;
+    car.policy = m_edNoPolice->text().trimmed();
+    car.policyStart = start;
+    car.policyEnd = end;
+    QString error;
+    if (!Masters::SaveCar(db, car, &error)) {
+        ShowError(error);
+        return;
+    }
+    RecordKey = code;
+    accept();
+}
+
+void TfrmCar::btnCancelClick()
+{
+    reject();
+}

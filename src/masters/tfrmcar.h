@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// "Fiche véhicule": one car of the fleet. A successful save closes it.
+class TfrmCar : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCar(QWidget *parent = nullptr);
+
+    // In: the car to edit, empty for a new one. Out: the car saved (empty when none was).
+    QString RecordKey;
+
+    void LoadRecord(const QString &code);
+
+public slots:
+    void FormShow();
+    void btnOkClick();
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fail(const QString &message, QWidget *field);
+
+    bool m_shown = false;
+    QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay, *m_edNoPolice,
+        *m_edDateD, *m_edDateF;
+    QPushButton *m_btnOk, *m_btnCancel;
+};

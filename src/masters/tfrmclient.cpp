@@ -1,0 +1,417 @@
+#include "tfrmclient.h"
+
+#include "app/prompt.h"
+#include "app/recordhelpers.h"
+#include "app/tfrmglobalpw.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+#include "store/sqlvalues.h"
+#include "tfrmdriver.h"
+#include "tfrmref.h"
+#include "widgetmastergrid.h"
+#include "widgetmodal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        makeUpperCaseEdit(e);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmClient"));
+    setWindowTitle(QStringLiteral("Fiche client"));
+
+    m_edCode = lineEdit(this, "edCode", 4, false);
+    m_edCode->setReadOnly(true);
+    m_edCode->setFocusPolicy(Qt::NoFocus);
+    m_edNom = lineEdit(this, "edNom", 40, true);
+    m_edAdr = lineEdit(this, "edAdr", 40, true);
+    m_cmbVille = new QComboBox(this);
+    m_cmbVille->setObjectName(QStringLiteral("cmbVille"));
+    m_cmbVille->setMinimumWidth(200);
+    m_btnWil = button(this, "btnWil", QStringLiteral("..."), QStringLiteral("Mise à jour des wilayas"));
+    m_edTel = lineEdit(this, "edTel", 20, false);
+    m_cmbPiece = new QComboBox(this);
+    m_cmbPiece->setObjectName(QStringLiteral("cmbPiece"));
+    m_cmbPiece->addItems({QStringLiteral("P.C"), QStringLiteral("C.N.I"), QStringLiteral("PASSEPORT")});
+    m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
+    m_edDatePiece = lineEdit(this, "edDatePiece", 10, false);
+    m_edDatePiece->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+    m_edAutorite = lineEdit(this, "edAutorite", 30, true);
+    m_chkBlackList = new QCheckBox(QStringLiteral("Liste noire"), this);
+    m_chkBlackList->setObjectName(QStringLiteral("chkBlackList"));
+    m_shpBlackList = new QLabel(this);
+    m_shpBlackList->setObjectName(QStringLiteral("shpBlackList"));
+    m_shpBlackList->setFixedSize(18, 18);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Code : "), m_edCode);
+    form->addRow(QStringLiteral("Nom/R.S.: "), m_edNom);
+    form->addRow(QStringLiteral("Adresse : "), m_edAdr);
+    auto *wilRow = new QHBoxLayout;
+    wilRow->addWidget(m_cmbVille, 1);
+    wilRow->addWidget(m_btnWil);
+    form->addRow(QStringLiteral("Wilaya : "), wilRow);
+    form->addRow(QStringLiteral("Tél. : "), m_edTel);
+    auto *pieceRow = new QHBoxLayout;
+    pieceRow->addWidget(m_cmbPiece);
+    pieceRow->addWidget(new QLabel(QStringLiteral("N° : "), this));
+    pieceRow->addWidget(m_edNumPiece, 1);
+    form->addRow(QStringLiteral("Pièce : "), pieceRow);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_edDatePiece);
+    dateRow->addWidget(new QLabel(QStringLiteral("Déliv. par : "), this));
+    dateRow->addWidget(m_edAutorite, 1);
+    form->addRow(QStringLiteral("Du : "), dateRow);
+    auto *blackRow = new QHBoxLayout;
+    blackRow->addWidget(m_chkBlackList);
+    blackRow->addWidget(m_shpBlackList);
+    blackRow->addStretch();
+    form->addRow(QString(), blackRow);
+
+    m_grdDriver = new MasterGrid(this);
+    m_grdDriver->setObjectName(QStringLiteral("grdDriver"));
+    m_btnAddDrv = button(this, "btnAddDrv", QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau chauffeur"));
+    m_btnModifDrv = button(this, "btnModifDrv", QStringLiteral("Modifier"),
+                           QStringLiteral("Modifier les infos du chauffeur sélectionné"));
+    m_btnDelDrv = button(this, "btnDelDrv", QStringLiteral("Enlever"), QStringLiteral("Enlever le chauffeur sélectionné"));
+    auto *drivers = new QGroupBox(QStringLiteral("Chauffeurs"), this);
+    auto *drvButtons = new QVBoxLayout;
+    drvButtons->addWidget(m_btnAddDrv);
+    drvButtons->addWidget(m_btnModifDrv);
+    drvButtons->addWidget(m_btnDelDrv);
+    drvButtons->addStretch();
+    auto *drvLayout = new QHBoxLayout(drivers);
+    drvLayout->addWidget(m_grdDriver, 1);
+    drvLayout->addLayout(drvButtons);
+
+    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(drivers, 1);
+    layout->addLayout(buttons);
+    resize(560, 520);
+
+    for (QLineEdit *e : {m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite})
+        connect(e, &QLineEdit::textChanged, this, [this] { setEdited(true); });
+    for (QLineEdit *e : {m_edNom, m_edAdr, m_edTel})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    m_cmbVille->installEventFilter(this);
+    connect(m_cmbPiece, &QComboBox::currentIndexChanged, this, [this] { setEdited(true); });
+    connect(m_cmbVille, &QComboBox::activated, this, [this] { setEdited(true); });
+    connect(m_chkBlackList, &QCheckBox::clicked, this, [this] {
+        UpdateBlackListSign();
+        setEdited(true);
+    });
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmClient::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmClient::btnCancelClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &TfrmClient::btnCloseClick);
+    connect(m_btnWil, &QPushButton::clicked, this, &TfrmClient::btnWilClick);
+    connect(m_btnAddDrv, &QPushButton::clicked, this, &TfrmClient::btnAddDrvClick);
+    connect(m_btnModifDrv, &QPushButton::clicked, this, &TfrmClient::btnModifDrvClick);
+    connect(m_btnDelDrv, &QPushButton::clicked, this, &TfrmClient::btnDelDrvClick);
+    connect(m_grdDriver, &MasterGrid::rowDoubleClicked, this, &TfrmClient::btnModifDrvClick);
+}
+
+void TfrmClient::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmClient::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmClient::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cmbVille && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmClient::FormShow()
+{
+    loadWilayas();
+    openDrivers(RecordKey);
+    LoadRecord(RecordKey);
+}
+
+void TfrmClient::loadWilayas()
+{
+    const QString current = m_cmbVille->currentData().toString();
+    const bool hadSelection = m_cmbVille->currentIndex() >= 0;
+    m_cmbVille->clear();
+    QSqlQuery q(RentDb::database());
+    q.prepare(QStringLiteral("SELECT CODE, LIBELLE FROM FREF WHERE ID_REF=:ID_REF ORDER BY LIBELLE"));
+    q.bindValue(QStringLiteral(":ID_REF"), QStringLiteral("WILAYA"));
+    if (!q.exec()) {
+        ShowError(q.lastError().text());
+        return;
+    }
+    while (q.next())
+        m_cmbVille->addItem(SqlValues::toText(q.value(1)), SqlValues::toText(q.value(0)));
+    m_cmbVille->setCurrentIndex(hadSelection ? m_cmbVille->findData(current) : -1);
+}
+
+void TfrmClient::openDrivers(const QString &client)
+{
+    MasterListModel *model = m_grdDriver->listModel();
+    model->setDatabase(RentDb::database());
+    model->setColumns({{QStringLiteral("NOM"), QStringLiteral("Nom"), 220},
+                       {QStringLiteral("ADR"), QStringLiteral("Adresse"), 220}});
+    model->setSource(QStringLiteral("SELECT CLIENT, CODE, NOM, ADR FROM FDRIVER WHERE CLIENT=:MYCLIENT"),
+                     QStringLiteral("CODE"), QString(), QStringLiteral("NOM"));
+    model->setBinding(QStringLiteral(":MYCLIENT"), client);
+    m_grdDriver->open();
+}
+
+void TfrmClient::setDriverButtons()
+{
+    const bool saved = !m_edCode->text().isEmpty();
+    const int count = m_grdDriver->listModel()->recordCount();
+    m_btnAddDrv->setEnabled(saved && count < 2);
+    m_btnModifDrv->setEnabled(saved && count >= 1);
+    m_btnDelDrv->setEnabled(saved && count >= 1);
+}
+
+void TfrmClient::setEdited(bool edited)
+{
+    m_btnOk->setEnabled(edited);
+    m_btnCancel->setEnabled(edited);
+}
+
+void TfrmClient::LoadRecord(const QString &code)
+{
+    m_edCode->clear();
+    m_edNom->clear();
+    m_edAdr->clear();
+    m_edTel->clear();
+    m_cmbVille->setCurrentIndex(-1);
+    m_cmbPiece->setCurrentIndex(-1);
+    m_chkBlackList->setChecked(false);
+    m_edNumPiece->clear();
+    m_edDatePiece->clear();
+    m_edAutorite->clear();
+    if (!code.isEmpty()) {
+        Masters::ClientData client;
+        bool found = false;
+        QString error;
+        if (!Masters::LoadClient(RentDb::database(), code, &client, &found, &error))
+            ShowError(error);
+        if (found) {
+            m_edCode->setText(code);
+            m_edNom->setText(client.name);
+            m_edAdr->setText(client.address);
+            m_edTel->setText(client.phone);
+            m_cmbVille->setCurrentIndex(m_cmbVille->findData(client.wilaya));
+            if (IsNumber(client.idPiece)) {
+                const int index = client.idPiece.trimmed().toInt();
+                m_cmbPiece->setCurrentIndex(index >= 0 && index < m_cmbPiece->count() ? index : -1);
+            }
+            m_edNumPiece->setText(client.numPiece);
+            m_edDatePiece->setText(Masters::ShortDateText(client.datePiece));
+            m_edAutorite->setText(client.authority);
+            m_chkBlackList->setChecked(client.blackList);
+        }
+    }
+    setDriverButtons();
+    UpdateBlackListSign();
+    setEdited(false);
+}
+
+void TfrmClient::UpdateBlackListSign()
+{
+    const QColor color = m_chkBlackList->isChecked() ? QColor(Qt::red) : QColor(0, 255, 0);
+    m_shpBlackList->setProperty("fillColor", color);
+    m_shpBlackList->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black; border-radius: 9px;")
+                                      .arg(color.name()));
+}
+
+void TfrmClient::fail(const QString &message, QWidget *field)
+{
+    ShowError(message);
+    field->setFocus();
+}
+
+void TfrmClient::btnOkClick()
+{
+    m_edNom->setText(m_edNom->text().trimmed());
+    if (m_edNom->text().isEmpty())
+        return fail(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
+    if (m_cmbVille->currentIndex() < 0)
+        return fail(QStringLiteral("La wilaya est manquante !"), m_cmbVille);
+    if (m_cmbPiece->currentIndex() < 0)
+        return fail(QStringLiteral("La type de piéce d'Identité est manquant !"), m_cmbPiece);
+    m_edNumPiece->setText(m_edNumPiece->text().trimmed());
+    if (m_edNumPiece->text().isEmpty())
+        return fail(QStringLiteral("La N° de la piéce d'Identité est manquant !"), m_edNumPiece);
+    const QDate datePiece = Masters::ParseShortDate(m_edDatePiece->text());
+    if (!datePiece.isValid())
+        return fail(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"), m_edDatePiece);
+    m_edAutorite->setText(m_edAutorite->text().trimmed());
+    if (m_edAutorite->text().isEmpty())
+        return fail(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"), m_edAutorite);
+
+    const QSqlDatabase db = RentDb::database();
+    QString code = RecordKey.trimmed();
+    if (code.isEmpty()) {
+        code = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
+        if (code.isEmpty())
+            return;
+    }
+    Masters::ClientData client;
+    client.code = code;
+    client.name = m_edNom->text();
+    client.address = m_edAdr->text();
+    client.phone = m_edTel->text();
+    client.wilaya = m_cmbVille->currentData().toString();
+    client.idPiece = QString::number(m_cmbPiece->currentIndex());
+    client.numPiece = m_edNumPiece->text();
+    client.datePiece = datePiece;
+    client.authority = m_edAutorite->text();
+    client.blackList = m_chkBlackList->isChecked();
+    QString error;
+    if (!Masters::SaveClient(db, client, &error)) {
+        ShowError(error);
+        return;
+    }
+    RecordKey = code;
+    openDrivers(RecordKey);
+    LoadRecord(RecordKey);
+}
+
+void TfrmClient::btnCancelClick()
+{
+    LoadRecord(m_edCode->text());
+}
+
+void TfrmClient::btnCloseClick()
+{
+    m_grdDriver->release();
+    reject();
+}
+
+void TfrmClient::btnWilClick()
+{
+    TfrmRef screen(this);
+    screen.ListTable = QStringLiteral("FREF");
+    screen.ListId = QStringLiteral("WILAYA");
+    screen.ListCaption = QStringLiteral("Saisie des Wilayates");
+    screen.CodeWidth = 2;
+    ExecModal(&screen);
+    loadWilayas();
+}
+
+void TfrmClient::btnAddDrvClick()
+{
+    if (!m_btnAddDrv->isEnabled())
+        return;
+    TfrmDriver screen(this);
+    screen.ClientName = m_edNom->text();
+    screen.ClientCode = m_edCode->text();
+    if (m_cmbPiece->currentIndex() == 0) {
+        screen.ClientNumPiece = m_edNumPiece->text();
+        screen.ClientDatePiece = m_edDatePiece->text();
+        screen.ClientAutorite = m_edAutorite->text();
+        screen.ClientAdr = m_edAdr->text();
+        screen.ClientTel = m_edTel->text();
+        screen.ClientWilaya = m_cmbVille->currentText();
+    }
+    ExecModal(&screen);
+    openDrivers(m_edCode->text());
+    setDriverButtons();
+}
+
+void TfrmClient::btnModifDrvClick()
+{
+    if (!m_btnModifDrv->isEnabled() || m_grdDriver->currentRow() < 0)
+        return;
+    const QString driver = m_grdDriver->currentText(QStringLiteral("CODE"));
+    TfrmDriver screen(this);
+    screen.ClientName = m_edNom->text();
+    screen.ClientCode = m_edCode->text();
+    screen.RecordKey = driver;
+    ExecModal(&screen);
+    openDrivers(m_edCode->text());
+    m_grdDriver->locateKey(driver);
+    setDriverButtons();
+}
+
+void TfrmClient::btnDelDrvClick()
+{
+    if (!m_btnDelDrv->isEnabled() || m_grdDriver->currentRow() < 0)
+        return;
+    const QString client = m_edCode->text();
+    const QString driver = m_grdDriver->currentText(QStringLiteral("CODE"));
+    const QSqlDatabase db = RentDb::database();
+    QString error;
+    bool used = false;
+    if (!Masters::DriverIsUsed(db, client, driver, &used, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (used) {
+        prompt().message(QStringLiteral("Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."));
+        return;
+    }
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    if (!Masters::DeleteDriver(db, client, driver, &error))
+        ShowError(error);
+    openDrivers(client);
+    setDriverButtons();
+}

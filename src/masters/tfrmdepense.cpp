@@ -1,0 +1,145 @@
+#include "tfrmdepense.h"
+
+#include "app/clock.h"
+#include "app/prompt.h"
+#include "app/recordhelpers.h"
+#include "app/tfrmglobalpw.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDepense"));
+    setWindowTitle(QStringLiteral("Dépense"));
+
+    m_edDateDep = new QDateEdit(this);
+    m_edDateDep->setObjectName(QStringLiteral("edDateDep"));
+    m_edDateDep->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_edDateDep->setCalendarPopup(true);
+    m_edLibelle = new QLineEdit(this);
+    m_edLibelle->setObjectName(QStringLiteral("edLibelle"));
+    m_edLibelle->setMaxLength(40);
+    makeUpperCaseEdit(m_edLibelle);
+    m_edMontant = new QLineEdit(this);
+    m_edMontant->setObjectName(QStringLiteral("edMontant"));
+    m_edMontant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Date : "), m_edDateDep);
+    form->addRow(QStringLiteral("Nature Dép.: "), m_edLibelle);
+    form->addRow(QStringLiteral("Montant : "), m_edMontant);
+
+    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
+    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnOk->setAutoDefault(false);
+    m_btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setFixedSize(405, sizeHint().height());
+
+    connect(m_edDateDep, &QDateEdit::dateChanged, this, [this] { m_btnOk->setEnabled(true); });
+    connect(m_edLibelle, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
+    connect(m_edMontant, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
+    connect(m_edLibelle, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_edMontant, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmDepense::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmDepense::btnCancelClick);
+}
+
+void TfrmDepense::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmDepense::FormShow()
+{
+    LoadRecord(RecordKey);
+    m_btnCancel->setFocus();
+}
+
+void TfrmDepense::LoadRecord(const QString &code)
+{
+    m_edDateDep->setDate(Clock::today());
+    m_edLibelle->clear();
+    m_edMontant->setText(QStringLiteral("0.00"));
+    if (!code.isEmpty()) {
+        Masters::ExpenseData e;
+        bool found = false;
+        QString error;
+        if (!Masters::LoadExpense(RentDb::database(), code, &e, &found, &error))
+            ShowError(error);
+        if (found) {
+            if (e.date.isValid())
+                m_edDateDep->setDate(e.date);
+            m_edLibelle->setText(e.label);
+            m_edMontant->setText(e.amount.toText());
+        }
+    }
+    m_btnOk->setEnabled(false);
+}
+
+void TfrmDepense::fail(const QString &message, QWidget *field)
+{
+    ShowError(message);
+    field->setFocus();
+}
+
+void TfrmDepense::btnOkClick()
+{
+    m_edLibelle->setText(m_edLibelle->text().trimmed());
+    if (m_edLibelle->text().isEmpty())
+        return fail(QStringLiteral("La nature de la dépense est manquante !"), m_edLibelle);
+    if (m_edMontant->text().trimmed().isEmpty())
+        m_edMontant->setText(QStringLiteral("0.00"));
+    Money amount;
+    if (!Money::parse(NumericText(m_edMontant->text()), &amount))
+        return fail(QStringLiteral("Le Montant de la dépense est incorrect !"), m_edMontant);
+    if (amount <= Money())
+        return fail(QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !"), m_edMontant);
+
+    const QSqlDatabase db = RentDb::database();
+    QString code = RecordKey.trimmed();
+    if (code.isEmpty()) {
+        code = NextCode(db, QStringLiteral("FDEP"), QStringLiteral("CODE"), 6);
+        if (code.isEmpty())
+            return;
+    }
+    Masters::ExpenseData e;
+    e.code = code;
+    e.date = m_edDateDep->date();
+    e.label = m_edLibelle->text();
+    e.amount = amount;
+    QString error;
+    if (!Masters::SaveExpense(db, e, &error)) {
+        ShowError(error);
+        return;
+    }
+    RecordKey = code;
+    QCoreApplication::processEvents();
+    accept();
+}
+
+void TfrmDepense::btnCancelClick()
+{
+    reject();
+}

@@ -1,0 +1,242 @@
+#include "tfrmdriver.h"
+
+#include "app/prompt.h"
+#include "app/tfrmglobalpw.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        makeUpperCaseEdit(e);
+    return e;
+}
+
+} // namespace
+
+TfrmDriver::TfrmDriver(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDriver"));
+    setWindowTitle(QStringLiteral("Fiche chauffeur"));
+
+    m_lClient = new QLabel(this);
+    m_lClient->setObjectName(QStringLiteral("lClient"));
+    QFont big = m_lClient->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    m_lClient->setFont(big);
+
+    m_edCode = lineEdit(this, "edCode", 2, false);
+    m_edCode->setReadOnly(true);
+    m_edCode->setFocusPolicy(Qt::NoFocus);
+    m_edNom = lineEdit(this, "edNom", 40, true);
+    m_edDN = lineEdit(this, "edDN", 10, false);
+    m_edLN = lineEdit(this, "edLN", 20, true);
+    m_edAdr = lineEdit(this, "edAdr", 40, true);
+    m_edTel = lineEdit(this, "edTel", 20, false);
+    m_edNationalite = lineEdit(this, "edNationalite", 20, false);
+    m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
+    m_edDatePiece = lineEdit(this, "edDatePiece", 10, false);
+    m_edAutorite = lineEdit(this, "edAutorite", 30, true);
+    m_edNumPsp = lineEdit(this, "edNumPsp", 20, false);
+    m_edDatePsp = lineEdit(this, "edDatePsp", 10, false);
+    m_edAutoritePsp = lineEdit(this, "edAutoritePsp", 30, true);
+    for (QLineEdit *e : {m_edDN, m_edDatePiece, m_edDatePsp})
+        e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Code : "), m_edCode);
+    form->addRow(QStringLiteral("Nom : "), m_edNom);
+    auto *birth = new QHBoxLayout;
+    birth->addWidget(m_edDN);
+    birth->addWidget(new QLabel(QStringLiteral("à : "), this));
+    birth->addWidget(m_edLN, 1);
+    form->addRow(QStringLiteral("Né(e) le : "), birth);
+    form->addRow(QStringLiteral("Adresse : "), m_edAdr);
+    form->addRow(QStringLiteral("Tél. : "), m_edTel);
+    form->addRow(QStringLiteral("Nationalité : "), m_edNationalite);
+
+    auto *permis = new QGroupBox(QStringLiteral("Permis de conduire"), this);
+    auto *permisForm = new QFormLayout(permis);
+    permisForm->addRow(QStringLiteral(" N° : "), m_edNumPiece);
+    permisForm->addRow(QStringLiteral("Du : "), m_edDatePiece);
+    permisForm->addRow(QStringLiteral("Déliv. par : "), m_edAutorite);
+    auto *passeport = new QGroupBox(QStringLiteral("Passeport"), this);
+    auto *pspForm = new QFormLayout(passeport);
+    pspForm->addRow(QStringLiteral(" N° : "), m_edNumPsp);
+    pspForm->addRow(QStringLiteral("Du : "), m_edDatePsp);
+    pspForm->addRow(QStringLiteral("Déliv. par : "), m_edAutoritePsp);
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(permis);
+    groups->addWidget(passeport);
+
+    m_btnInfosClient = new QPushButton(QStringLiteral("Client"), this);
+    m_btnInfosClient->setObjectName(QStringLiteral("btnInfosClient"));
+    m_btnInfosClient->setToolTip(QStringLiteral("Le client est lui-même chauffeur"));
+    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
+    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {m_btnInfosClient, m_btnOk, m_btnCancel})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnInfosClient);
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_lClient);
+    layout->addLayout(form);
+    layout->addLayout(groups);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *e : {m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece,
+                         m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
+        connect(e, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
+    for (QLineEdit *e : {m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite})
+        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmDriver::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmDriver::btnCancelClick);
+    connect(m_btnInfosClient, &QPushButton::clicked, this, &TfrmDriver::btnInfosClientClick);
+}
+
+void TfrmDriver::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmDriver::FormShow()
+{
+    m_lClient->setText(ClientName);
+    LoadRecord(RecordKey);
+    m_btnInfosClient->setEnabled(!ClientNumPiece.isEmpty());
+}
+
+void TfrmDriver::LoadRecord(const QString &code)
+{
+    for (QLineEdit *e : {m_edCode, m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece,
+                         m_edDatePiece, m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
+        e->clear();
+    if (!code.isEmpty()) {
+        Masters::DriverData d;
+        bool found = false;
+        QString error;
+        if (!Masters::LoadDriver(RentDb::database(), ClientCode, code, &d, &found, &error))
+            ShowError(error);
+        if (found) {
+            m_edCode->setText(code);
+            m_edNom->setText(d.name);
+            m_edDN->setText(Masters::ShortDateText(d.birthDate));
+            m_edLN->setText(d.birthPlace);
+            m_edAdr->setText(d.address);
+            m_edTel->setText(d.phone);
+            m_edNationalite->setText(d.nationality);
+            m_edNumPiece->setText(d.numPermis);
+            m_edDatePiece->setText(Masters::ShortDateText(d.datePermis));
+            m_edAutorite->setText(d.authorityPermis);
+            m_edNumPsp->setText(d.numPsp);
+            m_edDatePsp->setText(Masters::ShortDateText(d.datePsp));
+            m_edAutoritePsp->setText(d.authorityPsp);
+        }
+    }
+    if (m_edNationalite->text().trimmed().isEmpty())
+        m_edNationalite->setText(QStringLiteral("ALGERIENNE"));
+    m_btnOk->setEnabled(false);
+}
+
+void TfrmDriver::btnInfosClientClick()
+{
+    if (!prompt().confirm(QStringLiteral("Importer les informations du client comme chaffeur ?")))
+        return;
+    m_edNom->setText(m_lClient->text());
+    m_edNumPiece->setText(ClientNumPiece);
+    m_edDatePiece->setText(ClientDatePiece);
+    m_edAutorite->setText(ClientAutorite);
+    m_edAdr->setText(ClientAdr + QStringLiteral(", ") + ClientWilaya);
+    m_edTel->setText(ClientTel);
+}
+
+void TfrmDriver::fail(const QString &message, QWidget *field)
+{
+    ShowError(message);
+    field->setFocus();
+}
+
+void TfrmDriver::btnOkClick()
+{
+    m_edNom->setText(m_edNom->text().trimmed());
+    if (m_edNom->text().isEmpty())
+        return fail(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
+    m_edDN->setText(m_edDN->text().trimmed());
+    const QDate birth = Masters::ParseShortDate(m_edDN->text());
+    if (!birth.isValid())
+        return fail(QStringLiteral("La date de naissance du chauffeur est incorrecte !"), m_edDN);
+    m_edNumPiece->setText(m_edNumPiece->text().trimmed());
+    if (m_edNumPiece->text().isEmpty())
+        return fail(QStringLiteral("Le N° du permis de conduire est manquant !"), m_edNumPiece);
+    const QDate permis = Masters::ParseShortDate(m_edDatePiece->text());
+    if (!permis.isValid())
+        return fail(QStringLiteral("La date du permis de conduire est incorrecte !"), m_edDatePiece);
+    m_edAutorite->setText(m_edAutorite->text().trimmed());
+    if (m_edAutorite->text().isEmpty())
+        return fail(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"), m_edAutorite);
+    m_edDatePsp->setText(m_edDatePsp->text().trimmed());
+    const QDate psp = Masters::ParseShortDate(m_edDatePsp->text());
+    if (!m_edDatePsp->text().isEmpty() && !psp.isValid())
+        return fail(QStringLiteral("La date du passeport est incorrecte !"), m_edDatePsp);
+
+    const QSqlDatabase db = RentDb::database();
+    QString error;
+    QString code = RecordKey.trimmed();
+    if (code.isEmpty()) {
+        code = Masters::NextDriverCode(db, ClientCode, &error);
+        if (code.isEmpty()) {
+            ShowError(error);
+            return;
+        }
+    }
+    Masters::DriverData d;
+    d.client = ClientCode;
+    d.code = code;
+    d.name = m_edNom->text();
+    d.birthDate = birth;
+    d.birthPlace = m_edLN->text();
+    d.address = m_edAdr->text();
+    d.phone = m_edTel->text();
+    d.numPermis = m_edNumPiece->text();
+    d.datePermis = permis;
+    d.authorityPermis = m_edAutorite->text();
+    d.numPsp = m_edNumPsp->text();
+    d.datePsp = psp;
+    d.authorityPsp = m_edAutoritePsp->text();
+    d.nationality = m_edNationalite->text();
+    if (!Masters::SaveDriver(db, d, &error)) {
+        ShowError(error);
+        return;
+    }
+    RecordKey = code;
+    accept();
+}
+
+void TfrmDriver::btnCancelClick()
+{
+    reject();
+}

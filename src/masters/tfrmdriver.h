@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Fiche chauffeur": one driver of one client. A successful save closes it.
+class TfrmDriver : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDriver(QWidget *parent = nullptr);
+
+    // In: the driver to edit, empty for a new one; receives the new code on a save.
+    QString RecordKey;
+    QString ClientCode;
+    QString ClientName;
+    // The client's own identity, offered for import when the client is itself a driver.
+    QString ClientNumPiece, ClientDatePiece, ClientAutorite, ClientAdr, ClientTel, ClientWilaya;
+
+    void LoadRecord(const QString &code);
+
+public slots:
+    void FormShow();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnInfosClientClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fail(const QString &message, QWidget *field);
+
+    bool m_shown = false;
+    QLabel *m_lClient;
+    QLineEdit *m_edCode, *m_edNom, *m_edDN, *m_edLN, *m_edAdr, *m_edTel, *m_edNationalite, *m_edNumPiece,
+        *m_edDatePiece, *m_edAutorite, *m_edNumPsp, *m_edDatePsp, *m_edAutoritePsp;
+    QPushButton *m_btnOk, *m_btnCancel, *m_btnInfosClient;
+};

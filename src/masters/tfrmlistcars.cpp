@@ -1,0 +1,75 @@
+#include "tfrmlistcars.h"
+
+#include "app/prompt.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+#include "tfrmcar.h"
+#include "widgetmastergrid.h"
+#include "widgetmodal.h"
+
+#include <QToolButton>
+
+TfrmListCars::TfrmListCars(QWidget *parent)
+    : TfrmMasterList({"grdCars", true, true, QStringLiteral(" Véhicule(s)"), true}, parent)
+{
+    setObjectName(QStringLiteral("frmListCars"));
+    setWindowTitle(QStringLiteral("Listing des Véhicules"));
+    resize(600, 460);
+    m_btnAdd->setToolTip(QStringLiteral("Ajouter un nouveau véhicule"));
+    m_btnModif->setToolTip(QStringLiteral("Modifier les informations du véhicule"));
+}
+
+void TfrmListCars::prepareList()
+{
+    MasterListModel *model = m_grid->listModel();
+    model->setDatabase(RentDb::database());
+    model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 50, Qt::AlignCenter, Qt::AlignCenter},
+                       {QStringLiteral("DESIG"), QStringLiteral("Désignation"), 300},
+                       {QStringLiteral("IMMAT"), QStringLiteral("Immatriculation"), 160}});
+    model->setSource(QStringLiteral("SELECT CODE, DESIG, IMMAT FROM FCARS"), QStringLiteral("CODE"),
+                     QStringLiteral("DESIG"), QStringLiteral("DESIG"));
+}
+
+void TfrmListCars::addRecord()
+{
+    TfrmCar screen(this);
+    ExecModal(&screen);
+    ReloadList(screen.RecordKey);
+}
+
+void TfrmListCars::modifyRecord()
+{
+    const QString code = m_grid->currentText(QStringLiteral("CODE"));
+    TfrmCar screen(this);
+    screen.RecordKey = code;
+    ExecModal(&screen);
+    ReloadList(code);
+}
+
+void TfrmListCars::deleteRecord()
+{
+    const QString code = m_grid->currentText(QStringLiteral("CODE"));
+    const QSqlDatabase db = RentDb::database();
+    QString error;
+    bool has = false;
+    if (!Masters::CarHasRentals(db, code, &has, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (has) {
+        prompt().message(QStringLiteral("Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."));
+        return;
+    }
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    if (!Masters::DeleteCar(db, code, &error))
+        ShowError(error);
+    ReloadList(QString());
+}
+
+void TfrmListCars::takePicked(bool picked)
+{
+    PickedCode = picked ? m_grid->currentText(QStringLiteral("CODE")) : QString();
+    PickedName = picked ? m_grid->currentText(QStringLiteral("DESIG")) : QString();
+    PickedImmat = picked ? m_grid->currentText(QStringLiteral("IMMAT")) : QString();
+}

@@ -1,0 +1,67 @@
+#include "tfrmlistdepense.h"
+
+#include "app/prompt.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+#include "tfrmdepense.h"
+#include "widgetmastergrid.h"
+#include "widgetmodal.h"
+
+#include <QCoreApplication>
+#include <QToolButton>
+
+TfrmListDepense::TfrmListDepense(QWidget *parent) : TfrmMasterList({"grdRD", false, false, QString(), false}, parent)
+{
+    setObjectName(QStringLiteral("frmListDepense"));
+    setWindowTitle(QStringLiteral("Dépenses"));
+    setFixedSize(506, 455);
+    m_btnAdd->setToolTip(QStringLiteral("insérer un nouvel enregistrement"));
+    m_btnModif->setToolTip(QStringLiteral("Modifier l'enregistrement"));
+    m_btnClose->setToolTip(QStringLiteral("Quitter cet écran"));
+}
+
+void TfrmListDepense::prepareList()
+{
+    MasterListModel *model = m_grid->listModel();
+    model->setDatabase(RentDb::database());
+    model->setColumns({{QStringLiteral("DATEDEP"), QStringLiteral("Date"), 80, Qt::AlignCenter, Qt::AlignCenter,
+                        ListColumn::Date},
+                       {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 246},
+                       {QStringLiteral("MONTANT"), QStringLiteral("Dépense"), 128, Qt::AlignRight | Qt::AlignVCenter,
+                        Qt::AlignRight | Qt::AlignVCenter, ListColumn::Amount}});
+    model->setSource(QStringLiteral("SELECT * FROM FDEP"), QStringLiteral("CODE"), QString(),
+                     QStringLiteral("DATEDEP"));
+}
+
+void TfrmListDepense::afterShow()
+{
+    m_grid->goLast();
+}
+
+void TfrmListDepense::addRecord()
+{
+    TfrmDepense screen(this);
+    ExecModal(&screen);
+    ReloadList(screen.RecordKey);
+}
+
+void TfrmListDepense::modifyRecord()
+{
+    const QString code = m_grid->currentText(QStringLiteral("CODE"));
+    TfrmDepense screen(this);
+    screen.RecordKey = code;
+    ExecModal(&screen);
+    ReloadList(code);
+}
+
+void TfrmListDepense::deleteRecord()
+{
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    QString error;
+    const bool ok = Masters::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);
+    QCoreApplication::processEvents();
+    ReloadList(QString());
+    if (!ok)
+        ShowError(error);
+}

@@ -1,0 +1,81 @@
+#include "tfrmlistdriver.h"
+
+#include "app/prompt.h"
+#include "masterdata.h"
+#include "store/rentdb.h"
+#include "tfrmdriver.h"
+#include "widgetmastergrid.h"
+#include "widgetmodal.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+TfrmListDriver::TfrmListDriver(QWidget *parent)
+    : TfrmMasterList({"grdDriver", true, true, QStringLiteral(" Client(s)"), false}, parent)
+{
+    setObjectName(QStringLiteral("frmListDriver"));
+    setWindowTitle(QStringLiteral("Chauffeurs"));
+    resize(520, 420);
+    m_lClient = new QLabel(this);
+    m_lClient->setObjectName(QStringLiteral("lClient"));
+    QFont big = m_lClient->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    m_lClient->setFont(big);
+    addHeading(m_lClient);
+    m_btnAdd->setToolTip(QStringLiteral("Ajouter un nouveau chauffeur"));
+    m_btnModif->setToolTip(QStringLiteral("Modifier les informations du chauffeur"));
+}
+
+void TfrmListDriver::prepareList()
+{
+    m_lClient->setText(ClientName);
+    MasterListModel *model = m_grid->listModel();
+    model->setDatabase(RentDb::database());
+    model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 60, Qt::AlignCenter, Qt::AlignCenter},
+                       {QStringLiteral("NOM"), QStringLiteral("Nom du chauffeur"), 380}});
+    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"), QStringLiteral("CODE"),
+                     QStringLiteral("NOM"), QStringLiteral("NOM"));
+    model->setBinding(QStringLiteral(":CLIENT"), ClientCode);
+}
+
+void TfrmListDriver::addRecord()
+{
+    TfrmDriver screen(this);
+    screen.ClientName = m_lClient->text();
+    screen.ClientCode = ClientCode;
+    ExecModal(&screen);
+    ReloadList(QString());
+}
+
+void TfrmListDriver::modifyRecord()
+{
+    const QString code = m_grid->currentText(QStringLiteral("CODE"));
+    TfrmDriver screen(this);
+    screen.ClientName = m_lClient->text();
+    screen.ClientCode = ClientCode;
+    screen.RecordKey = code;
+    ExecModal(&screen);
+    ReloadList(code);
+}
+
+void TfrmListDriver::deleteRecord()
+{
+    const QString code = m_grid->currentText(QStringLiteral("CODE"));
+    const QSqlDatabase db = RentDb::database();
+    QString error;
+    bool used = false;
+    if (!Masters::DriverIsUsed(db, ClientCode, code, &used, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (used) {
+        prompt().message(QStringLiteral("Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."));
+        return;
+    }
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    if (!Masters::DeleteDriver(db, ClientCode, code, &error))
+        ShowError(error);
+    ReloadList(QString());
+}

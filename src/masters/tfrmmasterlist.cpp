@@ -1,0 +1,206 @@
+#include "tfrmmasterlist.h"
+
+#include "app/tfrmglobalpw.h"
+#include "widgetmastergrid.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialog(parent), m_options(options)
+{
+    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Ajouter"), QStyle::SP_FileDialogNewFolder);
+    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStyle::SP_TrashIcon);
+    m_btnDelete->setToolTip(QStringLiteral("Supprimer l'enregistrement courant"));
+    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStyle::SP_FileDialogDetailedView);
+    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_btnAdd);
+    bar->addWidget(m_btnDelete);
+    bar->addWidget(m_btnModif);
+    bar->addStretch();
+    if (options.search) {
+        auto *label = new QLabel(QStringLiteral("Chercher"), this);
+        m_rNom = new QLineEdit(this);
+        m_rNom->setObjectName(QStringLiteral("rNom"));
+        makeUpperCaseEdit(m_rNom);
+        label->setBuddy(m_rNom);
+        bar->addWidget(label);
+        bar->addWidget(m_rNom);
+        connect(m_rNom, &QLineEdit::textChanged, this, &TfrmMasterList::rNomChange);
+    }
+    if (options.pick) {
+        m_btnOk = toolButton(this, "btnOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+        m_btnOk->setVisible(false);
+        bar->addWidget(m_btnOk);
+        connect(m_btnOk, &QToolButton::clicked, this, &TfrmMasterList::btnOkClick);
+    }
+    bar->addWidget(m_btnClose);
+
+    m_grid = new MasterGrid(this);
+    m_grid->setObjectName(QLatin1String(options.gridName));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->addLayout(bar);
+    m_layout->addWidget(m_grid, 1);
+    if (!options.countSuffix.isEmpty()) {
+        m_stBar = new QStatusBar(this);
+        m_stBar->setObjectName(QStringLiteral("stBar"));
+        m_stBar->setSizeGripEnabled(false);
+        m_layout->addWidget(m_stBar);
+    }
+
+    m_popup = new QMenu(this);
+    m_mnNew = m_popup->addAction(QStringLiteral("Nouveau "));
+    m_mnNew->setObjectName(QStringLiteral("mnNew"));
+    m_mnDelete = m_popup->addAction(QStringLiteral("Supprimer l'enregistrement"));
+    m_mnDelete->setObjectName(QStringLiteral("mnDelete"));
+    m_mnModif = m_popup->addAction(QStringLiteral("Modifier les informations"));
+    m_mnModif->setObjectName(QStringLiteral("mnModif"));
+    m_popup->addSeparator();
+    m_mnClose = m_popup->addAction(QStringLiteral("Fermer"));
+    m_mnClose->setObjectName(QStringLiteral("mnClose"));
+
+    connect(m_btnAdd, &QToolButton::clicked, this, &TfrmMasterList::btnAddClick);
+    connect(m_btnDelete, &QToolButton::clicked, this, &TfrmMasterList::btnDeleteClick);
+    connect(m_btnModif, &QToolButton::clicked, this, &TfrmMasterList::btnModifClick);
+    connect(m_btnClose, &QToolButton::clicked, this, &TfrmMasterList::btnCloseClick);
+    connect(m_mnNew, &QAction::triggered, this, &TfrmMasterList::btnAddClick);
+    connect(m_mnDelete, &QAction::triggered, this, &TfrmMasterList::btnDeleteClick);
+    connect(m_mnModif, &QAction::triggered, this, &TfrmMasterList::btnModifClick);
+    connect(m_mnClose, &QAction::triggered, this, &TfrmMasterList::btnCloseClick);
+    connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmMasterList::grdDblClick);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+}
+
+void TfrmMasterList::addHeading(QWidget *widget)
+{
+    m_layout->insertWidget(1, widget);
+}
+
+void TfrmMasterList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmMasterList::FormShow()
+{
+    prepareList();
+    m_grid->open();
+    if (m_btnOk)
+        m_btnOk->setVisible(PickMode);
+    UpdateButtons();
+    if (m_options.statusOnShow)
+        writeStatus();
+    afterShow();
+}
+
+void TfrmMasterList::UpdateButtons()
+{
+    const bool rows = m_grid->hasRows();
+    m_btnDelete->setEnabled(rows);
+    m_btnModif->setEnabled(rows);
+    m_mnDelete->setEnabled(rows);
+    m_mnModif->setEnabled(rows);
+}
+
+void TfrmMasterList::writeStatus()
+{
+    if (m_stBar)
+        m_stBar->showMessage(QString::number(m_grid->listModel()->recordCount()) + m_options.countSuffix);
+}
+
+void TfrmMasterList::ReloadList(const QString &code)
+{
+    m_grid->setUpdatesEnabled(false);
+    m_grid->open();
+    m_grid->locateKey(code);
+    m_grid->setUpdatesEnabled(true);
+    UpdateButtons();
+    writeStatus();
+}
+
+void TfrmMasterList::btnAddClick()
+{
+    if (!m_btnAdd->isEnabled())
+        return;
+    addRecord();
+}
+
+void TfrmMasterList::btnModifClick()
+{
+    if (!m_btnModif->isEnabled() || m_grid->currentRow() < 0)
+        return;
+    modifyRecord();
+}
+
+void TfrmMasterList::btnDeleteClick()
+{
+    if (!m_btnDelete->isEnabled() || m_grid->currentRow() < 0)
+        return;
+    deleteRecord();
+}
+
+void TfrmMasterList::btnOkClick()
+{
+    accept();
+}
+
+void TfrmMasterList::btnCloseClick()
+{
+    reject();
+}
+
+void TfrmMasterList::rNomChange(const QString &text)
+{
+    m_grid->locatePrefix(text);
+}
+
+void TfrmMasterList::grdDblClick()
+{
+    if (PickMode)
+        accept();
+    else
+        btnModifClick();
+}
+
+void TfrmMasterList::takePicked(bool picked)
+{
+    PickedCode = picked ? m_grid->currentText(QStringLiteral("CODE")) : QString();
+    PickedName = picked ? m_grid->currentText(QStringLiteral("NOM")) : QString();
+}
+
+void TfrmMasterList::done(int result)
+{
+    takePicked(result == QDialog::Accepted);
+    m_grid->release();
+    QDialog::done(result);
+}

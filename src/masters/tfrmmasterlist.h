@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+
+class MasterGrid;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+
+// The common list screen of clients, cars, drivers and expenses: a tool bar with add,
+// delete and modify (enabled by the row count), an optional search box, the grid, a status
+// line with the row count and, in pick mode, an OK button. A double-click picks in pick
+// mode and modifies otherwise. The pop-up menu's entries act like the buttons.
+class TfrmMasterList : public QDialog
+{
+    Q_OBJECT
+public:
+    bool PickMode = false;
+    QString PickedCode;
+    QString PickedName;
+
+    MasterGrid *grid() const { return m_grid; }
+
+    // Re-runs the list (keeping the order chosen by a title click), makes the row of that
+    // code current (the first row for an empty code), sets the buttons and the status line.
+    void ReloadList(const QString &code);
+    void UpdateButtons();
+
+public slots:
+    void FormShow();
+    void btnAddClick();
+    void btnModifClick();
+    void btnDeleteClick();
+    void btnOkClick();
+    void btnCloseClick();
+    void rNomChange(const QString &text);
+    void grdDblClick();
+
+protected:
+    struct Options {
+        const char *gridName = "grdList";
+        bool search = true;
+        bool pick = true;
+        QString countSuffix;      // " Client(s)"; empty: no status line
+        bool statusOnShow = false;
+    };
+    TfrmMasterList(const Options &options, QWidget *parent);
+
+    // Fills the grid's source and columns; run once, on the first show.
+    virtual void prepareList() = 0;
+    virtual void addRecord() = 0;
+    virtual void modifyRecord() = 0;
+    virtual void deleteRecord() = 0;
+    // The extra out-fields of the list, from the current row or cleared.
+    virtual void takePicked(bool picked);
+    // Called once the list is open on show.
+    virtual void afterShow() {}
+
+    void addHeading(QWidget *widget);
+    void writeStatus();
+    void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+
+    MasterGrid *m_grid;
+    QLineEdit *m_rNom = nullptr;
+    QToolButton *m_btnAdd, *m_btnDelete, *m_btnModif, *m_btnClose;
+    QToolButton *m_btnOk = nullptr;
+    QStatusBar *m_stBar = nullptr;
+    QMenu *m_popup;
+    QAction *m_mnNew, *m_mnDelete, *m_mnModif, *m_mnClose;
+
+private:
+    Options m_options;
+    bool m_shown = false;
+    class QVBoxLayout *m_layout;
+};
