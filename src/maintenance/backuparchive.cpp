@@ -1,5 +1,6 @@
 #include "backuparchive.h"
 
+#include "archiveerrors.h"
 #include "filesync.h"
 #include "store/schema.h"
 #include "trash.h"
@@ -22,7 +23,13 @@ const char *const StoredExtensions[] = {"gif", "png", "z",   "zip", "zoo", "arc"
 
 QString sqliteMessage(sqlite3 *db, int rc)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return db ? ArchiveErrors::sqliteText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)))
+              : ArchiveErrors::sqliteText(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+QString zipMessage(zip_t *archive)
+{
+    return ArchiveErrors::zipText(zip_get_error(archive));
 }
 
 // Snapshots left with many free pages are compacted, so that an archive of them never looks
@@ -143,7 +150,7 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
     } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++attempts < 200));
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        *error = ArchiveErrors::sqliteText(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         closeBoth.dismiss();
         sqlite3_close_v2(source);
         sqlite3_close_v2(target);
@@ -190,10 +197,7 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
-        zip_error_t zerror;
-        zip_error_init_with_code(&zerror, code);
-        *error = QString::fromUtf8(zip_error_strerror(&zerror));
-        zip_error_fini(&zerror);
+        *error = ArchiveErrors::zipCodeText(code);
         return false;
     }
     auto fail = [&](const QString &message) {
@@ -205,11 +209,11 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     for (const Entry &entry : entries) {
         zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, -1);
         if (!source)
-            return fail(entry.name + QStringLiteral(" : ") + QString::fromUtf8(zip_strerror(archive)));
+            return fail(entry.name + QStringLiteral(" : ") + zipMessage(archive));
         const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            return fail(entry.name + QStringLiteral(" : ") + QString::fromUtf8(zip_strerror(archive)));
+            return fail(entry.name + QStringLiteral(" : ") + zipMessage(archive));
         }
         const bool stored = isStoredUncompressed(entry.name);
         zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
@@ -220,7 +224,7 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     progress.notifyTotal(total);
     zip_register_progress_callback_with_state(archive, 0.001, onZipProgress, nullptr, &state);
     if (zip_close(archive) < 0)
-        return fail(QString::fromUtf8(zip_strerror(archive)));
+        return fail(zipMessage(archive));
     progress.notifyAdvanced(total - state.reported);
     progress.notifyEnd();
     if (!FileSync::syncFile(archivePath)) {

@@ -1,5 +1,6 @@
 #include "restorearchive.h"
 
+#include "archiveerrors.h"
 #include "backuparchive.h"
 #include "filesync.h"
 #include "store/rentdb.h"
@@ -56,7 +57,7 @@ bool checkTableFile(const QString &path, const Schema::Table &table, QString *er
     auto closeDb = qScopeGuard([&] { sqlite3_close_v2(db); });
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        *error = ArchiveErrors::sqliteText(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     sqlite3_stmt *stmt = nullptr;
@@ -70,11 +71,11 @@ bool checkTableFile(const QString &path, const Schema::Table &table, QString *er
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = ArchiveErrors::sqliteText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
     }
     if (!problems.isEmpty()) {
-        *error = problems.mid(0, 3).join(QLatin1Char('\n'));
+        *error = problems.join(QLatin1Char('\n')).split(QLatin1Char('\n')).mid(0, 3).join(QLatin1Char('\n'));
         return false;
     }
     stmt = nullptr;
@@ -92,15 +93,6 @@ bool checkTableFile(const QString &path, const Schema::Table &table, QString *er
         return false;
     }
     return true;
-}
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
 }
 
 struct Entry {
@@ -121,7 +113,7 @@ bool listEntries(zip_t *archive, qint64 archiveSize, QVector<Entry> *entries, QS
         zip_stat_init(&st);
         if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
             || !(st.valid & ZIP_STAT_SIZE)) {
-            *error = QStringLiteral("Le fichier de sauvegarde est illisible : ") + QString::fromUtf8(zip_strerror(archive))
+            *error = QStringLiteral("Le fichier de sauvegarde est illisible : ") + ArchiveErrors::zipText(zip_get_error(archive))
                 + NothingRestored;
             return false;
         }
@@ -149,7 +141,7 @@ bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, con
 {
     zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
     if (!file) {
-        *error = QString::fromUtf8(zip_strerror(archive));
+        *error = ArchiveErrors::zipText(zip_get_error(archive));
         return false;
     }
     auto closeFile = qScopeGuard([&] { zip_fclose(file); });
@@ -164,7 +156,7 @@ bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, con
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(ChunkSize));
         if (n < 0) {
-            *error = QString::fromUtf8(zip_file_strerror(file));
+            *error = ArchiveErrors::zipText(zip_file_get_error(file));
             return false;
         }
         if (n == 0)
@@ -270,7 +262,7 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     zip_t *archive = zip_open(QFile::encodeName(options.archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
         *error = QStringLiteral("Le fichier de sauvegarde est illisible ou n'est pas une archive ZIP valide : ")
-            + options.archivePath + QStringLiteral("\n(") + zipErrorText(code) + QLatin1Char(')') + NothingRestored;
+            + options.archivePath + QStringLiteral("\n(") + ArchiveErrors::zipCodeText(code) + QLatin1Char(')') + NothingRestored;
         return false;
     }
     auto closeArchive = qScopeGuard([&] { zip_discard(archive); });

@@ -1,0 +1,332 @@
+#include "maintenance/archiveprogress.h"
+#include "maintenance/backuparchive.h"
+#include "maintenance/tfrmmaintenancecommands.h"
+#include "maintenance/tfrmsaverestore.h"
+#include "maintenance/trash.h"
+#include "promptrecorder.h"
+#include "store/rentdb.h"
+#include "testdirs.h"
+#include "tst_backup_fixtures.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <zip.h>
+
+using namespace Fixtures;
+
+namespace {
+
+QString archiveIn(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("Kalvis.zip"));
+}
+
+// Rows of random text that compress poorly, so the archive gets big.
+void addBulkyRows(QSqlDatabase db, int count)
+{
+    QRandomGenerator random(42);
+    QSqlQuery q(db);
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO FCTR (NumCTR, NB) VALUES (?, ?)")));
+    db.transaction();
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        for (int c = 0; c < 150; ++c)
+            text += QChar('A' + random.bounded(26));
+        q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        q.addBindValue(text);
+        QVERIFY(q.exec());
+    }
+    QVERIFY(db.commit());
+}
+
+int compressionOf(const QString &archivePath, const QString &entry)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return -1;
+    zip_stat_t st;
+    const int method = zip_stat(archive, entry.toUtf8().constData(), 0, &st) == 0 ? st.comp_method : -1;
+    zip_discard(archive);
+    return method;
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        // The desktop trash of these tests lives in a temporary directory.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("share"))));
+    }
+
+    void progressRule()
+    {
+        ProgressRule rule;
+        rule.start(2000);
+        QCOMPARE(rule.position(), 1);
+        rule.advance(1);
+        QCOMPARE(rule.position(), 6); // 1 * 10000 / 2000 + 1
+        rule.advance(999);
+        QCOMPARE(rule.position(), 5001);
+        rule.advance(1000);
+        QCOMPARE(rule.position(), ProgressRule::Maximum);
+        rule.finish();
+        QCOMPARE(rule.position(), 1);
+        rule.start(0);
+        rule.advance(10);
+        QCOMPARE(rule.position(), ProgressRule::Maximum);
+        rule.start(3);
+        rule.advance(1);
+        QCOMPARE(rule.position(), 3334); // whole-number division
+    }
+
+    // Exactly the files of the described tables, by bare name; engine companions and
+    // other files of the data directory stay out; compressed kinds are stored.
+    void archiveContent()
+    {
+        TestDatabase db;
+        const QString data = db.context().dataDir();
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(data + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("FCTR.X01"), "index");
+        write(QStringLiteral("FCTR.GZ"), QByteArray(4000, 'z'));
+        write(QStringLiteral("FCLD.DB-journal"), "");
+        write(QStringLiteral("KALVIS.INI"), "[x]");
+        write(QStringLiteral("NOTES.TXT"), "notes");
+        write(QStringLiteral("FCTRX.DB"), "not a table of ours");
+        QDir(data).mkpath(QStringLiteral("Lundi"));
+        QFile::copy(data + QStringLiteral("FCLD.DB"), data + QStringLiteral("Lundi/FCLD.DB"));
+
+        QString error;
+        const QString archive = archiveIn(data);
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QStringList expected;
+        for (const Schema::Table &table : Schema::tables())
+            expected << table.fileName;
+        expected << QStringLiteral("FCTR.X01") << QStringLiteral("FCTR.GZ");
+        QStringList entries = zipEntries(archive);
+        entries.sort();
+        expected.sort();
+        QCOMPARE(entries, expected);
+        QCOMPARE(compressionOf(archive, QStringLiteral("FCTR.DB")), int(ZIP_CM_DEFLATE));
+        QCOMPARE(compressionOf(archive, QStringLiteral("FCTR.GZ")), int(ZIP_CM_STORE));
+        QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
+        QVERIFY(!QDir(db.context().tempDir() + QStringLiteral("snapshot")).exists());
+        QCOMPARE(BackupArchive::filePatterns(),
+                 QStringList({"FREF.*", "FDEP.*", "FENTRETIEN.*", "FCARS.*", "FDRIVER.*", "FCLD.*", "DRIVER.*",
+                              "FFACT.*", "FCTR.*"}));
+    }
+
+    // The archive holds committed rows only, even with a write transaction open meanwhile.
+    void snapshotIsConsistent()
+    {
+        TestDatabase db;
+        fillTables(db.db(), 3);
+        const QMap<QString, QStringList> committed = dumpTables(db.context().dataDir());
+        QVERIFY(db.db().transaction());
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        db.exec(QStringLiteral("INSERT INTO FCTR (NumCTR) VALUES ('999999')"));
+
+        QString error;
+        const QString archive = archiveIn(db.path());
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+                 qPrintable(error));
+        QVERIFY(db.db().commit());
+
+        QTemporaryDir out;
+        QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
+        QCOMPARE(dumpTables(out.path()), committed);
+    }
+
+    // A second backup into the same place sends the first to the trash, or beside itself
+    // under a dated ".bak" name when no trash can be had; nothing is deleted.
+    void earlierArchiveKept()
+    {
+        TestDatabase db;
+        const QString data = db.context().dataDir();
+        const QString archive = archiveIn(data);
+        QString error;
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error));
+        const QByteArray first = readFile(archive);
+        fillTables(db.db(), 2);
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error));
+        QVERIFY(readFile(archive) != first);
+        const QString trashed = m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip"));
+        QVERIFY(QFile::exists(trashed));
+        QCOMPARE(readFile(trashed), first);
+        QFile::remove(trashed);
+
+        // No trash: its location cannot be made (a file stands in the way).
+        QTemporaryDir blocked;
+        QFile blocker(blocked.filePath(QStringLiteral("share")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocked.filePath(QStringLiteral("share/inner"))));
+        const QByteArray second = readFile(archive);
+        QString where;
+        QVERIFY2(moveToTrash(archive, &where, &error), qPrintable(error));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("share"))));
+        QVERIFY(!QFile::exists(archive));
+        QVERIFY2(where.startsWith(archive + QLatin1Char('.')) && where.endsWith(QStringLiteral(".bak")), qPrintable(where));
+        QCOMPARE(readFile(where), second);
+    }
+
+    // A backup that cannot be written leaves the earlier archive as it was and says why.
+    void failedBackupKeepsEarlierArchive_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("file size limit") << "rlimit";
+        QTest::newRow("full disk") << "tmpfs";
+        QTest::newRow("read-only directory") << "readonly";
+        QTest::newRow("directory missing") << "missing";
+    }
+    void failedBackupKeepsEarlierArchive()
+    {
+        QFETCH(QString, how);
+        TestDatabase db;
+        const QString target = db.path() + QStringLiteral("/target");
+        std::unique_ptr<TinyMount> mount;
+        if (how == QLatin1String("tmpfs") || how == QLatin1String("readonly")) {
+            mount = std::make_unique<TinyMount>(target, "size=96k");
+            if (!mount->mounted())
+                QSKIP("cannot mount a small tmpfs here");
+        } else if (how != QLatin1String("missing")) {
+            QDir().mkpath(target);
+        }
+        QString error;
+        const QString archive = archiveIn(target);
+        if (how != QLatin1String("missing")) {
+            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+                     qPrintable(error));
+        }
+        const QByteArray earlier = readFile(archive);
+        addBulkyRows(db.db(), 3000);
+        if (how == QLatin1String("readonly"))
+            QVERIFY(mount->remount(MS_RDONLY, "size=96k"));
+
+        bool ok = false;
+        if (how == QLatin1String("rlimit")) {
+            rlimit saved;
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 100 * 1024;
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        } else {
+            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error);
+        }
+        QVERIFY(!ok);
+        qInfo() << error;
+        QVERIFY2(error.startsWith(QStringLiteral("La sauvegarde a échoué : ")), qPrintable(error));
+        QVERIFY(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")));
+        QCOMPARE(readFile(archive), earlier);
+        if (how != QLatin1String("missing")) {
+            QVERIFY(!earlier.isEmpty());
+            QDir dir(target);
+            QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kalvis.zip")});
+        }
+    }
+
+    void screenModes()
+    {
+        TestDatabase db;
+        TfrmSaveRestore save;
+        MaintenanceCommands::setSaveMode(&save);
+        save.show();
+        QCOMPARE(save.windowTitle(), QStringLiteral("Sauvegarde"));
+        auto *btnSave = save.findChild<QPushButton *>(QStringLiteral("btnSave"));
+        QVERIFY(btnSave->isVisible());
+        QCOMPARE(btnSave->text(), QStringLiteral("&Sauvegarder"));
+        QCOMPARE(btnSave->toolTip(), QStringLiteral("Préparer la sauvegarde"));
+        QVERIFY(!save.findChild<QPushButton *>(QStringLiteral("btnRestore"))->isVisible());
+        QVERIFY(save.findChild<QWidget *>(QStringLiteral("DirList"))->isEnabled());
+        QCOMPARE(save.folderDialogTitle(), QStringLiteral("Choisir l'endroit où sauvegarder."));
+        QCOMPARE(QDir(save.directory()).absolutePath(), QDir(db.context().dataDir()).absolutePath());
+        auto *check = save.findChild<QCheckBox *>(QStringLiteral("chkInclureFact"));
+        QVERIFY(check->isChecked());
+        QTest::mouseClick(save.findChild<QLabel *>(QStringLiteral("Label1")), Qt::LeftButton);
+        QVERIFY(!check->isChecked());
+
+        TfrmSaveRestore restore;
+        MaintenanceCommands::setRestoreMode(&restore);
+        restore.show();
+        QCOMPARE(restore.windowTitle(), QStringLiteral("Restaure"));
+        QVERIFY(!restore.findChild<QPushButton *>(QStringLiteral("btnSave"))->isVisible());
+        auto *btnRestore = restore.findChild<QPushButton *>(QStringLiteral("btnRestore"));
+        QVERIFY(btnRestore->isVisible());
+        QCOMPARE(btnRestore->toolTip(), QStringLiteral("Préparer la restauration"));
+        auto *dirList = restore.findChild<QAbstractItemView *>(QStringLiteral("DirList"));
+        QVERIFY(!dirList->isEnabled());
+        QCOMPARE(dirList->palette().color(QPalette::Base), QColor(168, 221, 253));
+        QVERIFY(!restore.findChild<QComboBox *>(QStringLiteral("cmbDrive"))->isEnabled());
+        QVERIFY(!restore.findChild<QPushButton *>(QStringLiteral("btnGetDir"))->isEnabled());
+        QCOMPARE(restore.folderDialogTitle(), QStringLiteral("Choisir l'endroit d'où restaurer."));
+    }
+
+    // One backup per opening, no message at the end, bar hidden, close enabled; the bar
+    // followed the rule while the archive was written.
+    void screenBackup()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setSaveMode(&screen);
+        screen.show();
+        auto *bar = screen.findChild<QProgressBar *>(QStringLiteral("pBar"));
+        QVERIFY(!bar->isVisible());
+        QList<int> positions;
+        connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { positions << v; });
+        screen.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        QVERIFY(prompts.entries().isEmpty());
+        QVERIFY(QFile::exists(archiveIn(db.context().dataDir())));
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->maximum(), ProgressRule::Maximum);
+        QVERIFY(!screen.findChild<QPushButton *>(QStringLiteral("btnSave"))->isEnabled());
+        QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("btnClose"))->isEnabled());
+        QVERIFY(positions.contains(ProgressRule::Maximum));
+        QCOMPARE(positions.last(), 1);
+    }
+
+    void screenBackupFailureReported()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setSaveMode(&screen);
+        screen.setDirectory(db.path() + QStringLiteral("/nowhere"));
+        screen.btnSaveClick();
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : ")));
+        QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("btnClose"))->isEnabled());
+        QVERIFY(!screen.findChild<QProgressBar *>(QStringLiteral("pBar"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,318 @@
+#include "maintenance/backuparchive.h"
+#include "maintenance/restorearchive.h"
+#include "maintenance/tfrmmaintenancecommands.h"
+#include "maintenance/tfrmsaverestore.h"
+#include "promptrecorder.h"
+#include "store/rentdb.h"
+#include "store/structurecheck.h"
+#include "testdirs.h"
+#include "tst_backup_fixtures.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlError>
+#include <QtTest>
+
+using namespace Fixtures;
+
+namespace {
+
+QString archiveIn(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("Kalvis.zip"));
+}
+
+// Small data in every table, FCTR upgraded with its two driver fields.
+void fillSmallData(const TestDatabase &db)
+{
+    db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
+    db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
+    fillTables(db.db(), 6);
+    db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("01"), QStringLiteral("02")});
+}
+
+bool backup(const TestDatabase &db)
+{
+    QString error;
+    const bool ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(),
+                                              archiveIn(db.context().dataDir()), {}, &error);
+    if (!ok)
+        qWarning() << error;
+    return ok;
+}
+
+// Restore through the screen, as the main window opens it, answering Yes.
+QStringList restoreThroughScreen(PromptRecorder *prompts)
+{
+    prompts->clear();
+    prompts->answer(Prompt::Answer::Yes);
+    TfrmSaveRestore screen;
+    MaintenanceCommands::setRestoreMode(&screen);
+    screen.show();
+    screen.findChild<QPushButton *>(QStringLiteral("btnRestore"))->click();
+    for (const char *name : {"btnRestore", "btnClose"})
+        if (!screen.findChild<QPushButton *>(QLatin1String(name))->isEnabled())
+            return {QStringLiteral("buttons left disabled")};
+    if (screen.findChild<QProgressBar *>(QStringLiteral("pBar"))->isVisible())
+        return {QStringLiteral("progress bar left visible")};
+    return prompts->entries().mid(1);
+}
+
+// A sound, empty table file of that table.
+QByteArray validTableFile(const Schema::Table &table)
+{
+    QTemporaryDir scratch;
+    checkStructure(scratch.path(), {table});
+    return readFile(QDir(scratch.path()).filePath(table.fileName));
+}
+
+} // namespace
+
+class TestRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("table") << "FCTR.DB" << true << "FCTR.";
+        QTest::newRow("lower case") << "fentretien.db" << true << "fentretien.";
+        QTest::newRow("two dots") << "FCTR.DB.OLD" << true << "FCTR.DB.";
+        QTest::newRow("no dot") << "README" << true << "";
+        QTest::newRow("parent") << "../x" << false << "";
+        QTest::newRow("absolute") << "/etc/x" << false << "";
+        QTest::newRow("directory part") << "a/b" << false << "";
+        QTest::newRow("backslash") << "a\\b" << false << "";
+        QTest::newRow("dot dot") << ".." << false << "..";
+        QTest::newRow("drive") << "C:x" << false << "";
+        QTest::newRow("control") << QString("a\nb") << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("directory entry") << "dir/" << false << "";
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QFETCH(QString, stem);
+        QCOMPARE(RestoreArchive::isPlainFileName(name), plain);
+        if (plain || !stem.isEmpty())
+            QCOMPARE(RestoreArchive::stemOf(name), stem);
+    }
+
+    // Backup, change and delete rows, restore: every table is back as it was at backup time,
+    // and "RentDB" works on the restored files.
+    void roundTrip()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QMap<QString, QStringList> atBackup = dumpTables(db.context().dataDir());
+        QVERIFY(backup(db));
+
+        db.exec(QStringLiteral("DELETE FROM FCLD WHERE Code = ?"), {valueFor(Schema::findTable("FCLD")->fields[0], 2)});
+        db.exec(QStringLiteral("DELETE FROM FFACT"));
+        db.exec(QStringLiteral("UPDATE FCTR SET NB = ?, DRIVER_2 = NULL"), {QStringLiteral("changé")});
+        fillTables(db.db(), 2, 100);
+        QVERIFY(dumpTables(db.context().dataDir()) != atBackup);
+
+        // A file left by an interrupted earlier restore is never taken for the archive's.
+        const QString stale = db.context().tempDir() + QStringLiteral("restore/");
+        QDir().mkpath(stale);
+        QFile::copy(db.context().dataDir() + QStringLiteral("FCLD.DB"), stale + QStringLiteral("FCLD.DB"));
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(prompts.entries().first(),
+                 QStringLiteral("confirm: Etes-vous sûr de vouloir procéder à la restauration ?"));
+        QCOMPARE(dumpTables(db.context().dataDir()), atBackup);
+        QVERIFY(RentDb::isOpen());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DRIVER_2 FROM FCTR WHERE NumCTR = ?"),
+                           {valueFor(Schema::findTable("FCTR")->fields[0], 3)})
+                     .toString(),
+                 QStringLiteral("02"));
+        db.exec(QStringLiteral("INSERT INTO FCLD (Code) VALUES ('9999')"));
+        QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
+        QStringList leftovers = QDir(db.context().dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(!leftovers.join(' ').contains(QStringLiteral(".restauration")), qPrintable(leftovers.join(' ')));
+    }
+
+    // Only tables present in the archive are replaced; names that are not a described
+    // table's stem in exact case are extracted and dropped.
+    void partialArchive()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
+        const QByteArray emptyClients = validTableFile(fcld);
+        QVERIFY(writeZip(archiveIn(db.context().dataDir()),
+                         {{QStringLiteral("FCLD.DB"), emptyClients},
+                          {QStringLiteral("fcars.db"), emptyClients},
+                          {QStringLiteral("NOTES.TXT"), "texte"},
+                          {QStringLiteral("RIVER.DB"), emptyClients}}));
+        const QMap<QString, QStringList> before = dumpTables(db.context().dataDir());
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QMap<QString, QStringList> after = dumpTables(db.context().dataDir());
+        QCOMPARE(after.value(QStringLiteral("FCLD")), QStringList());
+        after.remove(QStringLiteral("FCLD"));
+        QMap<QString, QStringList> expected = before;
+        expected.remove(QStringLiteral("FCLD"));
+        QCOMPARE(after, expected);
+        for (const char *name : {"fcars.db", "NOTES.TXT", "RIVER.DB"})
+            QVERIFY(!QFile::exists(db.context().dataDir() + QLatin1String(name)));
+        QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
+    }
+
+    void missingArchive()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QCOMPARE(messages, QStringList{QStringLiteral("error: Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ")
+                                       + archiveIn(db.context().dataDir()) + QLatin1Char('\n')});
+    }
+
+    // Each broken or hostile archive is refused with a message; D1000 stays byte for byte.
+    void refusedArchives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a zip") << "text" << "n'est pas une archive ZIP";
+        QTest::newRow("truncated") << "truncated" << "Le fichier de sauvegarde est illisible";
+        QTest::newRow("table not a database") << "notdb" << "n'est pas une table valide";
+        QTest::newRow("table file without its table") << "wrongtable" << "n'est pas une table valide";
+        QTest::newRow("damaged table") << "corrupt" << "n'est pas une table valide";
+        QTest::newRow("parent directory") << "../x" << "nom de fichier refusé";
+        QTest::newRow("absolute path") << "/etc/x" << "nom de fichier refusé";
+        QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
+        QTest::newRow("name given twice") << "twice" << "deux fois le même nom";
+        QTest::newRow("zip bomb") << "bomb" << "démesuré";
+    }
+    void refusedArchives()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        const QString archive = archiveIn(data);
+        QVERIFY(backup(db));
+        const QByteArray good = readFile(archive);
+        const QByteArray clients = readFile(data + QStringLiteral("FCLD.DB"));
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+
+        if (kind == QLatin1String("text")) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Ceci n'est pas une archive.\n");
+        } else if (kind == QLatin1String("truncated")) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(good.left(good.size() * 2 / 3));
+        } else if (kind == QLatin1String("notdb")) {
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
+        } else if (kind == QLatin1String("wrongtable")) {
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
+                                       {QStringLiteral("FCTR.DB"), validTableFile(*Schema::findTable("FREF"))}}));
+        } else if (kind == QLatin1String("corrupt")) {
+            QByteArray damaged = clients;
+            QVERIFY(damaged.size() > 8192);
+            for (int i = 4096 + 8; i < 8192; ++i)
+                damaged[i] = char(0x5a);
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), damaged}}));
+        } else if (kind == QLatin1String("twice")) {
+            // Two entries under one name: written apart, then the second renamed in the bytes.
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCLX.DB"), "x"}}));
+            QByteArray bytes = readFile(archive);
+            bytes.replace("FCLX.DB", "FCLD.DB");
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            QCOMPARE(zipEntries(archive), QStringList({QStringLiteral("FCLD.DB"), QStringLiteral("FCLD.DB")}));
+        } else if (kind == QLatin1String("bomb")) {
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
+                                       {QStringLiteral("FCTR.DB"), QByteArray(64 * 1024 * 1024, '\0')}}));
+        } else {
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {kind, "payload"}}));
+            const QStringList entries = zipEntries(archive);
+            QVERIFY2(entries.contains(kind), qPrintable(entries.join(' ')));
+        }
+
+        const QMap<QString, QByteArray> before = fingerprint(data);
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QCOMPARE(messages.size(), 1);
+        qInfo() << messages.first();
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: ")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(message), qPrintable(messages.first()));
+        QCOMPARE(fingerprint(data), before);
+        QVERIFY(!QFile::exists(QStringLiteral("/etc/x")) || kind != QLatin1String("/etc/x"));
+        QVERIFY(!QFile::exists(db.path() + QStringLiteral("/x")));
+        QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 0);
+    }
+
+    // A table file that cannot be replaced part-way: every file already swapped goes back.
+    void failurePartWayRollsBack()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        QVERIFY(backup(db));
+        db.exec(QStringLiteral("DELETE FROM DRIVER"));
+        db.exec(QStringLiteral("DELETE FROM FCARS"));
+        db.exec(QStringLiteral("DELETE FROM FCTR"));
+        // Replaced in name order: DRIVER.db, FCARS.DB, FCLD.DB, then FCTR.DB, which cannot move.
+        RentDb::close();
+        if (!setImmutable(data + QStringLiteral("FCTR.DB"), true))
+            QSKIP("the immutable attribute is not available here");
+        const QMap<QString, QByteArray> before = fingerprint(data);
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY(setImmutable(data + QStringLiteral("FCTR.DB"), false));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de remplacer le fichier : ") + data
+                                             + QStringLiteral("FCTR.DB")),
+                 qPrintable(messages.first()));
+        QCOMPARE(fingerprint(data), before);
+        QCOMPARE(RentDb::isOpen(), false);
+    }
+
+    // Restore into a read-only data directory: refused, nothing changed, "RentDB" usable.
+    void readOnlyDataDirectory()
+    {
+        TestProgramDir program;
+        TinyMount mount(program.context().dataDir(), "size=4m");
+        if (!mount.mounted())
+            QSKIP("cannot mount a tmpfs here");
+        QDir().mkpath(program.context().tempDir());
+        QVERIFY(checkStructure(program.context().dataDir()).ok());
+        QString error;
+        QVERIFY(BackupArchive::makeBackup(program.context().dataDir(), program.context().tempDir(),
+                                          program.path() + QStringLiteral("/Kalvis.zip"), {}, &error));
+        QVERIFY(QFile::rename(program.path() + QStringLiteral("/Kalvis.zip"), archiveIn(program.context().dataDir())));
+        QVERIFY(mount.remount(MS_RDONLY, "size=4m"));
+        QStringList problems;
+        QVERIFY(RentDb::open(program.context().dataDir(), program.context().tempDir(), &problems, &error));
+        const QMap<QString, QByteArray> before = fingerprint(program.context().dataDir());
+        RestoreArchive::Options options{archiveIn(program.context().dataDir()), program.context().tempDir() + "restore/",
+                                        program.context().dataDir(), program.context().tempDir()};
+        QVERIFY(!RestoreArchive::restore(options, {}, nullptr, &error));
+        qInfo() << error;
+        QVERIFY(error.contains(QStringLiteral("Aucun fichier n'a été restauré.")));
+        QCOMPARE(fingerprint(program.context().dataDir()), before);
+        QVERIFY(RentDb::isOpen());
+        QSqlQuery q(RentDb::database());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM FCTR")), qPrintable(q.lastError().text()));
+        RentDb::close();
+    }
+};
+
+QTEST_MAIN(TestRestore)
+#include "tst_restore.moc"
