@@ -1,0 +1,356 @@
+#include "masters/masterdata.h"
+#include "masters/tfrmdriver.h"
+#include "masters/tfrmlistdriver.h"
+#include "masters/widgetmastergrid.h"
+#include "masters/widgetmodal.h"
+#include "promptrecorder.h"
+#include "testdirs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template<typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+void setText(QWidget *w, const char *name, const QString &text)
+{
+    child<QLineEdit>(w, name)->setText(text);
+}
+
+} // namespace
+
+class TestDrivers : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDatabase> m_db;
+
+    void addDriver(const QString &client, const QString &code, const QString &name)
+    {
+        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES (?, ?, ?)"), {client, code, name});
+    }
+    int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
+
+    std::unique_ptr<TfrmDriver> filledDriverScreen(const QString &key = QString())
+    {
+        auto s = std::make_unique<TfrmDriver>();
+        s->ClientCode = QStringLiteral("0001");
+        s->ClientName = QStringLiteral("SARL TRANSPORT");
+        s->RecordKey = key;
+        s->show();
+        setText(s.get(), "edNom", QStringLiteral("MEZIANE ALI"));
+        setText(s.get(), "edDN", QStringLiteral("05/07/1985"));
+        setText(s.get(), "edLN", QStringLiteral("TIZI OUZOU"));
+        setText(s.get(), "edNumPiece", QStringLiteral("PC555"));
+        setText(s.get(), "edDatePiece", QStringLiteral("10/10/2005"));
+        setText(s.get(), "edAutorite", QStringLiteral("DAIRA"));
+        return s;
+    }
+
+private slots:
+    void init() { m_db = std::make_unique<TestDatabase>(); }
+    void cleanup()
+    {
+        setModalRunner(nullptr);
+        m_db.reset();
+    }
+
+    void nextDriverCode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first driver") << QStringList() << "02";
+        QTest::newRow("after highest") << QStringList{"02", "05"} << "06";
+        QTest::newRow("not a number") << QStringList{"AB"} << "02";
+        QTest::newRow("past 99 takes lowest free") << QStringList{"02", "99"} << "01";
+    }
+    void nextDriverCode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        for (const QString &c : existing)
+            addDriver(QStringLiteral("0001"), c, QStringLiteral("X"));
+        // Another client's drivers do not count.
+        addDriver(QStringLiteral("0002"), QStringLiteral("50"), QStringLiteral("Y"));
+        QString error;
+        QCOMPARE(Masters::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), expected);
+    }
+
+    void nextDriverCodeWhenAllTaken()
+    {
+        for (int i = 1; i <= 99; ++i)
+            addDriver(QStringLiteral("0001"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("X"));
+        QString error;
+        QCOMPARE(Masters::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), QString());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void validationOrder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name") << "edNom" << "  " << "Le nom du Client est manquant !";
+        QTest::newRow("birth empty") << "edDN" << "" << "La date de naissance du chauffeur est incorrecte !";
+        QTest::newRow("birth wrong") << "edDN" << "32/01/1980" << "La date de naissance du chauffeur est incorrecte !";
+        QTest::newRow("permit number") << "edNumPiece" << " " << "Le N° du permis de conduire est manquant !";
+        QTest::newRow("permit date") << "edDatePiece" << "" << "La date du permis de conduire est incorrecte !";
+        QTest::newRow("permit authority") << "edAutorite" << ""
+                                          << "L'Autorité de délivrance du permis de conduire est manquante !";
+        QTest::newRow("passport date") << "edDatePsp" << "1980" << "La date du passeport est incorrecte !";
+    }
+    void validationOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        PromptRecorder prompts;
+        auto s = filledDriverScreen();
+        const QStringList order{"edNom", "edDN", "edNumPiece", "edDatePiece", "edAutorite", "edDatePsp"};
+        for (int i = order.indexOf(field) + 1; i < order.size(); ++i)
+            setText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
+        auto *target = s->findChild<QLineEdit *>(field);
+        target->setText(value);
+        child<QPushButton>(s.get(), "btnOk")->click();
+        QCOMPARE(prompts.entries(), QStringList{"error: " + message});
+        QCOMPARE(s->focusWidget(), target);
+        QVERIFY(s->isVisible());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
+    }
+
+    void saveNewAndModify()
+    {
+        addDriver(QStringLiteral("0009"), QStringLiteral("02"), QStringLiteral("OTHER CLIENT"));
+        PromptRecorder prompts;
+        auto s = filledDriverScreen();
+        QCOMPARE(child<QLabel>(s.get(), "lClient")->text(), QStringLiteral("SARL TRANSPORT"));
+        auto *nat = child<QLineEdit>(s.get(), "edNationalite");
+        QCOMPARE(nat->text(), QStringLiteral("ALGERIENNE"));
+        setText(s.get(), "edDatePsp", QStringLiteral("01/01/2019"));
+        setText(s.get(), "edNumPsp", QStringLiteral("PSP1"));
+        child<QPushButton>(s.get(), "btnOk")->click();
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(s->result(), int(QDialog::Accepted));
+        QCOMPARE(s->RecordKey, QStringLiteral("02"));
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT NOM, DN, LN, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, DATE_PSP, "
+                                      "NATIONALITE FROM FDRIVER WHERE CLIENT='0001' AND CODE='02'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("MEZIANE ALI"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1985-07-05"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("TIZI OUZOU"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("PC555"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("2005-10-10"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("DAIRA"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("2019-01-01"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("ALGERIENNE"));
+        q.finish();
+
+        // Modify: the code stays, an emptied passport date clears the stored one.
+        auto m = std::make_unique<TfrmDriver>();
+        m->ClientCode = QStringLiteral("0001");
+        m->RecordKey = QStringLiteral("02");
+        m->show();
+        QCOMPARE(child<QLineEdit>(m.get(), "edDN")->text(), QStringLiteral("05/07/1985"));
+        QVERIFY(!child<QPushButton>(m.get(), "btnOk")->isEnabled());
+        QVERIFY(!child<QPushButton>(m.get(), "btnInfosClient")->isEnabled());
+        setText(m.get(), "edDatePsp", QString());
+        setText(m.get(), "edTel", QStringLiteral("0661"));
+        child<QPushButton>(m.get(), "btnOk")->click();
+        QCOMPARE(m->RecordKey, QStringLiteral("02"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0001'")), 1);
+        QVERIFY(m_db->scalar(QStringLiteral("SELECT DATE_PSP FROM FDRIVER WHERE CLIENT='0001'")).isNull());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL FROM FDRIVER WHERE CLIENT='0001'")).toString(),
+                 QStringLiteral("0661"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT='0009'")).toString(),
+                 QStringLiteral("OTHER CLIENT"));
+    }
+
+    void importClientIdentity_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with address") << "CITE 5" << "CITE 5, ORAN";
+        QTest::newRow("empty address") << "" << ", ORAN";
+    }
+    void importClientIdentity()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        PromptRecorder prompts;
+        TfrmDriver s;
+        s.ClientCode = QStringLiteral("0001");
+        s.ClientName = QStringLiteral("KACI");
+        s.ClientNumPiece = QStringLiteral("PC77");
+        s.ClientDatePiece = QStringLiteral("06/05/2012");
+        s.ClientAutorite = QStringLiteral("DAIRA");
+        s.ClientAdr = address;
+        s.ClientTel = QStringLiteral("0770");
+        s.ClientWilaya = QStringLiteral("ORAN");
+        s.show();
+        auto *btn = child<QPushButton>(&s, "btnInfosClient");
+        QVERIFY(btn->isEnabled());
+        prompts.answer(Prompt::Answer::No);
+        btn->click();
+        QVERIFY(child<QLineEdit>(&s, "edNom")->text().isEmpty());
+        QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());
+        prompts.answer(Prompt::Answer::Yes);
+        btn->click();
+        QCOMPARE(prompts.texts(), QStringList(2, QStringLiteral("Importer les informations du client comme chaffeur ?")));
+        QCOMPARE(child<QLineEdit>(&s, "edNom")->text(), QStringLiteral("KACI"));
+        QCOMPARE(child<QLineEdit>(&s, "edNumPiece")->text(), QStringLiteral("PC77"));
+        QCOMPARE(child<QLineEdit>(&s, "edDatePiece")->text(), QStringLiteral("06/05/2012"));
+        QCOMPARE(child<QLineEdit>(&s, "edAutorite")->text(), QStringLiteral("DAIRA"));
+        QCOMPARE(child<QLineEdit>(&s, "edAdr")->text(), expected);
+        QCOMPARE(child<QLineEdit>(&s, "edTel")->text(), QStringLiteral("0770"));
+        QVERIFY(child<QPushButton>(&s, "btnOk")->isEnabled());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
+    }
+
+    void listPickMode_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("closed") << false;
+    }
+    void listPickMode()
+    {
+        QFETCH(bool, ok);
+        addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("ZOUBIR"));
+        addDriver(QStringLiteral("0001"), QStringLiteral("03"), QStringLiteral("AMINE"));
+        addDriver(QStringLiteral("0002"), QStringLiteral("02"), QStringLiteral("AUTRE CLIENT"));
+        TfrmListDriver list;
+        list.PickMode = true;
+        list.ClientCode = QStringLiteral("0001");
+        list.ClientName = QStringLiteral("SARL TRANSPORT");
+        list.show();
+        QCOMPARE(child<QLabel>(&list, "lClient")->text(), QStringLiteral("SARL TRANSPORT"));
+        auto *grid = child<MasterGrid>(&list, "grdDriver");
+        QCOMPARE(grid->listModel()->recordCount(), 2);
+        QCOMPARE(grid->currentText("NOM"), QStringLiteral("AMINE"));
+        grid->goToRow(1);
+        if (ok)
+            emit grid->rowDoubleClicked();
+        else
+            child<QToolButton>(&list, "btnClose")->click();
+        QCOMPARE(list.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(list.PickedCode, ok ? QStringLiteral("02") : QString());
+        QCOMPARE(list.PickedName, ok ? QStringLiteral("ZOUBIR") : QString());
+    }
+
+    void listOkOnEmptyList()
+    {
+        TfrmListDriver list;
+        list.PickMode = true;
+        list.ClientCode = QStringLiteral("0001");
+        list.show();
+        QVERIFY(!child<QToolButton>(&list, "btnDelete")->isEnabled());
+        child<QToolButton>(&list, "btnOk")->click();
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QVERIFY(list.PickedCode.isEmpty() && list.PickedName.isEmpty());
+    }
+
+    void listAddGoesToFirstRow()
+    {
+        addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("BBB"));
+        TfrmListDriver list;
+        list.ClientCode = QStringLiteral("0001");
+        list.ClientName = QStringLiteral("SARL");
+        list.show();
+        QString handedName, handedCode;
+        bool importEnabled = true;
+        setModalRunner([&](QDialog *d) {
+            auto *drv = qobject_cast<TfrmDriver *>(d);
+            handedName = drv->ClientName;
+            handedCode = drv->ClientCode;
+            d->show();
+            importEnabled = child<QPushButton>(d, "btnInfosClient")->isEnabled();
+            setText(d, "edNom", QStringLiteral("ZZZ"));
+            setText(d, "edDN", QStringLiteral("1/1/1990"));
+            setText(d, "edNumPiece", QStringLiteral("1"));
+            setText(d, "edDatePiece", QStringLiteral("1/1/2010"));
+            setText(d, "edAutorite", QStringLiteral("A"));
+            child<QPushButton>(d, "btnOk")->click();
+            return d->result();
+        });
+        child<QToolButton>(&list, "btnAdd")->click();
+        QCOMPARE(handedName, QStringLiteral("SARL"));
+        QCOMPARE(handedCode, QStringLiteral("0001"));
+        QVERIFY(!importEnabled);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDRIVER WHERE NOM='ZZZ'")).toString(), QStringLiteral("03"));
+        auto *grid = child<MasterGrid>(&list, "grdDriver");
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(child<QStatusBar>(&list, "stBar")->currentMessage(), QStringLiteral("2 Client(s)"));
+    }
+
+    void listDeleteGuard_data()
+    {
+        QTest::addColumn<QString>("rentalClient");
+        QTest::addColumn<QString>("d1");
+        QTest::addColumn<QString>("d2");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("first driver") << "0001" << "02" << "" << true;
+        QTest::newRow("second driver") << "0001" << "" << "02" << true;
+        QTest::newRow("other client's record") << "0002" << "02" << "02" << false;
+        QTest::newRow("not named") << "0001" << "05" << "" << false;
+    }
+    void listDeleteGuard()
+    {
+        QFETCH(QString, rentalClient);
+        QFETCH(QString, d1);
+        QFETCH(QString, d2);
+        QFETCH(bool, blocked);
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES ('0001', 'C', ?, ?, ?)"),
+                   {rentalClient, d1, d2});
+        addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("A"));
+        addDriver(QStringLiteral("0002"), QStringLiteral("02"), QStringLiteral("B"));
+        PromptRecorder prompts;
+        TfrmListDriver list;
+        list.ClientCode = QStringLiteral("0001");
+        list.show();
+        prompts.answer(Prompt::Answer::Yes);
+        child<QToolButton>(&list, "btnDelete")->click();
+        if (blocked) {
+            QCOMPARE(prompts.entries(),
+                     QStringList{"message: Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
+        } else {
+            QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0001'")), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0002'")), 1);
+            QVERIFY(!child<QToolButton>(&list, "btnDelete")->isEnabled());
+        }
+    }
+
+    void listDeleteAnsweredNo()
+    {
+        addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("A"));
+        PromptRecorder prompts;
+        TfrmListDriver list;
+        list.ClientCode = QStringLiteral("0001");
+        list.show();
+        prompts.answer(Prompt::Answer::No);
+        child<QToolButton>(&list, "btnDelete")->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 1);
+    }
+};
+
+QTEST_MAIN(TestDrivers)
+#include "tst_masters_drivers.moc"
