@@ -91,6 +91,8 @@ object Table: FFACT.DB
   field(Tarif;Tarif;7;21;1;0)
   field(Tva;Tva;7;21;1;0)
   field(Tot;Tot;7;21;1;0)
+  index(iNumCtr;;2;1,2;0;0;0;1;0;0;0;;;0;;)
+  index(iCode;;1;2;0;0;0;1;0;0;0;;;0;;)
 end
 object Table: FCTR.DB
   field(NumCTR;NumCTR;1;0;6;0)
@@ -118,6 +120,7 @@ object Table: FCTR.DB
   field(NB;NB;1;0;150;0)
   index(;;1;1;1;1;0;1;0;0;0;;;0;;)
   index(iClient;;1;5;0;0;0;1;1;0;0;;;0;;)
+  index(iCarPeriod;;4;6,4,9,7;0;0;0;1;0;0;0;;;0;;)
 end
 )";
 

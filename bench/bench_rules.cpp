@@ -1,0 +1,180 @@
+// The rental rules on a generated large agency. The data directory comes from
+// KALVIS_BENCH_DIR (a program directory holding D1000), generated there on first use;
+// default /tmp/kalvis-bench-data.
+#include "agencydata.h"
+
+#include "app/amountinwords.h"
+#include "app/companyparams.h"
+#include "app/recordhelpers.h"
+#include "rentals/availability.h"
+#include "rentals/pricing.h"
+#include "store/rentdb.h"
+#include "store/sqlvalues.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+struct Period {
+    QString car;
+    QDate dateD;
+    QDate dateF;
+    QTime timeD;
+    QTime timeF;
+};
+
+QDate g_firstDay;
+QDate g_lastDay;
+int g_cars = 0;
+
+// Requests spread over the ten years: random cars, 1 to 5 days, any hour.
+QVector<Period> randomPeriods(int count)
+{
+    QRandomGenerator random(42);
+    QVector<Period> periods;
+    const int span = int(g_firstDay.daysTo(g_lastDay));
+    for (int i = 0; i < count; ++i) {
+        Period p;
+        p.car = QStringLiteral("%1").arg(random.bounded(1, g_cars + 1), 3, 10, QLatin1Char('0'));
+        p.dateD = g_firstDay.addDays(random.bounded(span));
+        p.dateF = p.dateD.addDays(random.bounded(1, 6));
+        p.timeD = QTime(random.bounded(24), 0);
+        p.timeF = QTime(random.bounded(24), 30);
+        periods.append(p);
+    }
+    return periods;
+}
+
+void BM_CarIsBooked_PastPeriods(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    const QVector<Period> periods = randomPeriods(1024);
+    int i = 0;
+    int booked = 0;
+    const QString etat = state.range(0) == 0 ? QStringLiteral("R") : QStringLiteral("C");
+    for (auto _ : state) {
+        const Period &p = periods.at(i++ % periods.size());
+        booked += CarIsBooked(db, etat, QString(), p.car, p.dateD, p.dateF, p.timeD, p.timeF) ? 1 : 0;
+    }
+    state.counters["booked%"] = 100.0 * booked / qMax<qint64>(1, state.iterations());
+}
+BENCHMARK(BM_CarIsBooked_PastPeriods)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A new reservation after the last stored rental: the usual case at the counter.
+void BM_CarIsBooked_NewReservation(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    int i = 0;
+    for (auto _ : state) {
+        const QString car = QStringLiteral("%1").arg(i++ % g_cars + 1, 3, 10, QLatin1Char('0'));
+        benchmark::DoNotOptimize(CarIsBooked(db, QStringLiteral("R"), QString(), car, g_lastDay.addDays(1),
+                                             g_lastDay.addDays(4), QTime(9, 0), QTime(9, 0)));
+    }
+}
+BENCHMARK(BM_CarIsBooked_NewReservation)->Unit(benchmark::kMicrosecond);
+
+void BM_NextCode(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    const bool fctr = state.range(0) == 0;
+    QString code;
+    for (auto _ : state) {
+        code = fctr ? NextCode(db, QStringLiteral("FCTR"), QStringLiteral("NUMCTR"), 4)
+                    : NextCode(db, QStringLiteral("FFACT"), QStringLiteral("CODE"), 2);
+        benchmark::DoNotOptimize(code);
+    }
+    state.SetLabel(qPrintable((fctr ? QStringLiteral("FCTR -> ") : QStringLiteral("FFACT -> ")) + code));
+    if (code.isEmpty())
+        state.SkipWithError("no code");
+}
+BENCHMARK(BM_NextCode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputePrice(benchmark::State &state)
+{
+    CompanyParameters().Formule = QStringLiteral("TTC * 0.01");
+    PriceInputs in;
+    in.departureDate = QDate(2026, 3, 1);
+    in.departureTime = QTime(8, 0);
+    in.returnDate = QDate(2026, 3, 5);
+    in.returnTime = QTime(11, 30);
+    in.kmAllowance = 250;
+    in.KmDp = 15000;
+    in.KmAr = 16800;
+    in.TarifKmSup = Money::fromUnits(15);
+    in.Tarif = Money::fromUnits(3500);
+    in.Tva = Money::fromUnits(19);
+    in.Remise = Money::fromUnits(500);
+    in.Avance = Money::fromUnits(2000);
+    in.Caution = Money::fromUnits(10000);
+    in.Domage = Money::fromUnits(1200);
+    in.paymentMode = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputePrice(in));
+}
+BENCHMARK(BM_ComputePrice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_AmountInWords(benchmark::State &state)
+{
+    const double amounts[] = {12345.67, 999999999.99, 1001000, 81, 2500000, 17.05, 4321987.5, 100};
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AmountInWords(amounts[i++ % 8]));
+}
+BENCHMARK(BM_AmountInWords)->Unit(benchmark::kMicrosecond);
+
+bool prepareData(QString *error)
+{
+    const QString programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR")
+                                   ? qEnvironmentVariable("KALVIS_BENCH_DIR")
+                                   : QStringLiteral("/tmp/kalvis-bench-data");
+    const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
+    if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
+        std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
+        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
+        if (!result.ok) {
+            *error = result.error;
+            return false;
+        }
+    }
+    const QString workDir = QDir(programDir).filePath(QStringLiteral("Temp"));
+    QDir().mkpath(workDir);
+    QStringList problems;
+    if (!RentDb::open(dataDir, workDir, &problems, error) || !problems.isEmpty()) {
+        *error += problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    QSqlQuery q(RentDb::database());
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATEF_CTR), COUNT(DISTINCT CAR) FROM FCTR")) || !q.next()) {
+        *error = QStringLiteral("no rentals");
+        return false;
+    }
+    g_firstDay = SqlValues::toDate(q.value(0));
+    g_lastDay = SqlValues::toDate(q.value(1));
+    g_cars = q.value(2).toInt();
+    return g_cars > 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    if (!prepareData(&error)) {
+        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RentDb::close();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// How much a generated agency holds.
+struct AgencyDataSizes {
+    int cars = 300;
+    int clients = 20000;   // each with one or two drivers
+    int rentals = 400000;  // contracts and reservations, never overlapping on a car
+    int invoiceLines = 1000000;
+    int expenses = 3000;
+
+    // Ten years of a large agency.
+    static AgencyDataSizes large() { return {}; }
+    // A few hundred rows, for tests.
+    static AgencyDataSizes small() { return {12, 60, 600, 1500, 40}; }
+};
+
+struct AgencyDataResult {
+    bool ok = false;
+    QString error;
+    int contracts = 0;
+    int reservations = 0;
+    int invoiceLines = 0;
+    QDate firstDay; // start of the earliest rental
+    QDate lastDay;  // end of the latest rental
+};
+
+// Fills dataDir (created when missing; its tables created by the structure check) with a
+// deterministic agency for this seed: wilayas in FREF, cars, clients and their drivers,
+// rentals in both states (numbers "000001" up, in order of start), the contracts'
+// invoice lines, expenses. Refuses a directory whose tables already hold rows.
+AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed,
+                                    const AgencyDataSizes &sizes = AgencyDataSizes::large());
+
+// Client code of the n-th client (1-based): "0001" to "9999", then "A000", "A001", ...
+QString generatedClientCode(int n);
+
+// Checks a generated directory: row counts, and that no two rentals of one car overlap
+// (bounds included). False with a message on the first fault.
+bool verifyAgencyData(const QString &dataDir, QString *report);
