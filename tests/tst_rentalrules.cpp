@@ -1,4 +1,7 @@
 #include "rentals/rentalrules.h"
+#include "store/sqlvalues.h"
+
+#include "testdirs.h"
 
 #include <QtTest>
 
@@ -56,6 +59,35 @@ private slots:
         const RentalSpan span = RentalDuration(start, end);
         QCOMPARE(span.days, 1);
         QCOMPARE(span.hours, 0);
+    }
+
+    // One sequence for both states.
+    void numbersShareOneSequence()
+    {
+        TestDatabase db;
+        QCOMPARE(RentalNumber(db.db()), QStringLiteral("0001"));
+        db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT) VALUES ('0001', '2026', 'R')"));
+        QCOMPARE(RentalNumber(db.db()), QStringLiteral("0002"));
+        db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT) VALUES ('0002', '2025', 'C')"));
+        QCOMPARE(RentalNumber(db.db()), QStringLiteral("0003"));
+    }
+
+    void paymentModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cash") << "0" << "Espèces";
+        QTest::newRow("cheque") << "1" << "Chèque";
+        QTest::newRow("transfer") << "2" << "Virement";
+        QTest::newRow("term") << "3" << "Terme";
+        QTest::newRow("unknown") << "7" << "Terme";
+        QTest::newRow("empty") << "" << "Terme";
+    }
+    void paymentModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        QCOMPARE(PaymentModeText(mode), text);
     }
 };
 

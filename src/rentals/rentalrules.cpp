@@ -1,5 +1,6 @@
 #include "rentalrules.h"
 
+#include "app/recordhelpers.h"
 #include "app/sharedvalues.h"
 
 namespace {
@@ -40,4 +41,20 @@ int ChargedDays(int days, int hours)
 int ChargedDays(const RentalSpan &span)
 {
     return ChargedDays(span.days, span.hours);
+}
+
+QString RentalNumber(const QSqlDatabase &db)
+{
+    return NextCode(db, QStringLiteral("FCTR"), QStringLiteral("NUMCTR"), 4);
+}
+
+QString PaymentModeText(const QString &mode)
+{
+    if (mode == QLatin1String("0"))
+        return QStringLiteral("Espèces");
+    if (mode == QLatin1String("1"))
+        return QStringLiteral("Chèque");
+    if (mode == QLatin1String("2"))
+        return QStringLiteral("Virement");
+    return QStringLiteral("Terme");
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 
@@ -24,3 +25,12 @@ RentalSpan RentalDuration(const QDateTime &start, const QDateTime &end);
 // Billed days: one more when the leftover hours reach Shared::HoursForExtraDay.
 int ChargedDays(int days, int hours);
 int ChargedDays(const RentalSpan &span);
+
+// Number of a new rental record, reservation or contract alike: one sequence over the
+// whole table and every year ("0001", "0002", ...). Empty after the error box when no
+// number can be given; the caller then abandons its save.
+QString RentalNumber(const QSqlDatabase &db);
+
+// Text of a payment mode ("0" "Espèces", "1" "Chèque", "2" "Virement", "3" "Terme");
+// any other value reads as "Terme".
+QString PaymentModeText(const QString &mode);
