@@ -1,0 +1,208 @@
+#include "app/tfrmmaincommands.h"
+#include "maintenance/reindex.h"
+#include "maintenance/tfrmmaintenancecommands.h"
+#include "maintenance/tfrmprogress.h"
+#include "promptrecorder.h"
+#include "store/rentdb.h"
+#include "testdirs.h"
+#include "tst_backup_fixtures.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using namespace Fixtures;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes = "aux")
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool hasIndex(const QString &table, const QString &index)
+{
+    QSqlQuery q(RentDb::database());
+    q.prepare(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type = 'index' AND name = ?").arg(table));
+    q.addBindValue(index);
+    return q.exec() && q.next() && q.value(0).toInt() == 1;
+}
+
+void runCommand(const QString &handler)
+{
+    const MainCommands::Command command = MainCommands::screenCommand(handler);
+    QVERIFY2(command, qPrintable(handler));
+    command(nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<TfrmProgress *>(w), "progress window left behind");
+}
+
+} // namespace
+
+class TestReindex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void auxiliaryFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("auxiliary");
+        QTest::newRow("index") << "FCTR.X01" << "FCTR.DB" << true;
+        QTest::newRow("primary index") << "FCTR.PX" << "FCTR.DB" << true;
+        QTest::newRow("table file") << "FCTR.DB" << "FCTR.DB" << false;
+        QTest::newRow("table file, other case") << "fctr.db" << "FCTR.DB" << false;
+        QTest::newRow("memo") << "FCTR.MB" << "FCTR.DB" << false;
+        QTest::newRow("journal") << "FCTR.DB-journal" << "FCTR.DB" << false;
+        QTest::newRow("write-ahead log") << "FCTR.DB-wal" << "FCTR.DB" << false;
+        QTest::newRow("shared memory") << "FCTR.DB-shm" << "FCTR.DB" << false;
+        QTest::newRow("lower-case table file") << "FENTRETIEN.db" << "FENTRETIEN.db" << false;
+        QTest::newRow("lower-case table's index") << "FENTRETIEN.X02" << "FENTRETIEN.db" << true;
+    }
+    void auxiliaryFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(bool, auxiliary);
+        QCOMPARE(Reindex::isAuxiliaryFile(name, table), auxiliary);
+    }
+
+    // Deletion spares the engine's files and every file of other names.
+    void deletionSparesEngineFiles()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + QLatin1Char('/');
+        for (const char *name : {"FCTR.DB", "FCTR.MB", "FCTR.DB-journal", "FCTR.X01", "FCTRX.X01", "FCLD.Y02",
+                                 "FENTRETIEN.db", "FENTRETIEN.X", "KALVIS.INI", "Kalvis.zip"})
+            writeFile(d + QLatin1String(name));
+        QList<int> lines;
+        const QStringList failures = Reindex::deleteAuxiliaryFiles(d, [&](int line) { lines << line; });
+        QVERIFY(failures.isEmpty());
+        QStringList left = QDir(d).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(left, QStringList({"FCTR.DB", "FCTR.DB-journal", "FCTR.MB", "FCTRX.X01", "FENTRETIEN.db",
+                                    "KALVIS.INI", "Kalvis.zip"}));
+        QCOMPARE(lines.size(), Schema::tables().size());
+        const QStringList &descriptor = Schema::descriptorLines();
+        int lastTableLine = -1;
+        for (int i = 0; i < descriptor.size(); ++i)
+            if (descriptor[i].startsWith(QStringLiteral("object Table: ")))
+                lastTableLine = i;
+        QCOMPARE(lines.last(), lastTableLine + 1);
+    }
+
+    // "Réindexation": auxiliary files gone, a dropped index built again, rows and
+    // DRIVER_1/DRIVER_2 unchanged, the memo file kept, "RentDB" open again after.
+    void reindexRebuilds()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
+        db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
+        fillTables(db.db(), 20);
+        db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("03"), QStringLiteral("04")});
+        db.exec(QStringLiteral("DROP INDEX FCTR.iClient"));
+        QVERIFY(!hasIndex(QStringLiteral("FCTR"), QStringLiteral("iClient")));
+        const QString data = db.context().dataDir();
+        for (const char *name : {"FCTR.X01", "FCTR.PX", "FCLD.Y02", "FENTRETIEN.VAL", "FCTR.MB"})
+            writeFile(data + QLatin1String(name));
+        const QMap<QString, QStringList> before = dumpTables(data);
+
+        runCommand(QStringLiteral("mnReindexClick"));
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
+        for (const char *name : {"FCTR.X01", "FCTR.PX", "FCLD.Y02", "FENTRETIEN.VAL"})
+            QVERIFY2(!QFile::exists(data + QLatin1String(name)), name);
+        QVERIFY(QFile::exists(data + QStringLiteral("FCTR.MB")));
+        QCOMPARE(dumpTables(data), before);
+        QVERIFY(RentDb::isOpen());
+        QVERIFY(hasIndex(QStringLiteral("FCTR"), QStringLiteral("iClient")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCTR WHERE DRIVER_1 = ? AND DRIVER_2 = ?"),
+                           {QStringLiteral("03"), QStringLiteral("04")})
+                     .toInt(),
+                 20);
+    }
+
+    // An auxiliary entry that cannot be deleted: the list is shown and nothing is rebuilt
+    // (a table file deleted by hand stays missing). As root, write permissions do not stop
+    // a deletion, so the entry is a directory of that name or an immutable file.
+    void undeletableFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("immutable file") << "immutable";
+    }
+    void undeletableFile()
+    {
+        QFETCH(QString, how);
+        TestDatabase db;
+        PromptRecorder prompts;
+        const QString data = db.context().dataDir();
+        RentDb::close();
+        QVERIFY(QFile::remove(data + QStringLiteral("FCLD.DB")));
+        writeFile(data + QStringLiteral("FDEP.Z"));
+        const QString stuck = data + QStringLiteral("FCTR.X01");
+        if (how == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(stuck));
+            writeFile(stuck + QStringLiteral("/inside"));
+        } else {
+            writeFile(stuck);
+            if (!setImmutable(stuck, true))
+                QSKIP("the immutable attribute is not available here");
+        }
+        MaintenanceCommands::reindexDataDir(nullptr, false);
+        if (how != QLatin1String("directory"))
+            QVERIFY(setImmutable(stuck, false));
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("message: Impossible de supprimer : \n- ") + stuck + '\n'});
+        QVERIFY(QFileInfo::exists(stuck));
+        QVERIFY(!QFile::exists(data + QStringLiteral("FDEP.Z")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("FCLD.DB")));
+        if (how == QLatin1String("directory"))
+            QVERIFY(QFile::exists(stuck + QStringLiteral("/inside")));
+    }
+
+    // A table file deleted by hand comes back empty through either command, and is attached.
+    void deletedTableRecreated_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("Réindexation") << "mnReindexClick";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick";
+    }
+    void deletedTableRecreated()
+    {
+        QFETCH(QString, handler);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 3);
+        const QString data = db.context().dataDir();
+        RentDb::close();
+        QVERIFY(QFile::remove(data + QStringLiteral("FCLD.DB")));
+        QStringList problems;
+        QString error;
+        QVERIFY(RentDb::open(data, db.context().tempDir(), &problems, &error));
+        QMap<QString, QStringList> before = dumpTables(data);
+        runCommand(handler);
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
+        QVERIFY(QFile::exists(data + QStringLiteral("FCLD.DB")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 0);
+        before[QStringLiteral("FCLD")] = QStringList();
+        QCOMPARE(dumpTables(data), before);
+    }
+
+    // Errors of the structure check are reported with the engine's message.
+    void checkErrorsReported()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        RentDb::close();
+        writeFile(db.context().dataDir() + QStringLiteral("FCARS.DB"), QByteArray(8192, 'x'));
+        MaintenanceCommands::reindexDataDir(nullptr, true);
+        QVERIFY(!prompts.entries().isEmpty());
+        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("error: FCARS.DB : ")),
+                 qPrintable(prompts.entries().first()));
+        QCOMPARE(QFileInfo(db.context().dataDir() + QStringLiteral("FCARS.DB")).size(), 8192);
+    }
+};
+
+QTEST_MAIN(TestReindex)
+#include "tst_reindex.moc"
