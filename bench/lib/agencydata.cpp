@@ -255,12 +255,18 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             Rental r;
             r.car = c;
             r.client = random.bounded(1, sizes.clients + 1);
-            r.startMinute = minute - minute % 30;
+            // Cars leave during opening hours, 07:00 to 19:00.
+            minute -= minute % 30;
+            if (minute % 1440 < 7 * 60)
+                minute += 7 * 60 - minute % 1440 + 30 * random.bounded(4);
+            else if (minute % 1440 >= 19 * 60)
+                minute += 1440 - minute % 1440 + 8 * 60;
+            r.startMinute = minute;
             r.endMinute = r.startMinute + (1 + random.bounded(3)) * 1440 + 30 * random.bounded(12);
             // Contracts mostly; the last rentals of each car are still reservations.
             r.contract = i < count - 3 && random.bounded(10) != 0;
             rentals.append(r);
-            minute = r.endMinute + 60 + 30 * random.bounded(48);
+            minute = r.endMinute + 60 + 30 * random.bounded(24);
         }
     }
     std::stable_sort(rentals.begin(), rentals.end(),
@@ -292,12 +298,23 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             }
     }
 
+    // The driver columns, as the contract screen adds them to an older table.
+    {
+        ScopedConnection connection(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")));
+        QSqlQuery alter(connection.database());
+        for (const QString &column : {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}) {
+            if (!alter.exec(QStringLiteral("ALTER TABLE FCTR ADD %1 CHAR(2)").arg(column))) {
+                result.error = QStringLiteral("FCTR.DB : ") + alter.lastError().text();
+                return result;
+            }
+        }
+    }
     {
         TableWriter ctr(dataDir, QStringLiteral("FCTR.DB"),
                         QStringLiteral("INSERT INTO FCTR (NumCTR, Annee, DateCtr, Etat, Client, Car, DateD_Ctr, HreD_Ctr, "
                                        "DateF_Ctr, HreF_Ctr, Tarif, KmSup, TarifKmSup, Tva, Remise, Avance, Caution, Domage, "
-                                       "MP, RefMP, KmDp, KmAr, NB) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                       "MP, RefMP, KmDp, KmAr, NB, DRIVER_1, DRIVER_2) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         TableWriter fact(dataDir, QStringLiteral("FFACT.DB"),
                          QStringLiteral("INSERT INTO FFACT (NumCtr, Code, Desig, Qte, Tarif, Tva, Tot) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         QVector<qint64> odometer(sizes.cars + 1);
@@ -335,7 +352,8 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
                      SqlValues::fromMoney(tva), SqlValues::fromMoney(Money()), SqlValues::fromMoney(advance),
                      SqlValues::fromMoney(r.contract ? Money::fromUnits(10000) : Money()), SqlValues::fromMoney(damage),
                      QString::number(mode), mode == 1 ? QStringLiteral("CHQ %1").arg(padded(random.bounded(1000000), 7)) : QString(),
-                     kmDp, kmAr, QString()});
+                     kmDp, kmAr, QString(), r.contract ? QStringLiteral("01") : QString(),
+                     r.contract && driverCount[r.client] > 1 && random.bounded(2) == 0 ? QStringLiteral("02") : QString()});
             if (!r.contract)
                 continue;
             ++result.contracts;
