@@ -239,6 +239,27 @@ private slots:
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("0002"));
     }
 
+    void searchReachesRowsNotYetLoaded()
+    {
+        QSqlDatabase db = m_db->db();
+        db.transaction();
+        for (int i = 1; i <= 1500; ++i)
+            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
+        db.commit();
+        TfrmListClient list;
+        list.show();
+        auto *grid = child<MasterGrid>(&list, "grdClient");
+        QVERIFY(grid->model()->rowCount() < 1500);
+        child<QLineEdit>(&list, "rNom")->setText(QStringLiteral("nom 01499"));
+        QCOMPARE(grid->currentText("CODE"), QStringLiteral("1499"));
+        QCOMPARE(grid->currentRow(), 1498);
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+        child<QLineEdit>(&list, "rNom")->setText(QStringLiteral("NOM 00300"));
+        QCOMPARE(grid->currentRow(), 299);
+        list.ReloadList(QStringLiteral("1400"));
+        QCOMPARE(grid->currentRow(), 1399);
+    }
+
     void sortIsKeptAcrossAddModifyDelete()
     {
         addClient(QStringLiteral("0001"), QStringLiteral("ZERROUK"));

@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSignalBlocker>
+
+#include <limits>
 
 MasterListModel::MasterListModel(QObject *parent) : QSqlQueryModel(parent) {}
 
@@ -98,14 +101,19 @@ bool MasterListModel::buildIndex()
 {
     if (m_indexed)
         return true;
+    // Only the two columns the look-ups need, in the list's own order.
+    QString order = m_orderField;
+    if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) != 0)
+        order += QStringLiteral(", ") + m_keyField;
+    const QString columns = m_searchField.isEmpty() ? m_keyField : m_keyField + QStringLiteral(", ") + m_searchField;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     QString error;
-    if (!prepareBound(q, statement(), m_bindings, &error))
+    if (!prepareBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order), m_bindings,
+                      &error))
         return false;
-    const QSqlRecord rec = q.record();
-    const int key = rec.indexOf(m_keyField);
-    const int search = m_searchField.isEmpty() ? -1 : rec.indexOf(m_searchField);
+    const int key = 0;
+    const int search = m_searchField.isEmpty() ? -1 : 1;
     m_keys.reserve(m_count);
     if (search >= 0)
         m_searchTexts.reserve(m_count);
@@ -142,14 +150,26 @@ int MasterListModel::rowOfPrefix(const QString &text)
 
 void MasterListModel::fetchTo(int row)
 {
-    while (rowCount() <= row && canFetchMore())
-        fetchMore();
+    if (rowCount() > row || !canFetchMore())
+        return;
+    if (row - rowCount() < 1024) {
+        while (rowCount() <= row && canFetchMore())
+            fetchMore();
+        return;
+    }
+    // A far row: load silently and tell the views once, not once per 256 rows.
+    {
+        const QSignalBlocker blocker(this);
+        while (rowCount() <= row && canFetchMore())
+            fetchMore();
+    }
+    beginResetModel();
+    endResetModel();
 }
 
 void MasterListModel::fetchAll()
 {
-    while (canFetchMore())
-        fetchMore();
+    fetchTo(std::numeric_limits<int>::max() - 1);
 }
 
 int MasterListModel::fieldColumn(const QString &field) const
