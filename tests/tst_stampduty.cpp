@@ -117,6 +117,12 @@ private slots:
         QTest::newRow("subtraction chain") << "10-2-3" << true << "5.00";
         QTest::newRow("division rounds") << "10/3" << true << "3.33";
         QTest::newRow("rounds away from zero") << "-1/8" << true << "-0.13";
+        QTest::newRow("decimal half of a binary neighbour") << "1.005*1" << true << "1.01";
+        QTest::newRow("carry into the units") << "99.995*1" << true << "100.00";
+        QTest::newRow("tiny negative is zero") << "-0.004*1" << true << "0.00";
+        QTest::newRow("half a cent") << "0.005*1" << true << "0.01";
+        QTest::newRow("large") << "1000000000000*1000" << true << "1000000000000000.00";
+        QTest::newRow("negative sum") << "-2.5+1" << true << "-1.50";
         QTest::newRow("empty operand") << "5+" << false << "";
         QTest::newRow("not a number") << "5+a" << false << "";
         QTest::newRow("trailing minus") << "5-" << false << "";
@@ -142,7 +148,7 @@ private slots:
         QRandomGenerator random(20261212);
         for (int i = 0; i < 20000; ++i) {
             QString text;
-            const int length = random.bounded(0, 24);
+            const int length = random.bounded(0, i % 10 == 0 ? 80 : 24);
             for (int j = 0; j < length; ++j)
                 text += alphabet.at(random.bounded(alphabet.size()));
             const QString result = EvalFormula(text, units(11700), units(1989));
