@@ -260,6 +260,62 @@ private slots:
         QCOMPARE(grid->currentRow(), 1399);
     }
 
+    // The list's query is still open on rows not yet loaded while the entry screen saves
+    // and while a client is deleted: the writes must reach the table file at once.
+    void writesReachTheFileWhileTheListIsPartlyLoaded()
+    {
+        QSqlDatabase db = m_db->db();
+        db.transaction();
+        for (int i = 1; i <= 1000; ++i)
+            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
+        addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("CHAUFFEUR"));
+        db.commit();
+        auto fileCount = [this](const QString &sql) {
+            QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+            direct.setDatabaseName(m_db->context().dataDir() + QStringLiteral("FCLD.DB"));
+            direct.open();
+            int n = -1;
+            {
+                QSqlQuery q(direct);
+                if (q.exec(sql) && q.next())
+                    n = q.value(0).toInt();
+            }
+            direct.close();
+            direct = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+            return n;
+        };
+        PromptRecorder prompts;
+        TfrmListClient list;
+        list.show();
+        auto *grid = child<MasterGrid>(&list, "grdClient");
+        QVERIFY(grid->listModel()->canFetchMore());
+        prompts.answer(Prompt::Answer::Yes);
+        child<QToolButton>(&list, "btnDelete")->click();
+        QCOMPARE(fileCount(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 999);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
+
+        int seenWhileOpen = -1;
+        setModalRunner([&](QDialog *d) {
+            d->show();
+            child<QLineEdit>(d, "edNom")->setText(QStringLiteral("NOUVEAU"));
+            child<QComboBox>(d, "cmbVille")->setCurrentIndex(0);
+            child<QComboBox>(d, "cmbPiece")->setCurrentIndex(0);
+            child<QLineEdit>(d, "edNumPiece")->setText(QStringLiteral("1"));
+            child<QLineEdit>(d, "edDatePiece")->setText(QStringLiteral("01/01/2020"));
+            child<QLineEdit>(d, "edAutorite")->setText(QStringLiteral("APC"));
+            child<QPushButton>(d, "btnOk")->click();
+            seenWhileOpen = fileCount(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE NOM='NOUVEAU'"));
+            d->reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(grid->listModel()->canFetchMore());
+        child<QToolButton>(&list, "btnAdd")->click();
+        QCOMPARE(seenWhileOpen, 1);
+        QCOMPARE(fileCount(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE NOM='NOUVEAU'")), 1);
+        QCOMPARE(prompts.entries().size(), 1);
+    }
+
     void sortIsKeptAcrossAddModifyDelete()
     {
         addClient(QStringLiteral("0001"), QStringLiteral("ZERROUK"));
