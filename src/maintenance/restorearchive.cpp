@@ -50,7 +50,10 @@ const Schema::Table *tableOfStem(const QString &stem)
     return nullptr;
 }
 
-// The file opens as a database, passes the engine's integrity check and holds its table.
+// The file opens as a database, passes the engine's structural check and holds its table.
+// quick_check reads every page and b-tree of the file in linear time; the full integrity
+// check also matches each index against its rows, which is several times slower on a large
+// FCTR, and a stale index is rebuilt by "Réindexation" anyway.
 bool checkTableFile(const QString &path, const Schema::Table &table, QString *error)
 {
     sqlite3 *db = nullptr;
@@ -61,7 +64,7 @@ bool checkTableFile(const QString &path, const Schema::Table &table, QString *er
         return false;
     }
     sqlite3_stmt *stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
     QStringList problems;
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
