@@ -15,6 +15,77 @@ Money units(double dinars)
     return Money::fromDouble(dinars);
 }
 
+bool isOperator(QChar c)
+{
+    return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('/');
+}
+
+// The rules done literally on the text, one rewrite at a time, as the oracle of the
+// one-pass evaluator. A single operation "a*b" is left to EvalFlat itself.
+bool literalEvalFlat(QString text, QString *result)
+{
+    for (int i = text.size() - 2; i >= 1; --i)
+        if (text.at(i) == QLatin1Char('-') && !isOperator(text.at(i - 1)) && !isOperator(text.at(i + 1)))
+            text.insert(i, QLatin1Char('+'));
+    for (const QChar op : {QLatin1Char('*'), QLatin1Char('/'), QLatin1Char('+')}) {
+        for (int at = text.indexOf(op); at >= 0; at = text.indexOf(op)) {
+            int left = at;
+            while (left > 0 && !isOperator(text.at(left - 1)))
+                --left;
+            int right = at + 1;
+            while (right < text.size() && !isOperator(text.at(right)))
+                ++right;
+            QString value;
+            if (!EvalFlat(text.mid(left, right - left), &value))
+                return false;
+            text.replace(left, right - left, value);
+        }
+    }
+    if (text.indexOf(QLatin1Char('-'), 1) >= 0)
+        return false;
+    *result = text;
+    return true;
+}
+
+QString literalEvalFormula(const QString &formula, Money ht, Money tva)
+{
+    QString text = formula.toUpper();
+    text.remove(QLatin1Char(' '));
+    for (;;) {
+        int start = 0;
+        while (start < text.size() && !(text.at(start) >= QLatin1Char('A') && text.at(start) <= QLatin1Char('Z')))
+            ++start;
+        if (start >= text.size())
+            break;
+        int end = start;
+        while (end < text.size() && text.at(end) >= QLatin1Char('A') && text.at(end) <= QLatin1Char('Z'))
+            ++end;
+        const QString name = text.mid(start, end - start);
+        const Money value = name == QLatin1String("TTC") ? ht + tva
+                            : name == QLatin1String("HT") ? ht
+                            : name == QLatin1String("TVA") ? tva
+                                                           : Money();
+        text.replace(start, end - start, value.toPlainText());
+        if (end >= text.size())
+            break;
+    }
+    for (;;) {
+        const int close = text.indexOf(QLatin1Char(')'));
+        if (close < 0 || !text.contains(QLatin1Char('(')))
+            break;
+        const int open = text.lastIndexOf(QLatin1Char('('), close);
+        if (open < 0)
+            return QStringLiteral("E");
+        const QString group = text.mid(open + 1, close - open - 1);
+        text.remove(open, close - open + 1);
+        QString value;
+        if (!group.isEmpty() && literalEvalFlat(group, &value))
+            text.insert(open, value);
+    }
+    QString value;
+    return literalEvalFlat(text, &value) ? value : QStringLiteral("E");
+}
+
 } // namespace
 
 class TestStampDuty : public QObject
@@ -138,6 +209,22 @@ private slots:
         QCOMPARE(EvalFlat(text, &value), ok);
         if (ok)
             QCOMPARE(value, result);
+    }
+
+    // The one-pass evaluator gives what the literal rewriting gives, on any text.
+    void sameAsLiteralRewriting()
+    {
+        const QString alphabet = QStringLiteral("0123456789..--**//++(()) TTCHVAXYZtvah,%");
+        QRandomGenerator random(7);
+        for (int i = 0; i < 30000; ++i) {
+            QString text;
+            const int length = random.bounded(0, 30);
+            for (int j = 0; j < length; ++j)
+                text += alphabet.at(random.bounded(alphabet.size()));
+            const Money ht = Money::fromRaw(qint64(random.bounded(-2000000, 20000000)) * (i % 3 == 0 ? 1 : 100));
+            const Money tva = Money::fromRaw(qint64(random.bounded(0, 4000000)) * 100);
+            QCOMPARE(EvalFormula(text, ht, tva), literalEvalFormula(text, ht, tva));
+        }
     }
 
     // Any text of the formula alphabet must come back, as a number or as "E".

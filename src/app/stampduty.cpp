@@ -4,6 +4,9 @@
 #include "prompt.h"
 #include "recordhelpers.h"
 
+#include <QStringList>
+#include <QVector>
+
 #include <cmath>
 #include <cstdio>
 
@@ -110,28 +113,54 @@ QString nameValue(const QString &name, Money ht, Money tva)
 
 } // namespace
 
+// Every step below works left to right in one pass over the text, which gives the same
+// text as redoing the leftmost step again and again, in linear time on any input.
 bool EvalFlat(const QString &flat, QString *result)
 {
-    QString text = flat;
+    const int n = flat.size();
 
-    // Subtraction becomes the addition of a negative number.
-    for (int i = text.size() - 2; i >= 1; --i) {
-        if (text.at(i) == QLatin1Char('-') && !isOperator(text.at(i - 1)) && !isOperator(text.at(i + 1)))
-            text.insert(i, QLatin1Char('+'));
+    // Subtraction becomes the addition of a negative number. The walk goes from the
+    // second-to-last character back to the second, so a "-" sees the "+" put in front of
+    // the "-" on its right.
+    QVector<bool> plusBefore(n, false);
+    for (int i = n - 2; i >= 1; --i) {
+        const QChar right = plusBefore.at(i + 1) ? QLatin1Char('+') : flat.at(i + 1);
+        plusBefore[i] = flat.at(i) == QLatin1Char('-') && !isOperator(flat.at(i - 1)) && !isOperator(right);
     }
 
+    // Operands between operators; operator k sits between operands k and k + 1.
+    QStringList operands;
+    QVector<QChar> operators;
+    QString current;
+    for (int i = 0; i < n; ++i) {
+        if (plusBefore.at(i)) {
+            operands << current;
+            operators << QLatin1Char('+');
+            current.clear();
+        }
+        const QChar c = flat.at(i);
+        if (isOperator(c)) {
+            operands << current;
+            operators << c;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    operands << current;
+
     for (const QChar op : {QLatin1Char('*'), QLatin1Char('/'), QLatin1Char('+')}) {
-        // Each step removes one operator and writes back a number without one.
-        for (int at = text.indexOf(op); at >= 0; at = text.indexOf(op)) {
-            int left = at;
-            while (left > 0 && !isOperator(text.at(left - 1)))
-                --left;
-            int right = at + 1;
-            while (right < text.size() && !isOperator(text.at(right)))
-                ++right;
+        QStringList nextOperands{operands.first()};
+        QVector<QChar> nextOperators;
+        for (int k = 0; k < operators.size(); ++k) {
+            if (operators.at(k) != op) {
+                nextOperators << operators.at(k);
+                nextOperands << operands.at(k + 1);
+                continue;
+            }
             double a = 0;
             double b = 0;
-            if (!toNumber(text.mid(left, at - left), &a) || !toNumber(text.mid(at + 1, right - at - 1), &b))
+            if (!toNumber(nextOperands.last(), &a) || !toNumber(operands.at(k + 1), &b))
                 return false;
             double value = 0;
             if (op == QLatin1Char('*')) {
@@ -145,10 +174,13 @@ bool EvalFlat(const QString &flat, QString *result)
             }
             if (!std::isfinite(value))
                 return false;
-            text.replace(left, right - left, fixed2(value));
+            nextOperands.last() = fixed2(value);
         }
+        operands = nextOperands;
+        operators = nextOperators;
     }
 
+    const QString text = operands.first();
     // A "-" after the first character could never be reduced (a trailing "-").
     if (text.indexOf(QLatin1Char('-'), 1) >= 0)
         return false;
@@ -158,42 +190,62 @@ bool EvalFlat(const QString &flat, QString *result)
 
 QString EvalFormula(const QString &formula, Money ht, Money tva)
 {
-    QString text = formula.toUpper();
-    text.remove(QLatin1Char(' '));
+    QString source = formula.toUpper();
+    source.remove(QLatin1Char(' '));
 
-    // Names, leftmost first; each pass removes one run of letters.
-    for (;;) {
-        int start = 0;
-        while (start < text.size() && !isNameLetter(text.at(start)))
-            ++start;
-        if (start >= text.size())
-            break;
-        int end = start;
-        while (end < text.size() && isNameLetter(text.at(end)))
+    // Names, leftmost first. The scan also stops when the end of the replaced name, taken
+    // in the new text, lies beyond that text's end: the rest then keeps its letters.
+    QString text;
+    for (int i = 0; i < source.size();) {
+        if (!isNameLetter(source.at(i))) {
+            text += source.at(i++);
+            continue;
+        }
+        int end = i;
+        while (end < source.size() && isNameLetter(source.at(end)))
             ++end;
-        const QString name = text.mid(start, end - start);
-        text.replace(start, end - start, nameValue(name, ht, tva));
-        if (end >= text.size())
+        const int nameLength = end - i;
+        const QString value = nameValue(source.mid(i, nameLength), ht, tva);
+        text += value;
+        const int remaining = source.size() - end;
+        i = end;
+        if (nameLength >= value.size() + remaining) {
+            text += source.mid(end);
             break;
+        }
     }
 
-    // Parentheses, innermost first; each pass removes at least the two parentheses.
-    for (;;) {
-        const int close = text.indexOf(QLatin1Char(')'));
-        if (close < 0 || !text.contains(QLatin1Char('(')))
-            break;
-        const int open = text.lastIndexOf(QLatin1Char('('), close);
-        if (open < 0)
-            return Invalid; // a ")" before every "(" can never be reduced
-        const QString group = text.mid(open + 1, close - open - 1);
-        text.remove(open, close - open + 1);
-        QString value;
-        if (!group.isEmpty() && EvalFlat(group, &value))
-            text.insert(open, value);
+    // Parentheses, innermost first: the first ")" closes the last "(" before it; the
+    // group's value (nothing when it fails) takes the place of both.
+    QString reduced;
+    QVector<int> opened;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('(')) {
+            opened << reduced.size();
+            reduced += c;
+        } else if (c == QLatin1Char(')')) {
+            if (opened.isEmpty()) {
+                // A ")" before every "(" can never be reduced; without any "(" left the
+                // groups are done and the rest stays as it is.
+                if (text.indexOf(QLatin1Char('('), i) >= 0)
+                    return Invalid;
+                reduced += text.mid(i);
+                break;
+            }
+            const int open = opened.takeLast();
+            const QString group = reduced.mid(open + 1);
+            reduced.truncate(open);
+            QString value;
+            if (!group.isEmpty() && EvalFlat(group, &value))
+                reduced += value;
+        } else {
+            reduced += c;
+        }
     }
 
     QString value;
-    if (!EvalFlat(text, &value))
+    if (!EvalFlat(reduced, &value))
         return Invalid;
     return value;
 }
