@@ -253,6 +253,8 @@ private slots:
         }
         const QString huge = QString(5000, QLatin1Char('(')) + QStringLiteral("1+2") + QString(5000, QLatin1Char(')'));
         QCOMPARE(EvalFormula(huge, Money(), Money()), QStringLiteral("3.00"));
+        QCOMPARE(EvalFormula(QStringLiteral("1+").repeated(50000) + QStringLiteral("1"), Money(), Money()),
+                 QStringLiteral("50001.00"));
     }
 };
 
