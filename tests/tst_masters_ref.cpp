@@ -1,3 +1,4 @@
+#include "app/tfrmmaincommands.h"
 #include "masters/masterdata.h"
 #include "masters/tfrmref.h"
 #include "masters/widgetmastergrid.h"
@@ -225,6 +226,12 @@ private slots:
         QVERIFY(!s->findChild<QWidget *>(QStringLiteral("pnlSaisie"))->isVisible());
         QTest::keyClick(s.get(), Qt::Key_Escape);
         QVERIFY(!s->isVisible());
+    }
+
+    void mainWindowCommandsRegistered()
+    {
+        for (const char *handler : {"mnClientClick", "mnCarsClick", "mnDepenseClick", "Wilayas1Click"})
+            QVERIFY2(bool(MainCommands::screenCommand(QLatin1String(handler))), handler);
     }
 
     void evenRowsShaded()

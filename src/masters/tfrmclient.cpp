@@ -62,6 +62,7 @@ TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
     m_cmbVille->setObjectName(QStringLiteral("cmbVille"));
     m_cmbVille->setMinimumWidth(200);
     m_btnWil = button(this, "btnWil", QStringLiteral("..."), QStringLiteral("Mise à jour des wilayas"));
+    m_btnWil->setFixedWidth(32);
     m_edTel = lineEdit(this, "edTel", 20, false);
     m_cmbPiece = new QComboBox(this);
     m_cmbPiece->setObjectName(QStringLiteral("cmbPiece"));

@@ -117,6 +117,7 @@ void TfrmMasterList::FormShow()
     m_grid->open();
     if (m_btnOk)
         m_btnOk->setVisible(PickMode);
+    layout()->activate();
     UpdateButtons();
     if (m_options.statusOnShow)
         writeStatus();

@@ -18,6 +18,7 @@ MasterGrid::MasterGrid(QWidget *parent) : QTableView(parent), m_model(new Master
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
 
     QPalette p = palette();
@@ -62,9 +63,24 @@ void MasterGrid::goToRow(int row)
     }
     m_model->fetchTo(row);
     row = qMin(row, m_model->rowCount() - 1);
-    const QModelIndex index = m_model->index(row, 0);
+    // The current cell is on the first shown column: a hidden one would not scroll.
+    int column = 0;
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    const QModelIndex index = m_model->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    executeDelayedItemsLayout();
     scrollTo(index);
+}
+
+void MasterGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A grid laid out after its row was chosen (just shown) still shows that row.
+    if (currentIndex().isValid()) {
+        executeDelayedItemsLayout();
+        scrollTo(currentIndex());
+    }
 }
 
 void MasterGrid::goFirst()

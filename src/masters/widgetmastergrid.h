@@ -40,6 +40,9 @@ public slots:
     // Title click: sort by the column's field and go to the first row.
     void titleClick(int section);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyColumns();
 
