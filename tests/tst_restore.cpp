@@ -8,10 +8,15 @@
 #include "testdirs.h"
 #include "tst_backup_fixtures.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QSqlError>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Fixtures;
 
@@ -64,6 +69,55 @@ QByteArray validTableFile(const Schema::Table &table)
     QTemporaryDir scratch;
     checkStructure(scratch.path(), {table});
     return readFile(QDir(scratch.path()).filePath(table.fileName));
+}
+
+// Child process of the kill tests: restores the two archives of the program directory in
+// turn, or backs its data up, until it is killed.
+int childMain(const QString &mode, const QString &programDir)
+{
+    setAppContext(AppContext::forDirectory(programDir));
+    const AppContext &context = appContext();
+    for (int round = 0;; ++round) {
+        QString error;
+        bool ok = false;
+        if (mode == QLatin1String("restore")) {
+            const QString archive = context.exeDir + (round % 2 ? QStringLiteral("B.zip") : QStringLiteral("A.zip"));
+            RestoreArchive::Options options{archive, context.tempDir() + QStringLiteral("restore/"), context.dataDir(),
+                                            context.tempDir()};
+            ok = RestoreArchive::restore(options, {}, nullptr, &error);
+        } else {
+            ok = BackupArchive::makeBackup(context.dataDir(), context.tempDir(), context.exeDir + QStringLiteral("Kalvis.zip"),
+                                           {}, &error);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::fprintf(stdout, "%d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+// Starts the child, lets it work for a while and kills it; the rounds it finished, or -1
+// when it had stopped by itself.
+int killChildAfter(const QString &mode, const QString &programDir, int milliseconds)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_RESTORE_CHILD"), mode);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {programDir});
+    if (!child.waitForStarted())
+        return -1;
+    QTest::qWait(milliseconds);
+    const bool running = child.state() == QProcess::Running;
+    child.kill();
+    child.waitForFinished();
+    if (!running) {
+        qWarning() << child.readAllStandardError();
+        return -1;
+    }
+    return int(child.readAllStandardOutput().count('\n'));
 }
 
 } // namespace
@@ -312,7 +366,66 @@ private slots:
         QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM FCTR")), qPrintable(q.lastError().text()));
         RentDb::close();
     }
+
+    // Killed at any moment of a restore, the data directory still opens with every row of
+    // one of the two archives in each table; killed during a backup, it is untouched.
+    void killedMidway()
+    {
+        TestDatabase db;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        QString error;
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), db.context().exeDir + QStringLiteral("A.zip"), {}, &error));
+        const QMap<QString, QStringList> setA = dumpTables(data);
+        QVERIFY(db.db().transaction());
+        fillTables(db.db(), 300, 500);
+        QSqlQuery bulk(db.db());
+        QVERIFY(bulk.prepare(QStringLiteral("INSERT INTO FCTR (NumCTR, NB) VALUES (?, ?)")));
+        for (int n = 0; n < 30000; ++n) {
+            bulk.addBindValue(QStringLiteral("B%1").arg(n, 5, 10, QLatin1Char('0')));
+            bulk.addBindValue(QString::number(n * 7919, 36).repeated(12));
+            QVERIFY(bulk.exec());
+        }
+        QVERIFY(db.db().commit());
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), db.context().exeDir + QStringLiteral("B.zip"), {}, &error));
+        const QMap<QString, QStringList> setB = dumpTables(data);
+        RentDb::close();
+
+        QRandomGenerator random(7);
+        int rounds = 0;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const int done = killChildAfter(QStringLiteral("restore"), db.path(), 150 + random.bounded(400));
+            QVERIFY(done >= 0);
+            rounds += done;
+            const QMap<QString, QStringList> now = dumpTables(data);
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                QVERIFY2(it.value() == setA.value(it.key()) || it.value() == setB.value(it.key()), qPrintable(it.key()));
+        }
+
+        qInfo() << rounds << "restores completed between the kills";
+        QVERIFY(rounds > 0);
+        const QMap<QString, QByteArray> before = fingerprint(data);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            QVERIFY(killChildAfter(QStringLiteral("backup"), db.path(), 100 + random.bounded(300)) >= 0);
+            QCOMPARE(fingerprint(data), before);
+            const QString archive = db.context().exeDir + QStringLiteral("Kalvis.zip");
+            // The archive, when there, is always a whole one.
+            if (QFile::exists(archive))
+                QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
+        }
+    }
 };
 
-QTEST_MAIN(TestRestore)
+int main(int argc, char *argv[])
+{
+    const QString childMode = qEnvironmentVariable("TST_RESTORE_CHILD");
+    if (!childMode.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return childMain(childMode, app.arguments().value(1));
+    }
+    QApplication app(argc, argv);
+    TestRestore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_restore.moc"

@@ -239,6 +239,11 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
                 const ArchiveProgress &progress, QString *error)
 {
     const QString partial = archivePath + QStringLiteral(".part");
+    // Left by a backup that was killed: the archive half written and the library's temporary file.
+    const QFileInfo target(archivePath);
+    const QDir directory = target.absoluteDir();
+    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(directory.filePath(name));
     QString message;
     if (!writeArchive(dataDir, workDir, partial, progress, &message)) {
         QFile::remove(partial);

@@ -13,7 +13,10 @@
 #include <QSet>
 
 #include <sqlite3.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstdio>
 
 namespace RestoreArchive {
 
@@ -186,39 +189,41 @@ bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, con
     return true;
 }
 
-// A restore killed part-way can leave an old table file set aside with nothing in its
-// place: put it back before anything else.
-void recoverInterrupted(const QString &dataDir)
+bool renameOver(const QString &from, const QString &to)
 {
-    const QDir data(dataDir);
-    const QDir old(data.filePath(OldFilesDir));
-    if (!old.exists())
-        return;
-    for (const QString &name : old.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!data.exists(name))
-            QFile::rename(old.filePath(name), data.filePath(name));
-        else
-            QFile::remove(old.filePath(name));
-    }
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A second name for the current file, kept until the restore is over: a hard link when the
+// disk has them, a copy otherwise.
+bool keepCopy(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
 }
 
 struct Move {
     QString name;
-    bool setAside = false;
-    QStringList companionsSetAside;
+    bool kept = false;     // the earlier file has a second name in the old-files directory
+    QStringList companions; // engine files of the earlier table moved there
     bool placed = false;
 };
 
-void rollBack(const QDir &data, const QDir &newDir, const QDir &oldDir, const QVector<Move> &moves)
+// Puts back every earlier file; each rename replaces atomically, so a table file never
+// goes missing, even if the program is killed meanwhile.
+void rollBack(const QDir &data, const QDir &oldDir, const QVector<Move> &moves)
 {
     for (int i = moves.size() - 1; i >= 0; --i) {
         const Move &move = moves.at(i);
-        if (move.placed)
-            QFile::rename(data.filePath(move.name), newDir.filePath(move.name));
-        if (move.setAside)
-            QFile::rename(oldDir.filePath(move.name), data.filePath(move.name));
-        for (const QString &companion : move.companionsSetAside)
-            QFile::rename(oldDir.filePath(companion), data.filePath(companion));
+        if (move.placed) {
+            if (move.kept)
+                renameOver(oldDir.filePath(move.name), data.filePath(move.name));
+            else
+                QFile::remove(data.filePath(move.name));
+        } else if (move.kept) {
+            QFile::remove(oldDir.filePath(move.name));
+        }
+        for (const QString &companion : move.companions)
+            renameOver(oldDir.filePath(companion), data.filePath(companion));
     }
 }
 
@@ -315,10 +320,12 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
         return true;
 
     const QDir data(options.dataDir);
-    recoverInterrupted(options.dataDir);
     const QDir newDir(data.filePath(NewFilesDir));
     const QDir oldDir(data.filePath(OldFilesDir));
+    // Left by a restore that was killed: table files are never missing meanwhile, so what
+    // lies there is only second names of files already replaced or put back.
     QDir(newDir.path()).removeRecursively();
+    QDir(oldDir.path()).removeRecursively();
     if (!QDir().mkpath(newDir.path()) || !QDir().mkpath(oldDir.path())) {
         *error = QStringLiteral("Impossible de créer le répertoire : ") + newDir.path() + NothingRestored;
         QDir().rmdir(newDir.path());
@@ -352,41 +359,34 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     });
 
     QVector<Move> moves;
-    bool ok = true;
     QString failure;
     for (const QString &name : chosen) {
         Move move;
         move.name = name;
+        bool ok = true;
         if (data.exists(name)) {
-            if (!QFile::rename(data.filePath(name), oldDir.filePath(name))) {
-                failure = data.filePath(name);
-                ok = false;
-                break;
-            }
-            move.setAside = true;
+            QFile::remove(oldDir.filePath(name));
+            ok = move.kept = keepCopy(data.filePath(name), oldDir.filePath(name));
         }
+        // A journal beside the earlier file must never be played onto the restored one.
         for (const char *suffix : {"-journal", "-wal", "-shm"}) {
             const QString companion = name + QLatin1String(suffix);
-            if (data.exists(companion)) {
-                if (!QFile::rename(data.filePath(companion), oldDir.filePath(companion))) {
-                    failure = data.filePath(companion);
-                    ok = false;
-                    break;
-                }
-                move.companionsSetAside << companion;
+            if (ok && data.exists(companion)) {
+                ok = renameOver(data.filePath(companion), oldDir.filePath(companion));
+                if (ok)
+                    move.companions << companion;
             }
         }
-        if (ok && !QFile::rename(newDir.filePath(name), data.filePath(name))) {
-            failure = data.filePath(name);
-            ok = false;
-        }
-        move.placed = ok;
+        if (ok)
+            ok = move.placed = renameOver(newDir.filePath(name), data.filePath(name));
         moves << move;
-        if (!ok)
+        if (!ok) {
+            failure = data.filePath(name);
             break;
+        }
     }
-    if (!ok) {
-        rollBack(data, newDir, oldDir, moves);
+    if (!failure.isEmpty()) {
+        rollBack(data, oldDir, moves);
         FileSync::syncDirectory(options.dataDir);
         *error = QStringLiteral("Impossible de remplacer le fichier : ") + failure
             + QStringLiteral("\nLa restauration est annulée, les tables sont restées telles qu'elles étaient.");
@@ -394,9 +394,9 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     }
     FileSync::syncDirectory(options.dataDir);
     for (const Move &move : moves) {
-        if (move.setAside)
+        if (move.kept)
             QFile::remove(oldDir.filePath(move.name));
-        for (const QString &companion : move.companionsSetAside)
+        for (const QString &companion : move.companions)
             QFile::remove(oldDir.filePath(companion));
     }
     if (restored)
