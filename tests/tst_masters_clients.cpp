@@ -7,6 +7,7 @@
 #include "promptrecorder.h"
 #include "testdirs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -421,7 +422,10 @@ private slots:
         auto *grid = child<MasterGrid>(&list, "grdClient");
         auto *btnDelete = child<QToolButton>(&list, "btnDelete");
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("0001"));
-        btnDelete->click();
+        // The pop-up entry acts like the button.
+        auto *mnDelete = list.findChild<QAction *>(QStringLiteral("mnDelete"));
+        QVERIFY(mnDelete->isEnabled());
+        mnDelete->trigger();
         QCOMPARE(prompts.entries(),
                  QStringList{"message: Ce client a déjà des contrats de location !\nSuppression impossible."});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
