@@ -1,5 +1,6 @@
 #include "maintenance/archiveprogress.h"
 #include "maintenance/backuparchive.h"
+#include "maintenance/restorearchive.h"
 #include "maintenance/tfrmmaintenancecommands.h"
 #include "maintenance/tfrmsaverestore.h"
 #include "maintenance/trash.h"
@@ -158,6 +159,25 @@ private slots:
         QTemporaryDir out;
         QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
         QCOMPARE(dumpTables(out.path()), committed);
+    }
+
+    // A table emptied after holding many rows leaves free pages that compress to nearly
+    // nothing; its archive must still be taken back by the restore's size bound.
+    void emptiedTableStillRestores()
+    {
+        TestDatabase db;
+        addBulkyRows(db.db(), 20000);
+        db.exec(QStringLiteral("DELETE FROM FCTR"));
+        QVERIFY(QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size() > 2 * 1024 * 1024);
+        const QString archive = archiveIn(db.context().dataDir());
+        QString error;
+        QVERIFY(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error));
+        RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"),
+                                        db.context().dataDir(), db.context().tempDir()};
+        QStringList restored;
+        QVERIFY2(RestoreArchive::restore(options, {}, &restored, &error), qPrintable(error));
+        QCOMPARE(restored.size(), Schema::tables().size());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCTR")).toInt(), 0);
     }
 
     // A second backup into the same place sends the first to the trash, or beside itself

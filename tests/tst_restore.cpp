@@ -246,6 +246,7 @@ private slots:
         QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
         QTest::newRow("name given twice") << "twice" << "deux fois le même nom";
         QTest::newRow("zip bomb") << "bomb" << "démesuré";
+        QTest::newRow("size understated") << "understated" << "Le fichier de sauvegarde est illisible";
     }
     void refusedArchives()
     {
@@ -290,9 +291,25 @@ private slots:
             f.write(bytes);
             f.close();
             QCOMPARE(zipEntries(archive), QStringList({QStringLiteral("FCLD.DB"), QStringLiteral("FCLD.DB")}));
+        } else if (kind == QLatin1String("understated")) {
+            // 32 MiB of zeros whose headers claim 1000 bytes.
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCTR.DB"), QByteArray(32 * 1024 * 1024, '\0')}}));
+            QByteArray bytes = readFile(archive);
+            auto setSize = [&bytes](const QByteArray &signature, int offset) {
+                const int at = bytes.indexOf(signature);
+                QVERIFY(at >= 0);
+                const quint32 size = 1000;
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + offset + i] = char((size >> (8 * i)) & 0xff);
+            };
+            setSize(QByteArray("PK\x03\x04", 4), 22);
+            setSize(QByteArray("PK\x01\x02", 4), 24);
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
         } else if (kind == QLatin1String("bomb")) {
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
-                                       {QStringLiteral("FCTR.DB"), QByteArray(64 * 1024 * 1024, '\0')}}));
+                                       {QStringLiteral("FCTR.DB"), QByteArray(200 * 1024 * 1024, '\0')}}));
         } else {
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {kind, "payload"}}));
             const QStringList entries = zipEntries(archive);

@@ -131,7 +131,8 @@ bool listEntries(zip_t *archive, qint64 archiveSize, QVector<Entry> *entries, QS
         }
         seen.insert(name);
         total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(MaxUnpackedBytes) + 1));
-        if (total > MaxUnpackedBytes || total > MaxExpansionRatio * qMax<qint64>(archiveSize, 1)) {
+        if (total > MaxUnpackedBytes
+            || (total > HarmlessUnpackedBytes && total > MaxExpansionRatio * qMax<qint64>(archiveSize, 1))) {
             *error = QStringLiteral("L'archive est refusée : son contenu décompressé serait démesuré (plus de ")
                 + sizeText(total) + QStringLiteral(" pour une archive de ") + sizeText(archiveSize) + QStringLiteral(").")
                 + NothingRestored;

@@ -11,9 +11,12 @@
 // files are then swapped in by rename, and a failure part-way puts every old file back.
 namespace RestoreArchive {
 
-// Beyond either bound an archive is refused as a decompression bomb.
+// Beyond either bound an archive is refused as a decompression bomb. The ratio only counts
+// above a size that is harmless to unpack, so that a small backup of nearly empty tables
+// (which compresses very well) is always taken back.
 constexpr qint64 MaxUnpackedBytes = qint64(4) << 30;
 constexpr qint64 MaxExpansionRatio = 100;
+constexpr qint64 HarmlessUnpackedBytes = qint64(64) << 20;
 
 // A plain file name: no directory part, no "." or "..", no character a file name cannot hold.
 bool isPlainFileName(const QString &name);
