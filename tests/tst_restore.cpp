@@ -241,6 +241,7 @@ private slots:
         QTest::newRow("table not a database") << "notdb" << "n'est pas une table valide";
         QTest::newRow("table file without its table") << "wrongtable" << "n'est pas une table valide";
         QTest::newRow("damaged table") << "corrupt" << "n'est pas une table valide";
+        QTest::newRow("table file with a trigger") << "trigger" << "autre chose que des tables";
         QTest::newRow("parent directory") << "../x" << "nom de fichier refusé";
         QTest::newRow("absolute path") << "/etc/x" << "nom de fichier refusé";
         QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
@@ -275,6 +276,16 @@ private slots:
         } else if (kind == QLatin1String("wrongtable")) {
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
                                        {QStringLiteral("FCTR.DB"), validTableFile(*Schema::findTable("FREF"))}}));
+        } else if (kind == QLatin1String("trigger")) {
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
+            QVERIFY(QFile::copy(data + QStringLiteral("FCLD.DB"), path));
+            {
+                ScopedConnection file(path);
+                QSqlQuery q(file.database());
+                QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON FCLD BEGIN DELETE FROM FCLD; END")));
+            }
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
         } else if (kind == QLatin1String("corrupt")) {
             QByteArray damaged = clients;
             QVERIFY(damaged.size() > 8192);

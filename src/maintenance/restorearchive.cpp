@@ -98,6 +98,22 @@ bool checkTableFile(const QString &path, const Schema::Table &table, QString *er
         *error = QStringLiteral("la table %1 n'y est pas").arg(table.name);
         return false;
     }
+    // Our table files hold tables and indexes only; code hidden in a file (a trigger that
+    // deletes rows, a view) would run inside the program once attached.
+    stmt = nullptr;
+    int code = 0;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')", -1, &stmt,
+                           nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        code = sqlite3_column_int(stmt, 0);
+    else
+        code = -1;
+    sqlite3_finalize(stmt);
+    if (code != 0) {
+        *error = QStringLiteral("le fichier contient autre chose que des tables et des index");
+        return false;
+    }
     return true;
 }
 
