@@ -20,6 +20,6 @@ void reindexDataDir(QWidget *parent, bool checkFirst);
 } // namespace MaintenanceCommands
 
 namespace MaintenanceCommands {
-// The automatic backup at exit; empty while it is not available.
+// The automatic backup at exit: true when the close may go on, false (after the error box) when it must be abandoned.
 std::function<bool(QWidget *parent)> automaticBackup();
 }
