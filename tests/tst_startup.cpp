@@ -5,6 +5,7 @@
 #include "app/sharedvalues.h"
 #include "app/tfrmmain.h"
 #include "promptrecorder.h"
+#include "maintenance/autobackup.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 #include "testdirs.h"
@@ -91,11 +92,14 @@ private slots:
         QVERIFY(RentDb::isOpen());
         QSqlQuery q(RentDb::database());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')")));
-        // Until the automatic backup exists, Yes closes like No and claims nothing.
+        q.finish();
+        // Yes makes the day's automatic backup, then lets the program close.
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
         QVERIFY(main.FormClose());
         QCOMPARE(prompts.entries(), QStringList{QStringLiteral("confirmWithCancel: Voulez-vous faire une sauvegarde ?")});
+        const QString dayDir = AutoBackup::directoryFor(dir.context().dataDir(), Clock::today());
+        QVERIFY2(QFile::exists(dayDir + AutoBackup::slotFileName(0)), qPrintable(dayDir));
     }
 
     void aDataDirectoryThatCannotBeMade()
