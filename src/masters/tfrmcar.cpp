@@ -3,6 +3,7 @@
 #include "app/prompt.h"
 #include "app/recordhelpers.h"
 #include "app/tfrmglobalpw.h"
+#include "app/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
@@ -130,38 +131,32 @@ void TfrmCar::LoadRecord(const QString &code)
     m_btnOk->setEnabled(false);
 }
 
-void TfrmCar::fail(const QString &message, QWidget *field)
-{
-    ShowError(message);
-    field->setFocus();
-}
-
 void TfrmCar::btnOkClick()
 {
     m_edDesig->setText(m_edDesig->text().trimmed());
     if (m_edDesig->text().isEmpty())
-        return fail(QStringLiteral("La désignation du véhicule est manquante !"), m_edDesig);
+        return ShowFieldError(QStringLiteral("La désignation du véhicule est manquante !"), m_edDesig);
     m_edImmat->setText(m_edImmat->text().trimmed());
     if (m_edImmat->text().isEmpty())
-        return fail(QStringLiteral("L'immatriculation du véhicule est manquante !"), m_edImmat);
+        return ShowFieldError(QStringLiteral("L'immatriculation du véhicule est manquante !"), m_edImmat);
     if (m_edTarif->text().trimmed().isEmpty())
         m_edTarif->setText(QStringLiteral("0.00"));
     Money rate;
     if (!Money::parse(NumericText(m_edTarif->text()), &rate))
-        return fail(QStringLiteral("Le Tarif du véhicule est incorrect !"), m_edTarif);
+        return ShowFieldError(QStringLiteral("Le Tarif du véhicule est incorrect !"), m_edTarif);
     if (m_edKmDay->text().trimmed().isEmpty())
         m_edKmDay->setText(QStringLiteral("0"));
     bool kmOk = false;
     const int km = m_edKmDay->text().trimmed().toInt(&kmOk);
     // KM is a 16-bit field: a larger allowance would not read back as typed.
     if (!kmOk || km < -32768 || km > 32767)
-        return fail(QStringLiteral("Le kilométrage est incorrect !"), m_edKmDay);
+        return ShowFieldError(QStringLiteral("Le kilométrage est incorrect !"), m_edKmDay);
     const QDate start = Masters::ParseShortDate(m_edDateD->text());
     if (!m_edDateD->text().trimmed().isEmpty() && !start.isValid())
-        return fail(QStringLiteral("La date de début de la police d'assurance est invalide !"), m_edDateD);
+        return ShowFieldError(QStringLiteral("La date de début de la police d'assurance est invalide !"), m_edDateD);
     const QDate end = Masters::ParseShortDate(m_edDateF->text());
     if (!m_edDateF->text().trimmed().isEmpty() && !end.isValid())
-        return fail(QStringLiteral("La date de fin de la police d'assurance est invalide !"), m_edDateF);
+        return ShowFieldError(QStringLiteral("La date de fin de la police d'assurance est invalide !"), m_edDateF);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();

@@ -26,7 +26,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fail(const QString &message, QWidget *field);
 
     bool m_shown = false;
     QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay, *m_edNoPolice,

@@ -3,6 +3,7 @@
 #include "app/prompt.h"
 #include "app/recordhelpers.h"
 #include "app/tfrmglobalpw.h"
+#include "app/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "store/sqlvalues.h"
@@ -282,30 +283,24 @@ void TfrmClient::UpdateBlackListSign()
                                       .arg(color.name()));
 }
 
-void TfrmClient::fail(const QString &message, QWidget *field)
-{
-    ShowError(message);
-    field->setFocus();
-}
-
 void TfrmClient::btnOkClick()
 {
     m_edNom->setText(m_edNom->text().trimmed());
     if (m_edNom->text().isEmpty())
-        return fail(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
+        return ShowFieldError(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
     if (m_cmbVille->currentIndex() < 0)
-        return fail(QStringLiteral("La wilaya est manquante !"), m_cmbVille);
+        return ShowFieldError(QStringLiteral("La wilaya est manquante !"), m_cmbVille);
     if (m_cmbPiece->currentIndex() < 0)
-        return fail(QStringLiteral("La type de piéce d'Identité est manquant !"), m_cmbPiece);
+        return ShowFieldError(QStringLiteral("La type de piéce d'Identité est manquant !"), m_cmbPiece);
     m_edNumPiece->setText(m_edNumPiece->text().trimmed());
     if (m_edNumPiece->text().isEmpty())
-        return fail(QStringLiteral("La N° de la piéce d'Identité est manquant !"), m_edNumPiece);
+        return ShowFieldError(QStringLiteral("La N° de la piéce d'Identité est manquant !"), m_edNumPiece);
     const QDate datePiece = Masters::ParseShortDate(m_edDatePiece->text());
     if (!datePiece.isValid())
-        return fail(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"), m_edDatePiece);
+        return ShowFieldError(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"), m_edDatePiece);
     m_edAutorite->setText(m_edAutorite->text().trimmed());
     if (m_edAutorite->text().isEmpty())
-        return fail(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"), m_edAutorite);
+        return ShowFieldError(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"), m_edAutorite);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();

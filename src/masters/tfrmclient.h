@@ -43,7 +43,6 @@ private:
     void openDrivers(const QString &client);
     void setDriverButtons();
     void setEdited(bool edited);
-    void fail(const QString &message, QWidget *field);
 
     bool m_shown = false;
     QLineEdit *m_edCode, *m_edNom, *m_edAdr, *m_edTel, *m_edNumPiece, *m_edDatePiece, *m_edAutorite;

@@ -4,6 +4,7 @@
 #include "app/prompt.h"
 #include "app/recordhelpers.h"
 #include "app/tfrmglobalpw.h"
+#include "app/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
@@ -98,24 +99,18 @@ void TfrmDepense::LoadRecord(const QString &code)
     m_btnOk->setEnabled(false);
 }
 
-void TfrmDepense::fail(const QString &message, QWidget *field)
-{
-    ShowError(message);
-    field->setFocus();
-}
-
 void TfrmDepense::btnOkClick()
 {
     m_edLibelle->setText(m_edLibelle->text().trimmed());
     if (m_edLibelle->text().isEmpty())
-        return fail(QStringLiteral("La nature de la dépense est manquante !"), m_edLibelle);
+        return ShowFieldError(QStringLiteral("La nature de la dépense est manquante !"), m_edLibelle);
     if (m_edMontant->text().trimmed().isEmpty())
         m_edMontant->setText(QStringLiteral("0.00"));
     Money amount;
     if (!Money::parse(NumericText(m_edMontant->text()), &amount))
-        return fail(QStringLiteral("Le Montant de la dépense est incorrect !"), m_edMontant);
+        return ShowFieldError(QStringLiteral("Le Montant de la dépense est incorrect !"), m_edMontant);
     if (amount <= Money())
-        return fail(QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !"), m_edMontant);
+        return ShowFieldError(QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !"), m_edMontant);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();

@@ -27,7 +27,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fail(const QString &message, QWidget *field);
 
     bool m_shown = false;
     QDateEdit *m_edDateDep;

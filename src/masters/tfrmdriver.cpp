@@ -2,6 +2,7 @@
 
 #include "app/prompt.h"
 #include "app/tfrmglobalpw.h"
+#include "app/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
@@ -174,34 +175,28 @@ void TfrmDriver::btnInfosClientClick()
     m_edTel->setText(ClientTel);
 }
 
-void TfrmDriver::fail(const QString &message, QWidget *field)
-{
-    ShowError(message);
-    field->setFocus();
-}
-
 void TfrmDriver::btnOkClick()
 {
     m_edNom->setText(m_edNom->text().trimmed());
     if (m_edNom->text().isEmpty())
-        return fail(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
+        return ShowFieldError(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
     m_edDN->setText(m_edDN->text().trimmed());
     const QDate birth = Masters::ParseShortDate(m_edDN->text());
     if (!birth.isValid())
-        return fail(QStringLiteral("La date de naissance du chauffeur est incorrecte !"), m_edDN);
+        return ShowFieldError(QStringLiteral("La date de naissance du chauffeur est incorrecte !"), m_edDN);
     m_edNumPiece->setText(m_edNumPiece->text().trimmed());
     if (m_edNumPiece->text().isEmpty())
-        return fail(QStringLiteral("Le N° du permis de conduire est manquant !"), m_edNumPiece);
+        return ShowFieldError(QStringLiteral("Le N° du permis de conduire est manquant !"), m_edNumPiece);
     const QDate permis = Masters::ParseShortDate(m_edDatePiece->text());
     if (!permis.isValid())
-        return fail(QStringLiteral("La date du permis de conduire est incorrecte !"), m_edDatePiece);
+        return ShowFieldError(QStringLiteral("La date du permis de conduire est incorrecte !"), m_edDatePiece);
     m_edAutorite->setText(m_edAutorite->text().trimmed());
     if (m_edAutorite->text().isEmpty())
-        return fail(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"), m_edAutorite);
+        return ShowFieldError(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"), m_edAutorite);
     m_edDatePsp->setText(m_edDatePsp->text().trimmed());
     const QDate psp = Masters::ParseShortDate(m_edDatePsp->text());
     if (!m_edDatePsp->text().isEmpty() && !psp.isValid())
-        return fail(QStringLiteral("La date du passeport est incorrecte !"), m_edDatePsp);
+        return ShowFieldError(QStringLiteral("La date du passeport est incorrecte !"), m_edDatePsp);
 
     const QSqlDatabase db = RentDb::database();
     QString error;

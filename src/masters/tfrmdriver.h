@@ -32,7 +32,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fail(const QString &message, QWidget *field);
 
     bool m_shown = false;
     QLabel *m_lClient;
