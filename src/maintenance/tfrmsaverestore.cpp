@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -103,12 +105,38 @@ TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
             });
     connect(m_cmbDrive, &QComboBox::activated, this, [this](int index) { setDirectory(m_cmbDrive->itemText(index)); });
 
+    // The model reads and sorts directories in the background: keep the chosen directory in view
+    // as its parents fill in, until the user picks another one.
+    const auto reveal = [this] {
+        if (!m_revealDirectory)
+            return;
+        const QModelIndex index = m_dirModel->index(QDir::cleanPath(m_directory));
+        if (!index.isValid())
+            return;
+        m_dirList->setCurrentIndex(index);
+        QTimer::singleShot(0, this, [this] {
+            if (m_revealDirectory)
+                m_dirList->scrollTo(m_dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, reveal);
+    connect(m_dirModel, &QFileSystemModel::rowsInserted, this, reveal);
+    connect(m_dirModel, &QFileSystemModel::layoutChanged, this, reveal);
+    connect(m_dirList, &QTreeView::pressed, this, [this] { m_revealDirectory = false; });
     setDirectory(appContext().dataDir());
 }
 
 void TfrmSaveRestore::setDirectory(const QString &path)
 {
-    const QModelIndex index = m_dirModel->index(path);
+    const QString target = QDir::cleanPath(path);
+    m_revealDirectory = true;
+    // Expanding the parents makes the model read them; the directory is selected once its parent is read.
+    for (QString ancestor = QFileInfo(target).absolutePath();; ancestor = QFileInfo(ancestor).absolutePath()) {
+        m_dirList->expand(m_dirModel->index(ancestor));
+        if (QDir(ancestor).isRoot())
+            break;
+    }
+    const QModelIndex index = m_dirModel->index(target);
     if (index.isValid()) {
         m_dirList->setCurrentIndex(index);
         m_dirList->scrollTo(index);

@@ -53,4 +53,5 @@ private:
     QProgressBar *m_pBar;
     ProgressRule m_rule;
     QString m_directory;
+    bool m_revealDirectory = true;
 };
