@@ -8,14 +8,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QThread>
+#include <QTranslator>
 
 int runKalvis(QApplication &app)
 {
     // The program's own formats ("." decimals; dates are always formatted explicitly).
     QLocale::setDefault(QLocale::c());
+    // Qt's own dialogs (folders, files) in French when the translations are installed.
+    static QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
     setAppContext(AppContext::forDirectory(QCoreApplication::applicationDirPath()));
     static MessageBoxPrompt messageBoxes;
     setPrompt(&messageBoxes);
