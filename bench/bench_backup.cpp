@@ -3,7 +3,7 @@
 //   KALVIS_BENCH_DIR=<program directory with a generated D1000> bench_backup
 // Without it a large agency is generated into a temporary directory first.
 #include "agencydata.h"
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
 #include "store/schema.h"

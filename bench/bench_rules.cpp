@@ -3,13 +3,13 @@
 // default /tmp/kalvis-bench-data.
 #include "agencydata.h"
 
-#include "app/amountinwords.h"
-#include "app/companyparams.h"
-#include "app/recordhelpers.h"
+#include "core/amountinwords.h"
+#include "core/companyparams.h"
+#include "core/recordhelpers.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
 #include "store/rentdb.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 
 #include <benchmark/benchmark.h>
 

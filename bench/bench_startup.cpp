@@ -1,6 +1,6 @@
 // Start-up to a ready main window (without the splash wait), on a data directory that exists.
-#include "app/appcontext.h"
-#include "app/prompt.h"
+#include "core/appcontext.h"
+#include "core/prompt.h"
 #include "app/tfrmmain.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"

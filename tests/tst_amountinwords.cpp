@@ -1,4 +1,4 @@
-#include "app/amountinwords.h"
+#include "core/amountinwords.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "core/clock.h"
 #include "maintenance/autobackup.h"
 #include "maintenance/tfrmautosave.h"
 #include "maintenance/tfrmmaintenancecommands.h"

@@ -1,5 +1,5 @@
 #include "rentals/availability.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 
 #include "testdirs.h"
 

@@ -1,6 +1,6 @@
-#include "app/companyparams.h"
+#include "core/companyparams.h"
 #include "app/tfrmoption.h"
-#include "app/widgetmoneyedit.h"
+#include "widgets/widgetmoneyedit.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -1,7 +1,7 @@
 #include "masters/tfrmcar.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/widgetmastergrid.h"
-#include "masters/widgetmodal.h"
+#include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -3,7 +3,7 @@
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
 #include "masters/widgetmastergrid.h"
-#include "masters/widgetmodal.h"
+#include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -2,7 +2,7 @@
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistdriver.h"
 #include "masters/widgetmastergrid.h"
-#include "masters/widgetmodal.h"
+#include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -1,8 +1,8 @@
-#include "app/clock.h"
+#include "core/clock.h"
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmlistdepense.h"
 #include "masters/widgetmastergrid.h"
-#include "masters/widgetmodal.h"
+#include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -1,4 +1,4 @@
-#include "app/money.h"
+#include "core/money.h"
 
 #include <QtTest>
 

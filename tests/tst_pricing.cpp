@@ -1,4 +1,4 @@
-#include "app/companyparams.h"
+#include "core/companyparams.h"
 #include "rentals/pricing.h"
 
 #include "promptrecorder.h"

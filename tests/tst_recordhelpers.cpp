@@ -1,5 +1,5 @@
-#include "app/formplacement.h"
-#include "app/recordhelpers.h"
+#include "core/formplacement.h"
+#include "core/recordhelpers.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

@@ -1,5 +1,5 @@
 #include "rentals/rentalrules.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 
 #include "testdirs.h"
 

@@ -1,5 +1,5 @@
-#include "app/companyparams.h"
-#include "app/stampduty.h"
+#include "core/companyparams.h"
+#include "core/stampduty.h"
 
 #include "promptrecorder.h"
 

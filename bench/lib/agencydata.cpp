@@ -1,7 +1,7 @@
 #include "agencydata.h"
 
 #include "store/scopedconnection.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 #include "store/structurecheck.h"
 
 #include <QDir>

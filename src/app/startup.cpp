@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "prompt.h"
-#include "recordhelpers.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
 

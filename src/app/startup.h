@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appcontext.h"
+#include "core/appcontext.h"
 
 // The start-up and exit steps that need no window. Each reports its failures through the prompt.
 namespace Startup {

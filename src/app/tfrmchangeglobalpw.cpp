@@ -1,8 +1,10 @@
 #include "tfrmchangeglobalpw.h"
 
+#include "widgets/widgetuppercaseedit.h"
+
 #include "installationsettings.h"
 #include "password.h"
-#include "prompt.h"
+#include "core/prompt.h"
 #include "tfrmglobalpw.h"
 
 #include <QGridLayout>

@@ -1,7 +1,9 @@
 #include "tfrmglobalpw.h"
 
+#include "widgets/widgetuppercaseedit.h"
+
 #include "password.h"
-#include "prompt.h"
+#include "core/prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,18 +11,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-void makeUpperCaseEdit(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
 
 TfrmGlobalPW::TfrmGlobalPW(const QString &storedForm, QWidget *parent)
     : QDialog(parent), m_storedForm(storedForm), m_edPW(new QLineEdit(this))

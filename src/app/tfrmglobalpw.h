@@ -22,6 +22,3 @@ private:
     QString m_storedForm;
     QLineEdit *m_edPW;
 };
-
-// Upper-cases what is typed, keeping the cursor.
-void makeUpperCaseEdit(QLineEdit *edit);

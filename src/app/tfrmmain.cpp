@@ -1,10 +1,10 @@
 #include "tfrmmain.h"
 
-#include "clock.h"
-#include "companyparams.h"
+#include "core/clock.h"
+#include "core/companyparams.h"
 #include "password.h"
-#include "prompt.h"
-#include "sharedvalues.h"
+#include "core/prompt.h"
+#include "core/sharedvalues.h"
 #include "startup.h"
 #include "store/rentdb.h"
 #include "tfrmchangeglobalpw.h"
@@ -62,15 +62,12 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     resize(695, 572);
 
     QMenu *fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
-    QAction *mnClient = addCommand(fichier, "mnClient", QStringLiteral("&Clients"), &TfrmMain::mnClientClick,
-                                   QStringLiteral("mnClientClick"));
-    QAction *mnCars = addCommand(fichier, "mnCars", QStringLiteral("Véhicules"), &TfrmMain::mnCarsClick,
-                                 QStringLiteral("mnCarsClick"));
+    QAction *mnClient = addScreenCommand(fichier, ScreenCommand::Client, QStringLiteral("&Clients"), &TfrmMain::mnClientClick);
+    QAction *mnCars = addScreenCommand(fichier, ScreenCommand::Cars, QStringLiteral("Véhicules"), &TfrmMain::mnCarsClick);
     fichier->addSeparator();
-    addCommand(fichier, "mnDepense", QStringLiteral("Dépenses"), &TfrmMain::mnDepenseClick,
-               QStringLiteral("mnDepenseClick"));
+    addScreenCommand(fichier, ScreenCommand::Depense, QStringLiteral("Dépenses"), &TfrmMain::mnDepenseClick);
     fichier->addSeparator();
-    addCommand(fichier, "Wilayas1", QStringLiteral("Wilayas"), &TfrmMain::Wilayas1Click, QStringLiteral("Wilayas1Click"));
+    addScreenCommand(fichier, ScreenCommand::Wilayas, QStringLiteral("Wilayas"), &TfrmMain::Wilayas1Click);
     fichier->addSeparator();
     addCommand(fichier, "mnChangePic", QStringLiteral("Changer l'image d'accueil"), &TfrmMain::mnChangePicClick);
     addCommand(fichier, "mnRestaurePic", QStringLiteral("Restaurer l'image d'accueil"), &TfrmMain::mnRestaurePicClick);
@@ -79,30 +76,22 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     QMenu *location = menuBar()->addMenu(QStringLiteral("Location"));
-    addCommand(location, "mnReserve", QStringLiteral("Réservations"), &TfrmMain::mnReserveClick,
-               QStringLiteral("mnReserveClick"));
-    QAction *mnListReserve = addCommand(location, "mnListReserve", QStringLiteral("Listing des réservations"),
-                                        &TfrmMain::mnListReserveClick, QStringLiteral("mnListReserveClick"));
+    addScreenCommand(location, ScreenCommand::Reserve, QStringLiteral("Réservations"), &TfrmMain::mnReserveClick);
+    QAction *mnListReserve = addScreenCommand(location, ScreenCommand::ListReserve, QStringLiteral("Listing des réservations"), &TfrmMain::mnListReserveClick);
     location->addSeparator();
-    QAction *mnContrat = addCommand(location, "mnContrat", QStringLiteral("Contrats"), &TfrmMain::mnContratClick,
-                                    QStringLiteral("mnContratClick"));
+    QAction *mnContrat = addScreenCommand(location, ScreenCommand::Contrat, QStringLiteral("Contrats"), &TfrmMain::mnContratClick);
     location->addSeparator();
-    QAction *mnViewReserve = addCommand(location, "mnViewReserve", QStringLiteral("Consultation des réservations"),
-                                        &TfrmMain::mnViewReserveClick, QStringLiteral("mnViewReserveClick"));
-    QAction *mnPlanning = addCommand(location, "mnPlanning", QStringLiteral("Planning"), &TfrmMain::mnPlanningClick,
-                                     QStringLiteral("mnPlanningClick"));
+    QAction *mnViewReserve = addScreenCommand(location, ScreenCommand::ViewReserve, QStringLiteral("Consultation des réservations"), &TfrmMain::mnViewReserveClick);
+    QAction *mnPlanning = addScreenCommand(location, ScreenCommand::Planning, QStringLiteral("Planning"), &TfrmMain::mnPlanningClick);
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
     addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick);
     options->addSeparator();
-    addCommand(options, "mnSave", QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick, QStringLiteral("mnSaveClick"));
-    addCommand(options, "mnRestore", QStringLiteral("Restaurer"), &TfrmMain::mnRestoreClick,
-               QStringLiteral("mnRestoreClick"));
+    addScreenCommand(options, ScreenCommand::Save, QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick);
+    addScreenCommand(options, ScreenCommand::Restore, QStringLiteral("Restaurer"), &TfrmMain::mnRestoreClick);
     options->addSeparator();
-    addCommand(options, "mnReindex", QStringLiteral("Réindexation"), &TfrmMain::mnReindexClick,
-               QStringLiteral("mnReindexClick"));
-    addCommand(options, "mnReindexation", QStringLiteral("Contrôle de la base de données"),
-               &TfrmMain::mnReindexationClick, QStringLiteral("mnReindexationClick"));
+    addScreenCommand(options, ScreenCommand::Reindex, QStringLiteral("Réindexation"), &TfrmMain::mnReindexClick);
+    addScreenCommand(options, ScreenCommand::Reindexation, QStringLiteral("Contrôle de la base de données"), &TfrmMain::mnReindexationClick);
     options->addSeparator();
     addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
 
@@ -159,14 +148,21 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     connect(calculator, &QShortcut::activated, this, &TfrmMain::FormShortCut);
 }
 
-QAction *TfrmMain::addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)(),
-                              const QString &handler)
+QAction *TfrmMain::addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)())
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(objectName));
     connect(action, &QAction::triggered, this, slot);
-    if (!handler.isEmpty())
-        action->setEnabled(bool(MainCommands::screenCommand(handler)));
+    return action;
+}
+
+QAction *TfrmMain::addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption,
+                                    void (TfrmMain::*slot)())
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(screenCommandActionName(command));
+    connect(action, &QAction::triggered, this, slot);
+    action->setEnabled(bool(MainCommands::screenCommand(command)));
     return action;
 }
 
@@ -287,26 +283,26 @@ void TfrmMain::mnRestaurePicClick()
     prompt().information(QStringLiteral("L'image sera active au prochain démarrage du programme"));
 }
 
-void TfrmMain::runScreenCommand(const QString &handler)
+void TfrmMain::runScreenCommand(ScreenCommand which)
 {
-    const MainCommands::Command command = MainCommands::screenCommand(handler);
+    const MainCommands::Command command = MainCommands::screenCommand(which);
     if (command)
         command(this);
 }
 
-void TfrmMain::mnClientClick() { runScreenCommand(QStringLiteral("mnClientClick")); }
-void TfrmMain::mnCarsClick() { runScreenCommand(QStringLiteral("mnCarsClick")); }
-void TfrmMain::mnDepenseClick() { runScreenCommand(QStringLiteral("mnDepenseClick")); }
-void TfrmMain::Wilayas1Click() { runScreenCommand(QStringLiteral("Wilayas1Click")); }
-void TfrmMain::mnReserveClick() { runScreenCommand(QStringLiteral("mnReserveClick")); }
-void TfrmMain::mnListReserveClick() { runScreenCommand(QStringLiteral("mnListReserveClick")); }
-void TfrmMain::mnContratClick() { runScreenCommand(QStringLiteral("mnContratClick")); }
-void TfrmMain::mnViewReserveClick() { runScreenCommand(QStringLiteral("mnViewReserveClick")); }
-void TfrmMain::mnPlanningClick() { runScreenCommand(QStringLiteral("mnPlanningClick")); }
-void TfrmMain::mnSaveClick() { runScreenCommand(QStringLiteral("mnSaveClick")); }
-void TfrmMain::mnRestoreClick() { runScreenCommand(QStringLiteral("mnRestoreClick")); }
-void TfrmMain::mnReindexClick() { runScreenCommand(QStringLiteral("mnReindexClick")); }
-void TfrmMain::mnReindexationClick() { runScreenCommand(QStringLiteral("mnReindexationClick")); }
+void TfrmMain::mnClientClick() { runScreenCommand(ScreenCommand::Client); }
+void TfrmMain::mnCarsClick() { runScreenCommand(ScreenCommand::Cars); }
+void TfrmMain::mnDepenseClick() { runScreenCommand(ScreenCommand::Depense); }
+void TfrmMain::Wilayas1Click() { runScreenCommand(ScreenCommand::Wilayas); }
+void TfrmMain::mnReserveClick() { runScreenCommand(ScreenCommand::Reserve); }
+void TfrmMain::mnListReserveClick() { runScreenCommand(ScreenCommand::ListReserve); }
+void TfrmMain::mnContratClick() { runScreenCommand(ScreenCommand::Contrat); }
+void TfrmMain::mnViewReserveClick() { runScreenCommand(ScreenCommand::ViewReserve); }
+void TfrmMain::mnPlanningClick() { runScreenCommand(ScreenCommand::Planning); }
+void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
+void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
+void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }
+void TfrmMain::mnReindexationClick() { runScreenCommand(ScreenCommand::Reindexation); }
 
 void TfrmMain::mnParamClick()
 {

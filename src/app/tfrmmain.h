@@ -1,7 +1,8 @@
 #pragma once
 
-#include "appcontext.h"
+#include "core/appcontext.h"
 #include "installationsettings.h"
+#include "widgets/screencommands.h"
 
 #include <QMainWindow>
 
@@ -55,10 +56,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)(),
-                        const QString &handler = QString());
+    QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)());
+    QAction *addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption, void (TfrmMain::*slot)());
     void addToolButton(const char *objectName, const QString &hint, QAction *action, int standardIcon);
-    void runScreenCommand(const QString &handler);
+    void runScreenCommand(ScreenCommand command);
     void loadWelcomePicture();
     void fillStatusBar();
 

@@ -5,21 +5,39 @@
 #include "planning/tfrmplanningcommands.h"
 #include "rentals/tfrmrentalscommands.h"
 
-#include <QHash>
-
 namespace MainCommands {
 
-Command screenCommand(const QString &handler)
+namespace {
+
+const ScreenCommandMap &registeredCommands()
 {
-    static const QHash<QString, Command> commands = [] {
-        QHash<QString, Command> all;
+    static const ScreenCommandMap commands = [] {
+        ScreenCommandMap all;
         MastersCommands::add(&all);
         RentalsCommands::add(&all);
         PlanningCommands::add(&all);
         MaintenanceCommands::add(&all);
         return all;
     }();
-    return commands.value(handler);
+    return commands;
+}
+
+} // namespace
+
+Command screenCommand(ScreenCommand command)
+{
+    const auto found = registeredCommands().find(command);
+    return found == registeredCommands().end() ? Command() : found->second;
+}
+
+Command screenCommand(const QString &handler)
+{
+    int count = 0;
+    const ScreenCommand *commands = allScreenCommands(&count);
+    for (int i = 0; i < count; ++i)
+        if (screenCommandActionName(commands[i]) + QLatin1String("Click") == handler)
+            return screenCommand(commands[i]);
+    return Command();
 }
 
 std::function<bool(QWidget *parent)> automaticBackup()

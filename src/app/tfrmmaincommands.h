@@ -1,18 +1,21 @@
 #pragma once
 
+#include "widgets/screencommands.h"
+
 #include <QString>
 
 #include <functional>
 
 class QWidget;
 
-// The commands of the main window that open a screen of another subsystem, by handler name
-// ("mnClientClick"). A handler without a command here has no screen yet: its menu entry and
-// tool-bar button stay disabled.
+// The commands every subsystem registers, gathered for the main window. A command without a
+// registration has no screen yet: its menu entry and tool-bar button stay disabled.
 namespace MainCommands {
 
-using Command = std::function<void(QWidget *parent)>;
+using Command = ScreenCommandFn;
 
+Command screenCommand(ScreenCommand command);
+// By handler name ("mnClientClick"): the action's object name followed by "Click".
 Command screenCommand(const QString &handler);
 
 // The automatic backup at exit: true when the program may close (backup made), false when

@@ -1,7 +1,7 @@
 #include "tfrmoption.h"
 
-#include "prompt.h"
-#include "widgetmoneyedit.h"
+#include "core/prompt.h"
+#include "widgets/widgetmoneyedit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companyparams.h"
+#include "core/companyparams.h"
 
 #include <QDialog>
 

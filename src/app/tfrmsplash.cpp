@@ -1,6 +1,6 @@
 #include "tfrmsplash.h"
 
-#include "sharedvalues.h"
+#include "core/sharedvalues.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "tfrmsplashex.h"
 
-#include "sharedvalues.h"
+#include "core/sharedvalues.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

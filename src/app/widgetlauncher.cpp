@@ -1,10 +1,10 @@
 #include "widgetlauncher.h"
 
-#include "appcontext.h"
+#include "core/appcontext.h"
 #include "tfrmmain.h"
 #include "tfrmsplash.h"
-#include "widgetmessageboxprompt.h"
-#include "prompt.h"
+#include "widgets/widgetmessageboxprompt.h"
+#include "core/prompt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "autobackup.h"
 
-#include "app/sharedvalues.h"
+#include "core/sharedvalues.h"
 #include "backuparchive.h"
 
 #include <QDir>

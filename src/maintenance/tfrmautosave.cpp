@@ -1,8 +1,8 @@
 #include "tfrmautosave.h"
 
-#include "app/appcontext.h"
-#include "app/clock.h"
-#include "app/prompt.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/prompt.h"
 #include "autobackup.h"
 
 #include <QApplication>

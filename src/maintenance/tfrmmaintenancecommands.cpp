@@ -1,7 +1,7 @@
 #include "tfrmmaintenancecommands.h"
 
-#include "app/appcontext.h"
-#include "app/prompt.h"
+#include "core/appcontext.h"
+#include "core/prompt.h"
 #include "reindex.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
@@ -85,20 +85,20 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
     QApplication::processEvents();
 }
 
-void add(QHash<QString, MainCommands::Command> *commands)
+void add(ScreenCommandMap *commands)
 {
-    commands->insert(QStringLiteral("mnSaveClick"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Save, [](QWidget *parent) {
         TfrmSaveRestore screen(parent);
         setSaveMode(&screen);
         screen.exec();
     });
-    commands->insert(QStringLiteral("mnRestoreClick"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Restore, [](QWidget *parent) {
         TfrmSaveRestore screen(parent);
         setRestoreMode(&screen);
         screen.exec();
     });
-    commands->insert(QStringLiteral("mnReindexClick"), [](QWidget *parent) { reindexDataDir(parent, false); });
-    commands->insert(QStringLiteral("mnReindexationClick"), [](QWidget *parent) { reindexDataDir(parent, true); });
+    commands->emplace(ScreenCommand::Reindex, [](QWidget *parent) { reindexDataDir(parent, false); });
+    commands->emplace(ScreenCommand::Reindexation, [](QWidget *parent) { reindexDataDir(parent, true); });
 }
 
 std::function<bool(QWidget *parent)> automaticBackup()

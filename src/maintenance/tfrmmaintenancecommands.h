@@ -1,14 +1,13 @@
 #pragma once
 
-#include "app/tfrmmaincommands.h"
+#include "widgets/screencommands.h"
 
-#include <QHash>
 
 class TfrmSaveRestore;
 
 // The main-window commands of the screens of this subsystem.
 namespace MaintenanceCommands {
-void add(QHash<QString, MainCommands::Command> *commands);
+void add(ScreenCommandMap *commands);
 
 // What the main window sets on the backup screen for "S&auvegarder" and for "Restaurer".
 void setSaveMode(TfrmSaveRestore *screen);

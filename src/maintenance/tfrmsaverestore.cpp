@@ -1,7 +1,7 @@
 #include "tfrmsaverestore.h"
 
-#include "app/appcontext.h"
-#include "app/prompt.h"
+#include "core/appcontext.h"
+#include "core/prompt.h"
 #include "backuparchive.h"
 #include "restorearchive.h"
 

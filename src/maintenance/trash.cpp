@@ -1,6 +1,6 @@
 #include "trash.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 #include <QDir>
 #include <QFile>

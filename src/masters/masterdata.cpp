@@ -1,8 +1,8 @@
 #include "masterdata.h"
 
-#include "app/prompt.h"
-#include "app/recordhelpers.h"
-#include "store/sqlvalues.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "core/sqlvalues.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "masterlistmodel.h"
 
-#include "app/money.h"
+#include "core/money.h"
 #include "masterdata.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "tfrmcar.h"
 
-#include "app/prompt.h"
-#include "app/recordhelpers.h"
-#include "app/tfrmglobalpw.h"
-#include "app/widgetfielderror.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "widgets/widgetuppercaseedit.h"
+#include "widgets/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 

@@ -1,16 +1,16 @@
 #include "tfrmclient.h"
 
-#include "app/prompt.h"
-#include "app/recordhelpers.h"
-#include "app/tfrmglobalpw.h"
-#include "app/widgetfielderror.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "widgets/widgetuppercaseedit.h"
+#include "widgets/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 #include "tfrmdriver.h"
 #include "tfrmref.h"
 #include "widgetmastergrid.h"
-#include "widgetmodal.h"
+#include "widgets/widgetmodal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "tfrmdepense.h"
 
-#include "app/clock.h"
-#include "app/prompt.h"
-#include "app/recordhelpers.h"
-#include "app/tfrmglobalpw.h"
-#include "app/widgetfielderror.h"
+#include "core/clock.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "widgets/widgetuppercaseedit.h"
+#include "widgets/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 

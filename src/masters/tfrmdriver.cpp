@@ -1,8 +1,8 @@
 #include "tfrmdriver.h"
 
-#include "app/prompt.h"
-#include "app/tfrmglobalpw.h"
-#include "app/widgetfielderror.h"
+#include "core/prompt.h"
+#include "widgets/widgetuppercaseedit.h"
+#include "widgets/widgetfielderror.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 

@@ -1,11 +1,11 @@
 #include "tfrmlistclient.h"
 
-#include "app/prompt.h"
+#include "core/prompt.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "tfrmclient.h"
 #include "widgetmastergrid.h"
-#include "widgetmodal.h"
+#include "widgets/widgetmodal.h"
 
 #include <QToolButton>
 

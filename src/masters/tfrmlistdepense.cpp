@@ -1,11 +1,11 @@
 #include "tfrmlistdepense.h"
 
-#include "app/prompt.h"
+#include "core/prompt.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "tfrmdepense.h"
 #include "widgetmastergrid.h"
-#include "widgetmodal.h"
+#include "widgets/widgetmodal.h"
 
 #include <QCoreApplication>
 #include <QToolButton>

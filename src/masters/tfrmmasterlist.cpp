@@ -1,6 +1,6 @@
 #include "tfrmmasterlist.h"
 
-#include "app/tfrmglobalpw.h"
+#include "widgets/widgetuppercaseedit.h"
 #include "widgetmastergrid.h"
 
 #include <QAction>

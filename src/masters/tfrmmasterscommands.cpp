@@ -7,21 +7,21 @@
 
 namespace MastersCommands {
 
-void add(QHash<QString, MainCommands::Command> *commands)
+void add(ScreenCommandMap *commands)
 {
-    commands->insert(QStringLiteral("mnClientClick"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Client, [](QWidget *parent) {
         TfrmListClient screen(parent);
         screen.exec();
     });
-    commands->insert(QStringLiteral("mnCarsClick"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Cars, [](QWidget *parent) {
         TfrmListCars screen(parent);
         screen.exec();
     });
-    commands->insert(QStringLiteral("mnDepenseClick"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Depense, [](QWidget *parent) {
         TfrmListDepense screen(parent);
         screen.exec();
     });
-    commands->insert(QStringLiteral("Wilayas1Click"), [](QWidget *parent) {
+    commands->emplace(ScreenCommand::Wilayas, [](QWidget *parent) {
         TfrmRef screen(parent);
         screen.ListTable = QStringLiteral("FREF");
         screen.ListId = QStringLiteral("WILAYA");

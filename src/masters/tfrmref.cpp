@@ -1,7 +1,7 @@
 #include "tfrmref.h"
 
-#include "app/prompt.h"
-#include "app/tfrmglobalpw.h"
+#include "core/prompt.h"
+#include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "widgetmastergrid.h"

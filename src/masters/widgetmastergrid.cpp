@@ -1,7 +1,7 @@
 #include "widgetmastergrid.h"
 
-#include "app/prompt.h"
-#include "store/sqlvalues.h"
+#include "core/prompt.h"
+#include "core/sqlvalues.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -2,7 +2,7 @@
 
 namespace PlanningCommands {
 
-void add(QHash<QString, MainCommands::Command> *commands)
+void add(ScreenCommandMap *commands)
 {
     Q_UNUSED(commands);
 }

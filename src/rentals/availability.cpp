@@ -1,6 +1,6 @@
 #include "availability.h"
 
-#include "store/sqlvalues.h"
+#include "core/sqlvalues.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 
 #include "rentalrules.h"
 
-#include "app/recordhelpers.h"
-#include "app/stampduty.h"
+#include "core/recordhelpers.h"
+#include "core/stampduty.h"
 
 qint64 ExcessKilometres(qint64 kmDp, qint64 kmAr, qint64 allowance, int billedDays)
 {

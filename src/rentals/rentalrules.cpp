@@ -1,7 +1,7 @@
 #include "rentalrules.h"
 
-#include "app/recordhelpers.h"
-#include "app/sharedvalues.h"
+#include "core/recordhelpers.h"
+#include "core/sharedvalues.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/tfrmmaincommands.h"
+#include "widgets/screencommands.h"
 
-#include <QHash>
 
 // The main-window commands of the screens of this subsystem.
 namespace RentalsCommands {
-void add(QHash<QString, MainCommands::Command> *commands);
+void add(ScreenCommandMap *commands);
 }

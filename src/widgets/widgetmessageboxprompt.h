@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prompt.h"
+#include "core/prompt.h"
 
 // The application's prompt: real message boxes, captioned with the program name.
 class MessageBoxPrompt : public Prompt

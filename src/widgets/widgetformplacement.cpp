@@ -1,7 +1,7 @@
 #include "widgetformplacement.h"
 
-#include "appcontext.h"
-#include "formplacement.h"
+#include "core/appcontext.h"
+#include "core/formplacement.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "widgetfielderror.h"
 
-#include "prompt.h"
+#include "core/prompt.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "prompt.h"
 #include "sharedvalues.h"
-#include "store/sqlvalues.h"
+#include "sqlvalues.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,6 @@
+#pragma once
+
+class QLineEdit;
+
+// Upper-cases what is typed, keeping the cursor.
+void makeUpperCaseEdit(QLineEdit *edit);

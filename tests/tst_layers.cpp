@@ -1,0 +1,83 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+// Includes point only down the layers: core, store, widgets, the subsystems, the shell on top;
+// logic never needs a screen file.
+class TestLayers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void includesPointDown();
+};
+
+namespace {
+
+bool isScreenFile(const QString &relativePath)
+{
+    const QString name = relativePath.section(QLatin1Char('/'), -1);
+    return relativePath == QLatin1String("main.cpp") || relativePath.startsWith(QLatin1String("widgets/")) || name.startsWith(QLatin1String("tfrm"))
+           || name.startsWith(QLatin1String("widget"));
+}
+
+// Folders a file of the given folder may include from.
+QStringList allowedFolders(const QString &folder)
+{
+    const QStringList subsystems = {QStringLiteral("masters"), QStringLiteral("rentals"), QStringLiteral("planning"),
+                                    QStringLiteral("reports"), QStringLiteral("maintenance")};
+    if (folder == QLatin1String("core"))
+        return {QStringLiteral("core")};
+    if (folder == QLatin1String("store"))
+        return {QStringLiteral("core"), QStringLiteral("store")};
+    if (folder == QLatin1String("widgets"))
+        return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")};
+    if (subsystems.contains(folder))
+        return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")} + subsystems;
+    return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets"), QStringLiteral("app")}
+           + subsystems;
+}
+
+} // namespace
+
+void TestLayers::includesPointDown()
+{
+    const QString root = QStringLiteral(KALVIS_SOURCE_DIR);
+    const QRegularExpression includeLine(QStringLiteral("^#include \"([^\"]+)\""),
+                                         QRegularExpression::MultilineOption);
+    QStringList faults;
+    int filesRead = 0;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        const QString folder = relative.contains(QLatin1Char('/')) ? relative.section(QLatin1Char('/'), 0, 0)
+                                                                   : QStringLiteral("app");
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        ++filesRead;
+        const QString text = QString::fromUtf8(file.readAll());
+        auto matches = includeLine.globalMatch(text);
+        while (matches.hasNext()) {
+            const QString included = matches.next().captured(1);
+            if (included.endsWith(QLatin1String(".moc")))
+                continue;
+            const QString includedPath = included.contains(QLatin1Char('/')) ? included : folder + QLatin1Char('/') + included;
+            if (!QFile::exists(root + QLatin1Char('/') + includedPath)) {
+                faults << relative + QLatin1String(" includes a missing ") + included;
+                continue;
+            }
+            const QString includedFolder = includedPath.section(QLatin1Char('/'), 0, 0);
+            if (!allowedFolders(folder).contains(includedFolder))
+                faults << relative + QLatin1String(" includes ") + includedPath + QLatin1String(" from a layer above");
+            if (!isScreenFile(relative) && isScreenFile(includedPath))
+                faults << relative + QLatin1String(" is logic but includes the screen file ") + includedPath;
+        }
+    }
+    QVERIFY(filesRead > 50);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestLayers)
+#include "tst_layers.moc"
