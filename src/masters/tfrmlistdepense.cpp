@@ -10,11 +10,21 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
+namespace {
+
+// A label of the longest kind (40 capitals) shows whole.
+int labelColumnWidth(const QWidget *widget)
+{
+    return qMax(246, widget->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('E'))) + 12);
+}
+
+} // namespace
+
 TfrmListDepense::TfrmListDepense(QWidget *parent) : TfrmMasterList({"grdRD", false, false, QString(), false}, parent)
 {
     setObjectName(QStringLiteral("frmListDepense"));
     setWindowTitle(QStringLiteral("Dépenses"));
-    setFixedSize(506, 455);
+    setFixedSize(506 - 246 + labelColumnWidth(this), 455);
     m_btnAdd->setToolTip(QStringLiteral("insérer un nouvel enregistrement"));
     m_btnModif->setToolTip(QStringLiteral("Modifier l'enregistrement"));
     m_btnClose->setToolTip(QStringLiteral("Quitter cet écran"));
@@ -26,7 +36,7 @@ void TfrmListDepense::prepareList()
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("DATEDEP"), QStringLiteral("Date"), 80, Qt::AlignCenter, Qt::AlignCenter,
                         ListColumn::Date},
-                       {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 246},
+                       {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), labelColumnWidth(m_grid)},
                        {QStringLiteral("MONTANT"), QStringLiteral("Dépense"), 128, Qt::AlignRight | Qt::AlignVCenter,
                         Qt::AlignRight | Qt::AlignVCenter, ListColumn::Amount}});
     model->setSource(QStringLiteral("SELECT * FROM FDEP"), QStringLiteral("CODE"), QString(),

@@ -66,6 +66,9 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialo
     m_layout = new QVBoxLayout(this);
     m_layout->addLayout(bar);
     m_layout->addWidget(m_grid, 1);
+    // The clerk types a name first, then moves into the grid and back with Tab.
+    if (m_rNom)
+        setTabOrder(m_grid, m_rNom);
     if (!options.countSuffix.isEmpty()) {
         m_stBar = new QStatusBar(this);
         m_stBar->setObjectName(QStringLiteral("stBar"));
@@ -121,6 +124,8 @@ void TfrmMasterList::FormShow()
     UpdateButtons();
     if (m_options.statusOnShow)
         writeStatus();
+    if (m_rNom)
+        m_rNom->setFocus();
     afterShow();
 }
 

@@ -20,6 +20,8 @@ MasterGrid::MasterGrid(QWidget *parent) : QTableView(parent), m_model(new Master
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
+    // Tab leaves the grid (for the search box) instead of walking its cells.
+    setTabKeyNavigation(false);
 
     QPalette p = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -55,7 +57,7 @@ bool MasterGrid::open()
     return ok;
 }
 
-void MasterGrid::goToRow(int row)
+void MasterGrid::goToRow(int row, QAbstractItemView::ScrollHint hint)
 {
     if (row < 0 || m_model->rowCount() == 0) {
         emit rowChanged();
@@ -70,7 +72,7 @@ void MasterGrid::goToRow(int row)
     const QModelIndex index = m_model->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     executeDelayedItemsLayout();
-    scrollTo(index);
+    scrollTo(index, hint);
 }
 
 void MasterGrid::resizeEvent(QResizeEvent *event)
@@ -97,7 +99,10 @@ void MasterGrid::goLast()
 void MasterGrid::locateKey(const QString &key)
 {
     const int row = key.isEmpty() ? -1 : m_model->rowOfKey(key);
-    goToRow(row < 0 ? 0 : row);
+    if (row < 0)
+        goFirst();
+    else
+        goToRow(row, QAbstractItemView::PositionAtCenter);
 }
 
 void MasterGrid::locatePrefix(const QString &text)
@@ -109,7 +114,7 @@ void MasterGrid::locatePrefix(const QString &text)
     }
     const int row = m_model->rowOfPrefix(t);
     if (row >= 0)
-        goToRow(row);
+        goToRow(row, QAbstractItemView::PositionAtCenter);
 }
 
 int MasterGrid::currentRow() const

@@ -25,7 +25,8 @@ public:
     void locatePrefix(const QString &text);
     void goFirst();
     void goLast();
-    void goToRow(int row);
+    // The row becomes current and is scrolled into view; a found row goes to the middle.
+    void goToRow(int row, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
 
     int currentRow() const;
     bool hasRows() const { return m_model->recordCount() > 0; }
