@@ -40,13 +40,6 @@ DateEdit::DateEdit(QWidget *parent) : TypedFieldEdit(parent)
     QAction *open = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("Calendrier (F4)"));
     connect(open, &QAction::triggered, this, &DateEdit::showCalendar);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        const QDate d = date();
-        if (d != m_lastDate) {
-            m_lastDate = d;
-            emit dateChanged(d);
-        }
-    });
 }
 
 DateEdit::DateEdit(QWidget *parent, const QString &objectName) : DateEdit(parent)
@@ -74,6 +67,15 @@ TypedFieldEdit::Reading DateEdit::read(const QString &text) const
     reading.text = reading.ok ? r.date.toString(DateFormat) : QString();
     reading.message = r.message;
     return reading;
+}
+
+void DateEdit::valueCommitted()
+{
+    const QDate d = date();
+    if (d != m_lastDate) {
+        m_lastDate = d;
+        emit dateChanged(d);
+    }
 }
 
 QString DateEdit::emptyMessage() const

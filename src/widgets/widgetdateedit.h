@@ -27,11 +27,13 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
+    // A different date set, picked, or typed and accepted (not each key of it).
     void dateChanged(const QDate &date);
 
 protected:
     Reading read(const QString &text) const override;
     QString emptyMessage() const override;
+    void valueCommitted() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

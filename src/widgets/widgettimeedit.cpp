@@ -12,13 +12,6 @@ TimeEdit::TimeEdit(QWidget *parent) : TypedFieldEdit(parent)
 {
     setMaxLength(8);
     setPlaceholderText(QStringLiteral("hh:mm"));
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        const QTime t = time();
-        if (t != m_lastTime) {
-            m_lastTime = t;
-            emit timeChanged(t);
-        }
-    });
 }
 
 QTime TimeEdit::time() const
@@ -41,6 +34,15 @@ TypedFieldEdit::Reading TimeEdit::read(const QString &text) const
     reading.text = reading.ok ? r.time.toString(TimeFormat) : QString();
     reading.message = r.message;
     return reading;
+}
+
+void TimeEdit::valueCommitted()
+{
+    const QTime t = time();
+    if (t != m_lastTime) {
+        m_lastTime = t;
+        emit timeChanged(t);
+    }
 }
 
 QString TimeEdit::emptyMessage() const

@@ -17,11 +17,13 @@ public:
     void setTime(const QTime &time);
 
 signals:
+    // A different time set, or typed and accepted (not each key of it).
     void timeChanged(const QTime &time);
 
 protected:
     Reading read(const QString &text) const override;
     QString emptyMessage() const override;
+    void valueCommitted() override;
 
 private:
     QTime m_lastTime;

@@ -26,6 +26,7 @@ void TypedFieldEdit::showValue(const QString &text)
 {
     setText(text);
     m_edited = false;
+    valueCommitted();
 }
 
 bool TypedFieldEdit::reformat()
@@ -41,6 +42,7 @@ bool TypedFieldEdit::reformat()
         return false;
     }
     m_edited = false;
+    valueCommitted();
     return true;
 }
 

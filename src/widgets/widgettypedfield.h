@@ -34,6 +34,8 @@ protected:
 
     // Shows a value set by the program: not something typed.
     void showValue(const QString &text);
+    // After a value is set, picked, or typed and accepted.
+    virtual void valueCommitted() {}
 
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
