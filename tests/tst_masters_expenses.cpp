@@ -2,6 +2,7 @@
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmlistdepense.h"
 #include "masters/widgetmastergrid.h"
+#include "widgets/widgetdateedit.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
@@ -79,7 +80,7 @@ private slots:
         TfrmDepense s;
         s.show();
         QCOMPARE(s.focusWidget(), child<QPushButton>(&s, "btnCancel"));
-        QCOMPARE(child<QDateEdit>(&s, "edDateDep")->date(), QDate(2026, 3, 14));
+        QCOMPARE(child<DateEdit>(&s, "edDateDep")->date(), QDate(2026, 3, 14));
         QCOMPARE(child<QLineEdit>(&s, "edMontant")->text(), QStringLiteral("0.00"));
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());
         child<QLineEdit>(&s, "edLibelle")->setText(label);
@@ -108,7 +109,7 @@ private slots:
         TfrmDepense s;
         s.RecordKey = QStringLiteral("000007");
         s.show();
-        QCOMPARE(child<QDateEdit>(&s, "edDateDep")->date(), QDate(2026, 1, 5));
+        QCOMPARE(child<DateEdit>(&s, "edDateDep")->date(), QDate(2026, 1, 5));
         QCOMPARE(child<QLineEdit>(&s, "edLibelle")->text(), QStringLiteral("LOYER"));
         QCOMPARE(child<QLineEdit>(&s, "edMontant")->text(), QStringLiteral("30 000.00"));
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());

@@ -4,6 +4,8 @@
 #include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
@@ -42,11 +44,12 @@ TfrmCar::TfrmCar(QWidget *parent) : QDialog(parent)
     m_edNoSerie = lineEdit(this, "edNoSerie", 30);
     m_edTarif = lineEdit(this, "edTarif", 24);
     m_edTarif->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    installDecimalCommaRule(m_edTarif);
     m_edKmDay = lineEdit(this, "edKmDay", 6);
     m_edKmDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edNoPolice = lineEdit(this, "edNoPolice", 20);
-    m_edDateD = lineEdit(this, "edDateD", 10);
-    m_edDateF = lineEdit(this, "edDateF", 10);
+    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
+    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
     for (QLineEdit *e : {m_edDateD, m_edDateF})
         e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
 

@@ -4,6 +4,7 @@
 #include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
+#include "widgets/widgetdateedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
@@ -69,7 +70,7 @@ TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
     m_cmbPiece->setObjectName(QStringLiteral("cmbPiece"));
     m_cmbPiece->addItems({QStringLiteral("P.C"), QStringLiteral("C.N.I"), QStringLiteral("PASSEPORT")});
     m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
-    m_edDatePiece = lineEdit(this, "edDatePiece", 10, false);
+    m_edDatePiece = new DateEdit(this, QStringLiteral("edDatePiece"));
     m_edDatePiece->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     m_edAutorite = lineEdit(this, "edAutorite", 30, true);
     m_chkBlackList = new QCheckBox(QStringLiteral("Liste noire"), this);

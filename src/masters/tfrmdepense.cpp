@@ -5,11 +5,12 @@
 #include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -21,10 +22,8 @@ TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDepense"));
     setWindowTitle(QStringLiteral("Dépense"));
 
-    m_edDateDep = new QDateEdit(this);
-    m_edDateDep->setObjectName(QStringLiteral("edDateDep"));
-    m_edDateDep->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_edDateDep->setCalendarPopup(true);
+    m_edDateDep = new DateEdit(this, QStringLiteral("edDateDep"));
+    m_edDateDep->setAllowEmpty(false);
     m_edLibelle = new QLineEdit(this);
     m_edLibelle->setObjectName(QStringLiteral("edLibelle"));
     m_edLibelle->setMaxLength(40);
@@ -32,6 +31,7 @@ TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
     m_edMontant = new QLineEdit(this);
     m_edMontant->setObjectName(QStringLiteral("edMontant"));
     m_edMontant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    installDecimalCommaRule(m_edMontant);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Date : "), m_edDateDep);
@@ -54,7 +54,7 @@ TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setFixedSize(405, sizeHint().height());
 
-    connect(m_edDateDep, &QDateEdit::dateChanged, this, [this] { m_btnOk->setEnabled(true); });
+    connect(m_edDateDep, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
     connect(m_edLibelle, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
     connect(m_edMontant, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
     connect(m_edLibelle, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
@@ -101,6 +101,8 @@ void TfrmDepense::LoadRecord(const QString &code)
 
 void TfrmDepense::btnOkClick()
 {
+    if (!m_edDateDep->problem().isEmpty())
+        return ShowFieldError(m_edDateDep->problem(), m_edDateDep);
     m_edLibelle->setText(m_edLibelle->text().trimmed());
     if (m_edLibelle->text().isEmpty())
         return ShowFieldError(QStringLiteral("La nature de la dépense est manquante !"), m_edLibelle);

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class DateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -29,7 +29,7 @@ protected:
 private:
 
     bool m_shown = false;
-    QDateEdit *m_edDateDep;
+    DateEdit *m_edDateDep;
     QLineEdit *m_edLibelle, *m_edMontant;
     QPushButton *m_btnOk, *m_btnCancel;
 };

@@ -3,6 +3,7 @@
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
+#include "widgets/widgetdateedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 
@@ -44,16 +45,16 @@ TfrmDriver::TfrmDriver(QWidget *parent) : QDialog(parent)
     m_edCode->setReadOnly(true);
     m_edCode->setFocusPolicy(Qt::NoFocus);
     m_edNom = lineEdit(this, "edNom", 40, true);
-    m_edDN = lineEdit(this, "edDN", 10, false);
+    m_edDN = new DateEdit(this, QStringLiteral("edDN"));
     m_edLN = lineEdit(this, "edLN", 20, true);
     m_edAdr = lineEdit(this, "edAdr", 40, true);
     m_edTel = lineEdit(this, "edTel", 20, false);
     m_edNationalite = lineEdit(this, "edNationalite", 20, false);
     m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
-    m_edDatePiece = lineEdit(this, "edDatePiece", 10, false);
+    m_edDatePiece = new DateEdit(this, QStringLiteral("edDatePiece"));
     m_edAutorite = lineEdit(this, "edAutorite", 30, true);
     m_edNumPsp = lineEdit(this, "edNumPsp", 20, false);
-    m_edDatePsp = lineEdit(this, "edDatePsp", 10, false);
+    m_edDatePsp = new DateEdit(this, QStringLiteral("edDatePsp"));
     m_edAutoritePsp = lineEdit(this, "edAutoritePsp", 30, true);
     for (QLineEdit *e : {m_edDN, m_edDatePiece, m_edDatePsp})
         e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
