@@ -1,3 +1,4 @@
+#include "masters/masterdata.h"
 #include "store/collation.h"
 #include "store/recordmapper.h"
 #include "store/transaction.h"
@@ -193,6 +194,23 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0003', 'C')"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
+    }
+
+    // The client's file refuses the delete after its drivers are gone: the drivers stay.
+    void clientDeleteFailingHalfWayKeepsTheDrivers()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')"));
+        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02')"));
+        m_db->exec(QStringLiteral("CREATE TRIGGER FCLD.refuse BEFORE DELETE ON FCLD BEGIN SELECT RAISE(ABORT, 'refus'); END"));
+        QString error;
+        QVERIFY(!Masters::DeleteClient(m_db->db(), QStringLiteral("0001"), &error));
+        QVERIFY2(error.contains(QStringLiteral("refus")), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
+
+        m_db->exec(QStringLiteral("DROP TRIGGER FCLD.refuse"));
+        QVERIFY2(Masters::DeleteClient(m_db->db(), QStringLiteral("0001"), &error), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")) + count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
     }
 
     void beginFailureIsReported()
