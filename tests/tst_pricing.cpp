@@ -138,6 +138,24 @@ private slots:
         QVERIFY(recorder.entries().isEmpty());
     }
 
+    // The price, not the duty calculation, tells the user of a formula it cannot work.
+    void invalidFormulaToldOnceForCashOnly()
+    {
+        PromptRecorder recorder;
+        CompanyParameters().Formule = QStringLiteral("TTC/0");
+        PriceInputs in = baseInputs();
+        in.paymentMode = 0;
+        const PriceStatement s = ComputePrice(in);
+        QCOMPARE(s.Timbre, Money());
+        QCOMPARE(s.TTC, s.HTNet + s.MontantTva);
+        QCOMPARE(recorder.entries(),
+                 QStringList{"message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"});
+        recorder.clear();
+        in.paymentMode = 1;
+        ComputePrice(in);
+        QVERIFY(recorder.entries().isEmpty());
+    }
+
     void negativeShownWithMinus()
     {
         PriceInputs in = baseInputs();

@@ -143,6 +143,31 @@ private slots:
         QCOMPARE(recorder.entries(), invalid ? QStringList{InvalidMessage} : QStringList());
     }
 
+    // The calculation itself shows nothing: an invalid formula is a result, the same
+    // duty as the reporting form gives.
+    void computeShowsNothing_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("duty");
+        QTest::newRow("valid") << "TTC * 0.01" << true << 117.0;
+        QTest::newRow("empty") << "" << true << 0.0;
+        QTest::newRow("division by zero") << "TTC/0" << false << 0.0;
+        QTest::newRow("unclosed") << "(5" << false << 0.0;
+    }
+    void computeShowsNothing()
+    {
+        QFETCH(QString, formula);
+        QFETCH(bool, valid);
+        QFETCH(double, duty);
+        PromptRecorder recorder;
+        const StampDutyResult r = ComputeStampDuty(formula, units(10000), units(1700));
+        QCOMPARE(r.valid, valid);
+        QCOMPARE(r.duty, units(duty));
+        QVERIFY(recorder.entries().isEmpty());
+        QCOMPARE(QStringLiteral("message: ") + InvalidStampDutyMessage(), InvalidMessage);
+    }
+
     void evalFormula_data()
     {
         QTest::addColumn<QString>("formula");

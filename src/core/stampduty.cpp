@@ -250,22 +250,34 @@ QString EvalFormula(const QString &formula, Money ht, Money tva)
     return value;
 }
 
-Money StampDuty(Money ht, Money tva)
+StampDutyResult ComputeStampDuty(const QString &formula, Money ht, Money tva)
 {
-    const QString formula = CompanyParameters().Formule;
+    StampDutyResult r;
     if (formula.trimmed().isEmpty())
-        return Money();
+        return r;
     const QString result = EvalFormula(formula, ht, tva);
     double value = 0;
     if (result == Invalid || !toNumber(result, &value)) {
-        prompt().message(QStringLiteral("La formule de calcul du timbre est incorrecte ! ") + QLatin1Char('\n')
-                         + QStringLiteral("Veuillez la revoir SVP"));
-        return Money();
+        r.valid = false;
+        return r;
     }
     const Money ceiling = Money::fromUnits(2500);
     if (value <= 0)
-        return Money();
-    if (value >= ceiling.toDouble())
-        return ceiling;
-    return Money::fromDouble(TruncDecimals(0, value));
+        return r;
+    r.duty = value >= ceiling.toDouble() ? ceiling : Money::fromDouble(TruncDecimals(0, value));
+    return r;
+}
+
+QString InvalidStampDutyMessage()
+{
+    return QStringLiteral("La formule de calcul du timbre est incorrecte ! ") + QLatin1Char('\n')
+           + QStringLiteral("Veuillez la revoir SVP");
+}
+
+Money StampDuty(Money ht, Money tva)
+{
+    const StampDutyResult r = ComputeStampDuty(CompanyParameters().Formule, ht, tva);
+    if (!r.valid)
+        prompt().message(InvalidStampDutyMessage());
+    return r.duty;
 }

@@ -4,9 +4,20 @@
 
 #include <QString>
 
-// The stamp duty of a cash document from CompanyParameters().Formule: whole Dinars,
-// 0 to 2 500.00. An empty formula gives 0; a formula that cannot be evaluated shows its
-// message (a plain box) and gives 0, and the caller carries on.
+struct StampDutyResult {
+    Money duty;
+    bool valid = true; // false: the formula cannot be evaluated (duty 0)
+};
+
+// The stamp duty of a cash document from a formula: whole Dinars, 0 to 2 500.00. An empty
+// formula gives 0; a formula that cannot be evaluated is invalid and gives 0. Shows nothing.
+StampDutyResult ComputeStampDuty(const QString &formula, Money ht, Money tva);
+
+// What the user is told (a plain box) about an invalid formula; the price goes on with 0.
+QString InvalidStampDutyMessage();
+
+// ComputeStampDuty on CompanyParameters().Formule, telling the user of an invalid formula
+// through the prompt; for callers that have no message of their own to show.
 Money StampDuty(Money ht, Money tva);
 
 // The formula worked as text: names (TTC, HT, TVA, any other worth 0) replaced by their

@@ -3,6 +3,9 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sqlvalues.h"
+#include "store/recordmapper.h"
+#include "store/schema.h"
+#include "store/transaction.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -44,10 +47,28 @@ bool exists(const QSqlDatabase &db, const QString &sql, std::initializer_list<Bi
     return true;
 }
 
-QVariant text(const QString &value)
+Record keyOf(std::initializer_list<std::pair<const char *, QString>> values)
 {
-    return QVariant(value);
+    Record key;
+    for (const auto &v : values)
+        key.setText(QLatin1String(v.first), v.second);
+    return key;
 }
+
+// Reads the row of that key; true with *found false when there is none.
+bool load(const QSqlDatabase &db, const char *table, const Record &key, Record *row, bool *found, QString *error)
+{
+    return Records::loadRecord(db, QLatin1String(table), key, row, found, error);
+}
+
+// Tables whose rows point at an entry of a reference list, and by which column.
+struct RefUser {
+    const char *refTable;
+    const char *listId;
+    const char *table;
+    const char *column;
+};
+constexpr RefUser RefUsers[] = {{"FREF", "WILAYA", "FCLD", "Wil"}};
 
 } // namespace
 
@@ -75,53 +96,38 @@ bool IsSqlName(const QString &name)
 
 bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client, bool *found, QString *error)
 {
-    QSqlQuery q(db);
-    if (!run(q,
-             QStringLiteral("SELECT CODE, NOM, ADR, WIL, TEL, ID_PIECE, NUM_PIECE, DATE_PIECE, AUTORITE_PIECE, "
-                            "BLACKLIST FROM FCLD WHERE CODE=:CODE"),
-             {{"CODE", code}}, error))
+    Record r;
+    if (!load(db, "FCLD", keyOf({{"Code", code}}), &r, found, error))
         return false;
-    *found = q.next();
     if (!*found)
         return true;
-    client->code = SqlValues::toText(q.value(0));
-    client->name = SqlValues::toText(q.value(1));
-    client->address = SqlValues::toText(q.value(2));
-    client->wilaya = SqlValues::toText(q.value(3));
-    client->phone = SqlValues::toText(q.value(4));
-    client->idPiece = SqlValues::toText(q.value(5));
-    client->numPiece = SqlValues::toText(q.value(6));
-    client->datePiece = SqlValues::toDate(q.value(7));
-    client->authority = SqlValues::toText(q.value(8));
-    client->blackList = SqlValues::toBool(q.value(9));
+    client->code = r.text(QStringLiteral("Code"));
+    client->name = r.text(QStringLiteral("Nom"));
+    client->address = r.text(QStringLiteral("Adr"));
+    client->wilaya = r.text(QStringLiteral("Wil"));
+    client->phone = r.text(QStringLiteral("Tel"));
+    client->idPiece = r.text(QStringLiteral("Id_Piece"));
+    client->numPiece = r.text(QStringLiteral("Num_Piece"));
+    client->datePiece = r.date(QStringLiteral("Date_Piece"));
+    client->authority = r.text(QStringLiteral("Autorite_Piece"));
+    client->blackList = r.boolean(QStringLiteral("BlackList"));
     return true;
 }
 
 bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
 {
-    bool found = false;
-    if (!exists(db, QStringLiteral("SELECT CODE FROM FCLD WHERE CODE=:CODE"), {{"CODE", c.code}}, &found, error))
-        return false;
-    const QString sql = found
-        ? QStringLiteral("UPDATE FCLD SET NOM=:NOM, ADR=:ADR, TEL=:TEL, WIL=:WIL, ID_PIECE=:ID_PIECE, "
-                         "NUM_PIECE=:NUM_PIECE, DATE_PIECE=:DATE_PIECE, AUTORITE_PIECE=:AUTORITE_PIECE, "
-                         "BLACKLIST=:BLACKLIST WHERE CODE=:CODE")
-        : QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
-                         "AUTORITE_PIECE, BLACKLIST) VALUES (:CODE, :NOM, :ADR, :TEL, :WIL, :ID_PIECE, :NUM_PIECE, "
-                         ":DATE_PIECE, :AUTORITE_PIECE, :BLACKLIST)");
-    QSqlQuery q(db);
-    return run(q, sql,
-               {{"CODE", text(c.code)},
-                {"NOM", text(c.name)},
-                {"ADR", text(c.address)},
-                {"TEL", text(c.phone)},
-                {"WIL", text(c.wilaya)},
-                {"ID_PIECE", text(c.idPiece)},
-                {"NUM_PIECE", text(c.numPiece)},
-                {"DATE_PIECE", SqlValues::fromDate(c.datePiece)},
-                {"AUTORITE_PIECE", text(c.authority)},
-                {"BLACKLIST", SqlValues::fromBool(c.blackList)}},
-               error);
+    Record r;
+    r.setText(QStringLiteral("Code"), c.code);
+    r.setText(QStringLiteral("Nom"), c.name);
+    r.setText(QStringLiteral("Adr"), c.address);
+    r.setText(QStringLiteral("Tel"), c.phone);
+    r.setText(QStringLiteral("Wil"), c.wilaya);
+    r.setText(QStringLiteral("Id_Piece"), c.idPiece);
+    r.setText(QStringLiteral("Num_Piece"), c.numPiece);
+    r.setDate(QStringLiteral("Date_Piece"), c.datePiece);
+    r.setText(QStringLiteral("Autorite_Piece"), c.authority);
+    r.setBoolean(QStringLiteral("BlackList"), c.blackList);
+    return Records::saveRecord(db, QStringLiteral("FCLD"), {QStringLiteral("Code")}, r, error);
 }
 
 bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)
@@ -131,24 +137,14 @@ bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QS
 
 bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
-        *error = conn.lastError().text();
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
         return false;
     }
-    bool ok;
-    {
-        QSqlQuery q(db);
-        ok = run(q, QStringLiteral("DELETE FROM FDRIVER WHERE CLIENT=:CLIENT"), {{"CLIENT", code}}, error)
-             && run(q, QStringLiteral("DELETE FROM FCLD WHERE CODE=:CODE"), {{"CODE", code}}, error);
-    }
-    if (ok && !conn.commit()) {
-        *error = conn.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        conn.rollback();
-    return ok;
+    return Records::deleteRecords(db, QStringLiteral("FDRIVER"), keyOf({{"Client", code}}), error)
+           && Records::deleteRecords(db, QStringLiteral("FCLD"), keyOf({{"Code", code}}), error)
+           && transaction.commit(error);
 }
 
 // ---- drivers
@@ -156,65 +152,47 @@ bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
 bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *d, bool *found,
                 QString *error)
 {
-    QSqlQuery q(db);
-    if (!run(q,
-             QStringLiteral("SELECT CLIENT, CODE, NOM, DN, LN, ADR, TEL, NATIONALITE, NUM_PERMIS, DATE_PERMIS, "
-                            "AUTORITE_PERMIS, NUM_PSP, DATE_PSP, AUTORITE_PSP FROM FDRIVER "
-                            "WHERE CLIENT=:CLIENT AND CODE=:CODE"),
-             {{"CLIENT", client}, {"CODE", code}}, error))
+    Record r;
+    if (!load(db, "FDRIVER", keyOf({{"Client", client}, {"Code", code}}), &r, found, error))
         return false;
-    *found = q.next();
     if (!*found)
         return true;
-    d->client = SqlValues::toText(q.value(0));
-    d->code = SqlValues::toText(q.value(1));
-    d->name = SqlValues::toText(q.value(2));
-    d->birthDate = SqlValues::toDate(q.value(3));
-    d->birthPlace = SqlValues::toText(q.value(4));
-    d->address = SqlValues::toText(q.value(5));
-    d->phone = SqlValues::toText(q.value(6));
-    d->nationality = SqlValues::toText(q.value(7));
-    d->numPermis = SqlValues::toText(q.value(8));
-    d->datePermis = SqlValues::toDate(q.value(9));
-    d->authorityPermis = SqlValues::toText(q.value(10));
-    d->numPsp = SqlValues::toText(q.value(11));
-    d->datePsp = SqlValues::toDate(q.value(12));
-    d->authorityPsp = SqlValues::toText(q.value(13));
+    d->client = r.text(QStringLiteral("Client"));
+    d->code = r.text(QStringLiteral("Code"));
+    d->name = r.text(QStringLiteral("Nom"));
+    d->birthDate = r.date(QStringLiteral("Dn"));
+    d->birthPlace = r.text(QStringLiteral("LN"));
+    d->address = r.text(QStringLiteral("Adr"));
+    d->phone = r.text(QStringLiteral("Tel"));
+    d->nationality = r.text(QStringLiteral("Nationalite"));
+    d->numPermis = r.text(QStringLiteral("Num_Permis"));
+    d->datePermis = r.date(QStringLiteral("Date_Permis"));
+    d->authorityPermis = r.text(QStringLiteral("Autorite_Permis"));
+    d->numPsp = r.text(QStringLiteral("Num_Psp"));
+    d->datePsp = r.date(QStringLiteral("Date_Psp"));
+    d->authorityPsp = r.text(QStringLiteral("Autorite_Psp"));
     return true;
 }
 
 bool SaveDriver(const QSqlDatabase &db, const DriverData &d, QString *error)
 {
-    bool found = false;
-    if (!exists(db, QStringLiteral("SELECT CODE FROM FDRIVER WHERE CLIENT=:CLIENT AND CODE=:CODE"),
-                {{"CLIENT", d.client}, {"CODE", d.code}}, &found, error))
-        return false;
-    const QString sql = found
-        ? QStringLiteral("UPDATE FDRIVER SET NOM=:NOM, DN=:DN, LN=:LN, ADR=:ADR, TEL=:TEL, NUM_PERMIS=:NUM_PERMIS, "
-                         "DATE_PERMIS=:DATE_PERMIS, AUTORITE_PERMIS=:AUTORITE_PERMIS, NUM_PSP=:NUM_PSP, "
-                         "DATE_PSP=:DATE_PSP, AUTORITE_PSP=:AUTORITE_PSP, NATIONALITE=:NATIONALITE "
-                         "WHERE CLIENT=:CLIENT AND CODE=:CODE")
-        : QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM, DN, LN, ADR, TEL, NUM_PERMIS, DATE_PERMIS, "
-                         "AUTORITE_PERMIS, NUM_PSP, DATE_PSP, AUTORITE_PSP, NATIONALITE) VALUES (:CLIENT, :CODE, "
-                         ":NOM, :DN, :LN, :ADR, :TEL, :NUM_PERMIS, :DATE_PERMIS, :AUTORITE_PERMIS, :NUM_PSP, "
-                         ":DATE_PSP, :AUTORITE_PSP, :NATIONALITE)");
-    QSqlQuery q(db);
-    return run(q, sql,
-               {{"CLIENT", text(d.client)},
-                {"CODE", text(d.code)},
-                {"NOM", text(d.name)},
-                {"DN", SqlValues::fromDate(d.birthDate)},
-                {"LN", text(d.birthPlace)},
-                {"ADR", text(d.address)},
-                {"TEL", text(d.phone)},
-                {"NUM_PERMIS", text(d.numPermis)},
-                {"DATE_PERMIS", SqlValues::fromDate(d.datePermis)},
-                {"AUTORITE_PERMIS", text(d.authorityPermis)},
-                {"NUM_PSP", text(d.numPsp)},
-                {"DATE_PSP", SqlValues::fromDate(d.datePsp)},
-                {"AUTORITE_PSP", text(d.authorityPsp)},
-                {"NATIONALITE", text(d.nationality)}},
-               error);
+    Record r;
+    r.setText(QStringLiteral("Client"), d.client);
+    r.setText(QStringLiteral("Code"), d.code);
+    r.setText(QStringLiteral("Nom"), d.name);
+    r.setDate(QStringLiteral("Dn"), d.birthDate);
+    r.setText(QStringLiteral("LN"), d.birthPlace);
+    r.setText(QStringLiteral("Adr"), d.address);
+    r.setText(QStringLiteral("Tel"), d.phone);
+    r.setText(QStringLiteral("Num_Permis"), d.numPermis);
+    r.setDate(QStringLiteral("Date_Permis"), d.datePermis);
+    r.setText(QStringLiteral("Autorite_Permis"), d.authorityPermis);
+    r.setText(QStringLiteral("Num_Psp"), d.numPsp);
+    r.setDate(QStringLiteral("Date_Psp"), d.datePsp);
+    r.setText(QStringLiteral("Autorite_Psp"), d.authorityPsp);
+    r.setText(QStringLiteral("Nationalite"), d.nationality);
+    return Records::saveRecord(db, QStringLiteral("FDRIVER"), {QStringLiteral("Client"), QStringLiteral("Code")}, r,
+                               error);
 }
 
 bool CountDrivers(const QSqlDatabase &db, const QString &client, int *count, QString *error)
@@ -274,79 +252,48 @@ bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &
 
 bool DeleteDriver(const QSqlDatabase &db, const QString &client, const QString &code, QString *error)
 {
-    QSqlQuery q(db);
-    return run(q, QStringLiteral("DELETE FROM FDRIVER WHERE (CLIENT=:CLIENT) AND (CODE=:CODE)"),
-               {{"CLIENT", client}, {"CODE", code}}, error);
+    return Records::deleteRecords(db, QStringLiteral("FDRIVER"), keyOf({{"Client", client}, {"Code", code}}), error);
 }
 
 // ---- cars
 
 bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error)
 {
-    QSqlQuery q(db);
-    if (!run(q,
-             QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, NOSERIE, TARIF, KM, NO_POLICE, DATE_D, DATE_F "
-                            "FROM FCARS WHERE CODE=:CODE"),
-             {{"CODE", code}}, error))
+    Record r;
+    if (!load(db, "FCARS", keyOf({{"Code", code}}), &r, found, error))
         return false;
-    *found = q.next();
     if (!*found)
         return true;
-    car->code = SqlValues::toText(q.value(0));
-    car->designation = SqlValues::toText(q.value(1));
-    car->plate = SqlValues::toText(q.value(2));
-    car->make = SqlValues::toText(q.value(3));
-    car->serial = SqlValues::toText(q.value(4));
-    car->rate = SqlValues::toMoney(q.value(5));
-    car->kmPerDay = q.value(6).toInt();
-    car->policy = SqlValues::toText(q.value(7));
-    car->policyStart = SqlValues::toDate(q.value(8));
-    car->policyEnd = SqlValues::toDate(q.value(9));
+    car->code = r.text(QStringLiteral("Code"));
+    car->designation = r.text(QStringLiteral("Desig"));
+    car->plate = r.text(QStringLiteral("Immat"));
+    car->make = r.text(QStringLiteral("Marque"));
+    car->serial = r.text(QStringLiteral("NoSerie"));
+    car->rate = r.money(QStringLiteral("Tarif"));
+    car->kmPerDay = r.integer(QStringLiteral("Km"));
+    car->policy = r.text(QStringLiteral("No_Police"));
+    car->policyStart = r.date(QStringLiteral("Date_D"));
+    car->policyEnd = r.date(QStringLiteral("Date_F"));
     return true;
 }
 
 bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
 {
-    bool found = false;
-    if (!exists(db, QStringLiteral("SELECT CODE FROM FCARS WHERE CODE=:CODE"), {{"CODE", car.code}}, &found, error))
-        return false;
-    QSqlQuery q(db);
-    if (found) {
-        // An empty policy date leaves the stored one as it is.
-        QString sql = QStringLiteral("UPDATE FCARS SET DESIG=:DESIG, IMMAT=:IMMAT, MARQUE=:MARQUE, NOSERIE=:NOSERIE, "
-                                     "TARIF=:TARIF, KM=:KM, NO_POLICE=:NO_POLICE");
-        if (car.policyStart.isValid())
-            sql += QStringLiteral(", DATE_D=:DATE_D");
-        if (car.policyEnd.isValid())
-            sql += QStringLiteral(", DATE_F=:DATE_F");
-        sql += QStringLiteral(" WHERE CODE=:CODE");
-        if (!q.prepare(sql)) {
-            *error = q.lastError().text();
-            return false;
-        }
-    } else if (!q.prepare(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, MARQUE, NOSERIE, TARIF, KM, "
-                                         "NO_POLICE, DATE_D, DATE_F) VALUES (:CODE, :DESIG, :IMMAT, :MARQUE, "
-                                         ":NOSERIE, :TARIF, :KM, :NO_POLICE, :DATE_D, :DATE_F)"))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    q.bindValue(QStringLiteral(":CODE"), car.code);
-    q.bindValue(QStringLiteral(":DESIG"), car.designation);
-    q.bindValue(QStringLiteral(":IMMAT"), car.plate);
-    q.bindValue(QStringLiteral(":MARQUE"), car.make);
-    q.bindValue(QStringLiteral(":NOSERIE"), car.serial);
-    q.bindValue(QStringLiteral(":TARIF"), SqlValues::fromMoney(car.rate));
-    q.bindValue(QStringLiteral(":KM"), car.kmPerDay);
-    q.bindValue(QStringLiteral(":NO_POLICE"), car.policy);
-    if (!found || car.policyStart.isValid())
-        q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(car.policyStart));
-    if (!found || car.policyEnd.isValid())
-        q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(car.policyEnd));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    Record r;
+    r.setText(QStringLiteral("Code"), car.code);
+    r.setText(QStringLiteral("Desig"), car.designation);
+    r.setText(QStringLiteral("Immat"), car.plate);
+    r.setText(QStringLiteral("Marque"), car.make);
+    r.setText(QStringLiteral("NoSerie"), car.serial);
+    r.setMoney(QStringLiteral("Tarif"), car.rate);
+    r.setInteger(QStringLiteral("Km"), car.kmPerDay);
+    r.setText(QStringLiteral("No_Police"), car.policy);
+    // An empty policy date leaves the stored one as it is (a new car has none).
+    if (car.policyStart.isValid())
+        r.setDate(QStringLiteral("Date_D"), car.policyStart);
+    if (car.policyEnd.isValid())
+        r.setDate(QStringLiteral("Date_F"), car.policyEnd);
+    return Records::saveRecord(db, QStringLiteral("FCARS"), {QStringLiteral("Code")}, r, error);
 }
 
 bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)
@@ -356,57 +303,46 @@ bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QStri
 
 bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    QSqlQuery q(db);
-    return run(q, QStringLiteral("DELETE FROM FCARS WHERE CODE=:CODE"), {{"CODE", code}}, error);
+    return Records::deleteRecords(db, QStringLiteral("FCARS"), keyOf({{"Code", code}}), error);
 }
 
 // ---- expenses
 
 bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *e, bool *found, QString *error)
 {
-    QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT CODE, DATEDEP, LIBELLE, MONTANT FROM FDEP WHERE CODE=:CODE"),
-             {{"CODE", code}}, error))
+    Record r;
+    if (!load(db, "FDEP", keyOf({{"Code", code}}), &r, found, error))
         return false;
-    *found = q.next();
     if (!*found)
         return true;
-    e->code = SqlValues::toText(q.value(0));
-    e->date = SqlValues::toDate(q.value(1));
-    e->label = SqlValues::toText(q.value(2));
-    e->amount = SqlValues::toMoney(q.value(3));
+    e->code = r.text(QStringLiteral("Code"));
+    e->date = r.date(QStringLiteral("DateDep"));
+    e->label = r.text(QStringLiteral("Libelle"));
+    e->amount = r.money(QStringLiteral("Montant"));
     return true;
 }
 
 bool SaveExpense(const QSqlDatabase &db, const ExpenseData &e, QString *error)
 {
-    bool found = false;
-    if (!exists(db, QStringLiteral("SELECT CODE FROM FDEP WHERE CODE=:CODE"), {{"CODE", e.code}}, &found, error))
-        return false;
-    const QString sql = found
-        ? QStringLiteral("UPDATE FDEP SET LIBELLE=:LIBELLE, DATEDEP=:DATEDEP, MONTANT=:MONTANT WHERE CODE=:CODE")
-        : QStringLiteral("INSERT INTO FDEP (CODE, LIBELLE, DATEDEP, MONTANT) VALUES (:CODE, :LIBELLE, :DATEDEP, "
-                         ":MONTANT)");
-    QSqlQuery q(db);
-    return run(q, sql,
-               {{"CODE", text(e.code)},
-                {"LIBELLE", text(e.label)},
-                {"DATEDEP", SqlValues::fromDate(e.date)},
-                {"MONTANT", SqlValues::fromMoney(e.amount)}},
-               error);
+    Record r;
+    r.setText(QStringLiteral("Code"), e.code);
+    r.setText(QStringLiteral("Libelle"), e.label);
+    r.setDate(QStringLiteral("DateDep"), e.date);
+    r.setMoney(QStringLiteral("Montant"), e.amount);
+    return Records::saveRecord(db, QStringLiteral("FDEP"), {QStringLiteral("Code")}, r, error);
 }
 
 bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    QSqlQuery q(db);
-    return run(q, QStringLiteral("DELETE FROM FDEP WHERE CODE=:CODE"), {{"CODE", code}}, error);
+    return Records::deleteRecords(db, QStringLiteral("FDEP"), keyOf({{"Code", code}}), error);
 }
 
 // ---- reference lists
 
 QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QString &listId, int width)
 {
-    if (!IsSqlName(table)) {
+    const Schema::Table *t = Schema::findTable(table);
+    if (!t) {
         ShowError(QStringLiteral("Nom de table incorrect : ") + table);
         return {};
     }
@@ -414,7 +350,7 @@ QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QStrin
     {
         QSqlQuery q(db);
         QString error;
-        if (!run(q, QStringLiteral("SELECT CODE FROM %1 WHERE ID_REF=:ID_REF").arg(table), {{"ID_REF", listId}},
+        if (!run(q, QStringLiteral("SELECT CODE FROM %1 WHERE ID_REF=:ID_REF").arg(t->name), {{"ID_REF", listId}},
                  &error)) {
             ShowError(error);
             return {};
@@ -440,31 +376,57 @@ QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QStrin
 bool SaveRefEntry(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code,
                   const QString &label, QString *error)
 {
-    if (!IsSqlName(table)) {
-        *error = QStringLiteral("Nom de table incorrect : ") + table;
-        return false;
+    Record r;
+    r.setText(QStringLiteral("Id_Ref"), listId);
+    r.setText(QStringLiteral("Code"), code);
+    r.setText(QStringLiteral("Libelle"), label);
+    return Records::saveRecord(db, table, {QStringLiteral("Id_Ref"), QStringLiteral("Code")}, r, error);
+}
+
+QString RefEntryInUseMessage(const QString &listId)
+{
+    if (listId.compare(QLatin1String("WILAYA"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Cette wilaya est utilisée par des clients !");
+    return QStringLiteral("Cet élément est utilisé : suppression impossible !");
+}
+
+bool RefEntryIsUsed(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code, bool *used,
+                    QString *error)
+{
+    *used = false;
+    for (const RefUser &user : RefUsers) {
+        if (table.compare(QLatin1String(user.refTable), Qt::CaseInsensitive) != 0
+            || listId.compare(QLatin1String(user.listId), Qt::CaseInsensitive) != 0)
+            continue;
+        const Schema::Table *t = Schema::findTable(QLatin1String(user.table));
+        const int field = t ? t->fieldIndex(QLatin1String(user.column)) : -1;
+        if (field < 0) {
+            *error = QStringLiteral("Champ inconnu : %1.%2").arg(QLatin1String(user.table), QLatin1String(user.column));
+            return false;
+        }
+        const QString column = t->fields.at(field).name;
+        QSqlQuery q(db);
+        if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2=:CODE").arg(t->name, column), {{"CODE", code}}, error))
+            return false;
+        if (q.next()) {
+            *used = true;
+            return true;
+        }
     }
-    bool found = false;
-    if (!exists(db, QStringLiteral("SELECT CODE FROM %1 WHERE ID_REF=:ID_REF AND CODE=:CODE").arg(table),
-                {{"ID_REF", listId}, {"CODE", code}}, &found, error))
-        return false;
-    const QString sql = found
-        ? QStringLiteral("UPDATE %1 SET LIBELLE=:LIBELLE WHERE ID_REF=:ID_REF AND CODE=:CODE").arg(table)
-        : QStringLiteral("INSERT INTO %1 (ID_REF, CODE, LIBELLE) VALUES (:ID_REF, :CODE, :LIBELLE)").arg(table);
-    QSqlQuery q(db);
-    return run(q, sql, {{"ID_REF", listId}, {"CODE", code}, {"LIBELLE", label}}, error);
+    return true;
 }
 
 bool DeleteRefEntry(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code,
                     QString *error)
 {
-    if (!IsSqlName(table)) {
-        *error = QStringLiteral("Nom de table incorrect : ") + table;
+    bool used = false;
+    if (!RefEntryIsUsed(db, table, listId, code, &used, error))
+        return false;
+    if (used) {
+        *error = RefEntryInUseMessage(listId);
         return false;
     }
-    QSqlQuery q(db);
-    return run(q, QStringLiteral("DELETE FROM %1 WHERE ID_REF=:ID_REF AND CODE=:CODE").arg(table),
-               {{"ID_REF", listId}, {"CODE", code}}, error);
+    return Records::deleteRecords(db, table, keyOf({{"Id_Ref", listId}, {"Code", code}}), error);
 }
 
 } // namespace Masters

@@ -7,7 +7,8 @@
 #include <QString>
 #include <QVariant>
 
-// Reading and writing of the master tables (FCLD, FDRIVER, FCARS, FDEP, FREF). Every function
+// Reading and writing of the master tables (FCLD, FDRIVER, FCARS, FDEP, FREF), by column name
+// through the table descriptor. Every function
 // that touches the database returns false with the engine's message in *error on failure;
 // the screens show it and abandon their action.
 namespace Masters {
@@ -109,6 +110,12 @@ bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error);
 QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QString &listId, int width);
 bool SaveRefEntry(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code,
                   const QString &label, QString *error);
+// True when a row of another table points at the entry (a client in that wilaya).
+bool RefEntryIsUsed(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code, bool *used,
+                    QString *error);
+// The refusal shown when an entry in use is to be deleted.
+QString RefEntryInUseMessage(const QString &listId);
+// Refuses (with RefEntryInUseMessage) an entry in use.
 bool DeleteRefEntry(const QSqlDatabase &db, const QString &table, const QString &listId, const QString &code,
                     QString *error);
 

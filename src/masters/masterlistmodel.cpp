@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "masterdata.h"
 #include "core/sqlvalues.h"
+#include "store/collation.h"
 
 #include <QBrush>
 #include <QColor>
@@ -24,13 +25,23 @@ void MasterListModel::setSource(const QString &selectSql, const QString &keyFiel
     m_orderField = orderField;
 }
 
+QString MasterListModel::orderClause() const
+{
+    // Names sort in French order; codes, dates and amounts as stored. The key breaks ties,
+    // so that the grid and the search index agree on the order.
+    if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) == 0)
+        return m_orderField;
+    const ListColumn *shown = nullptr;
+    for (const ListColumn &c : m_columns)
+        if (c.field.compare(m_orderField, Qt::CaseInsensitive) == 0)
+            shown = &c;
+    const QString order = shown && shown->kind == ListColumn::Text ? Collation::frenchOrder(m_orderField) : m_orderField;
+    return order + QStringLiteral(", ") + m_keyField;
+}
+
 QString MasterListModel::statement() const
 {
-    // The key breaks ties, so that the grid and the search index agree on the order.
-    QString sql = m_select + QStringLiteral(" ORDER BY ") + m_orderField;
-    if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) != 0)
-        sql += QStringLiteral(", ") + m_keyField;
-    return sql;
+    return m_select + QStringLiteral(" ORDER BY ") + orderClause();
 }
 
 namespace {
@@ -102,9 +113,7 @@ bool MasterListModel::buildIndex()
     if (m_indexed)
         return true;
     // Only the two columns the look-ups need, in the list's own order.
-    QString order = m_orderField;
-    if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) != 0)
-        order += QStringLiteral(", ") + m_keyField;
+    const QString order = orderClause();
     const QString columns = m_searchField.isEmpty() ? m_keyField : m_keyField + QStringLiteral(", ") + m_searchField;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -120,7 +129,7 @@ bool MasterListModel::buildIndex()
     while (q.next()) {
         m_keys << SqlValues::toText(q.value(key));
         if (search >= 0)
-            m_searchTexts << SqlValues::toText(q.value(search));
+            m_searchTexts << Collation::frenchKey(SqlValues::toText(q.value(search)));
     }
     m_indexed = true;
     return true;
@@ -140,8 +149,10 @@ int MasterListModel::rowOfPrefix(const QString &text)
 {
     if (!m_open || !buildIndex())
         return -1;
+    // Accents and case ignored, as the French order ignores them: "BE" finds BÉCHAR.
+    const QString key = Collation::frenchKey(text);
     for (int i = 0; i < m_searchTexts.size(); ++i)
-        if (m_searchTexts.at(i).startsWith(text, Qt::CaseInsensitive)) {
+        if (m_searchTexts.at(i).startsWith(key)) {
             fetchTo(i);
             return i < rowCount() ? i : -1;
         }

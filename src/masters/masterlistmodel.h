@@ -20,6 +20,8 @@ struct ListColumn {
 // (256 rows at a time), with even rows shaded. Selected fields without a ListColumn are
 // kept for the screen but not shown.
 //
+// A text column shown by the list sorts in French order (store's collation).
+//
 // Finding a row (by key, or by the start of the searched field) reads the list's keys and
 // searched texts once into memory, in the list's order, and reuses them until the next
 // open(): no query runs per keystroke, and the model loads rows only up to the one found.
@@ -51,7 +53,8 @@ public:
     int recordCount() const { return m_count; }
     // Row of the record with that key (exact match), or -1; loads rows up to it.
     int rowOfKey(const QString &key);
-    // First row whose searched field starts with the text, case ignored, or -1; loads rows up to it.
+    // First row whose searched field starts with the text, case and accents ignored, or -1;
+    // loads rows up to it.
     int rowOfPrefix(const QString &text);
     // Loads rows until the row exists (or the list ends).
     void fetchTo(int row);
@@ -67,6 +70,7 @@ public:
 
 private:
     bool buildIndex();
+    QString orderClause() const;
 
     QSqlDatabase m_db;
     QVector<ListColumn> m_columns;

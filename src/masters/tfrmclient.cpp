@@ -199,7 +199,7 @@ void TfrmClient::loadWilayas()
     const bool hadSelection = m_cmbVille->currentIndex() >= 0;
     m_cmbVille->clear();
     QSqlQuery q(RentDb::database());
-    q.prepare(QStringLiteral("SELECT CODE, LIBELLE FROM FREF WHERE ID_REF=:ID_REF ORDER BY LIBELLE"));
+    q.prepare(QStringLiteral("SELECT CODE, LIBELLE FROM FREF WHERE ID_REF=:ID_REF ORDER BY LIBELLE COLLATE FRENCH"));
     q.bindValue(QStringLiteral(":ID_REF"), QStringLiteral("WILAYA"));
     if (!q.exec()) {
         ShowError(q.lastError().text());

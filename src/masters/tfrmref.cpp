@@ -265,11 +265,21 @@ void TfrmRef::btnDeleteClick()
 {
     if (!m_btnDelete->isEnabled() || m_grdMoney->currentRow() < 0)
         return;
+    const QSqlDatabase db = RentDb::database();
+    const QString code = m_grdMoney->currentText(QStringLiteral("CODE"));
+    QString error;
+    bool used = false;
+    if (!Masters::RefEntryIsUsed(db, ListTable, ListId, code, &used, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (used) {
+        ShowError(Masters::RefEntryInUseMessage(ListId));
+        return;
+    }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    QString error;
-    if (!Masters::DeleteRefEntry(RentDb::database(), ListTable, ListId, m_grdMoney->currentText(QStringLiteral("CODE")),
-                                 &error))
+    if (!Masters::DeleteRefEntry(db, ListTable, ListId, code, &error))
         ShowError(error);
     openList();
 }

@@ -2,6 +2,8 @@
 
 #include "rentalrules.h"
 
+#include "core/companyparams.h"
+#include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/stampduty.h"
 
@@ -25,7 +27,12 @@ PriceStatement ComputePrice(const PriceInputs &in)
     s.HTNet = s.HtBrut - s.Remise;
     // The one floating step: the tax is cut after two decimals, never rounded up.
     s.MontantTva = Money::fromDouble(TruncDecimals(2, s.HTNet.toDouble() * in.Tva.toDouble() / 100));
-    s.Timbre = in.paymentMode == 0 ? StampDuty(s.HTNet, s.MontantTva) : Money();
+    if (in.paymentMode == 0) {
+        const StampDutyResult duty = ComputeStampDuty(CompanyParameters().Formule, s.HTNet, s.MontantTva);
+        if (!duty.valid)
+            prompt().message(InvalidStampDutyMessage());
+        s.Timbre = duty.duty;
+    }
     s.TTC = s.HTNet + s.MontantTva + s.Timbre;
     s.Avance = in.Avance;
     s.Caution = in.Caution;

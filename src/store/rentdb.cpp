@@ -1,5 +1,6 @@
 #include "rentdb.h"
 
+#include "collation.h"
 #include "schema.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
             *error = db.lastError().text();
         return false;
     }
+    if (QString collationError; !Collation::registerCollations(db, &collationError) && problems)
+        problems->append(collationError);
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
