@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -50,6 +50,19 @@ QPixmap builtInPicture()
     p.setFont(font);
     p.drawText(pixmap.rect().adjusted(0, 40, 0, 40), Qt::AlignCenter, QStringLiteral("Location de voitures"));
     return pixmap;
+}
+
+bool copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[65536];
+    for (qint64 n; (n = in.read(buffer, sizeof buffer)) > 0;)
+        if (out.write(buffer, n) != n)
+            return false;
+    return in.error() == QFileDevice::NoError && out.commit();
 }
 
 } // namespace
@@ -253,12 +266,11 @@ bool TfrmMain::changeWelcomePicture(const QString &chosenFile)
     if (ok) {
         m_image->setPixmap(picture);
         QApplication::processEvents();
-        const QString pictureDir = QDir::cleanPath(m_context.pictureDir());
-        if (QDir::cleanPath(chosen.absolutePath()) != pictureDir) {
-            const QString target = m_context.pictureDir() + chosen.fileName();
-            QFile::remove(target);
-            ok = QFile::copy(chosenFile, target);
-        }
+        const QString target = m_context.pictureDir() + chosen.fileName();
+        // The chosen file may already be the one in the picture directory, reached through a
+        // link or "..": it is never removed, and a copy replaces the target only once complete.
+        if (chosen.canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+            ok = copyReplacing(chosenFile, target);
     }
     if (ok)
         ok = m_settings.setWelcomePicture(chosen.fileName());
