@@ -10,6 +10,8 @@
 #include "tst_backup_fixtures.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -345,6 +347,60 @@ private slots:
         QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : ")));
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("btnClose"))->isEnabled());
         QVERIFY(!screen.findChild<QProgressBar *>(QStringLiteral("pBar"))->isVisible());
+    }
+
+    // While an archive is written or read, neither Escape nor the close box closes the screen
+    // (the main window behind it would take commands again); the work completes, then Escape closes.
+    void busyScreenCannotBeClosed_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void busyScreenCannotBeClosed()
+    {
+        QFETCH(bool, restore);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        const QString archive = archiveIn(db.context().dataDir());
+        if (restore) {
+            QString error;
+            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+                     qPrintable(error));
+            prompts.answer(Prompt::Answer::Yes);
+        }
+        TfrmSaveRestore screen;
+        if (restore)
+            MaintenanceCommands::setRestoreMode(&screen);
+        else
+            MaintenanceCommands::setSaveMode(&screen);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *bar = screen.findChild<QProgressBar *>(QStringLiteral("pBar"));
+        int attempts = 0;
+        bool closedWhileBusy = false;
+        connect(bar, &QProgressBar::valueChanged, &screen, [&] {
+            if (!bar->isVisible() || attempts++ > 0)
+                return;
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            closedWhileBusy |= !screen.isVisible();
+            QCloseEvent closeBox;
+            QApplication::sendEvent(&screen, &closeBox);
+            closedWhileBusy |= closeBox.isAccepted() || !screen.isVisible();
+            closedWhileBusy |= screen.close();
+        });
+        screen.findChild<QPushButton *>(restore ? QStringLiteral("btnRestore") : QStringLiteral("btnSave"))->click();
+        QVERIFY(attempts > 0);
+        QVERIFY(!closedWhileBusy);
+        QVERIFY(screen.isVisible());
+        for (const QString &entry : prompts.entries())
+            QVERIFY2(!entry.startsWith(QStringLiteral("error")), qPrintable(entry));
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(!bar->isVisible());
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        QVERIFY(!screen.isVisible());
+        QVERIFY(screen.windowFlags() & Qt::WindowCloseButtonHint);
     }
 };
 
