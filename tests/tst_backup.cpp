@@ -274,6 +274,43 @@ private slots:
         }
     }
 
+    // The bar follows the bytes compressed: over one large table among small ones it moves in
+    // small, even steps from the start to the whole size, instead of leaping a share per file.
+    void progressFollowsTheBytes()
+    {
+        TestDatabase db;
+        fillTables(db.db(), 3);
+        addBulkyRows(db.db(), 4000);
+        qint64 total = -1;
+        int totals = 0;
+        bool ended = false;
+        QList<qint64> steps;
+        ArchiveProgress progress;
+        progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
+        progress.advanced = [&](qint64 bytes) {
+            QVERIFY(!ended);
+            steps << bytes;
+        };
+        progress.endOfBatch = [&] { ended = true; };
+        QTemporaryDir target;
+        QString error;
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archiveIn(target.path()),
+                                           progress, &error),
+                 qPrintable(error));
+        QCOMPARE(totals, 1);
+        QVERIFY(ended);
+        const qint64 largest = QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size();
+        QVERIFY2(largest * 10 > total * 8, "the fixture needs one table far larger than the others");
+        qint64 done = 0;
+        for (qint64 step : steps) {
+            QVERIFY(step > 0);
+            QVERIFY2(step * 50 <= total, qPrintable(QStringLiteral("step of %1 bytes out of %2").arg(step).arg(total)));
+            done += step;
+        }
+        QCOMPARE(done, total);
+        QVERIFY(steps.size() >= 50);
+    }
+
     void screenModes()
     {
         TestDatabase db;
