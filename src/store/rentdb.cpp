@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace RentDb {
 
@@ -20,11 +19,11 @@ namespace {
 // save to that table would fail: the file gets its write permission back first.
 bool makeWritable(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::access(native.constData(), W_OK) == 0 && (QFileInfo(path).permissions() & QFileDevice::WriteOwner))
+    const QFileInfo before(path);
+    if (before.isWritable() && (before.permissions() & QFileDevice::WriteOwner))
         return true;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    return ::access(native.constData(), W_OK) == 0;
+    QFile::setPermissions(path, before.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return QFileInfo(path).isWritable();
 }
 
 bool attachedReadOnly(const QSqlDatabase &db, const QString &schema)
