@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -175,6 +176,55 @@ private slots:
         QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : FCTR.DB : ")),
                  qPrintable(prompts.entries().first()));
         QCOMPARE(readFile(slot0), before);
+    }
+
+    // While the backup at exit runs, the main window takes no command (a click does not reach it)
+    // and the backup window cannot be closed; once it is over the main window answers again.
+    void mainWindowBlockedDuringBackup()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 4);
+        RentDb::close();
+        Clock::setFixed(QDateTime(Sunday, QTime(18, 30)));
+        QWidget main;
+        main.resize(300, 200);
+        int commands = 0;
+        auto *command = new QPushButton(QStringLiteral("Clients"), &main);
+        command->setGeometry(10, 10, 120, 30);
+        connect(command, &QPushButton::clicked, &main, [&] { ++commands; });
+        const auto clickCommand = [&] {
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, command->geometry().center());
+        };
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        TfrmAutoSave window(&main);
+        bool probed = false;
+        bool closed = false;
+        QWidget *modal = nullptr;
+        connect(window.pBar(), &QProgressBar::valueChanged, &window, [&] {
+            if (probed || window.pBar()->maximum() != ProgressRule::Maximum)
+                return;
+            probed = true;
+            clickCommand();
+            closed = window.close();
+            modal = QApplication::activeModalWidget();
+        });
+        window.show();
+        QVERIFY(window.run());
+        QVERIFY(probed);
+        QCOMPARE(commands, 0);
+        QVERIFY(!closed);
+        QCOMPARE(modal, &window);
+        QVERIFY(window.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+
+        QVERIFY(window.close());
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        clickCommand();
+        QCOMPARE(commands, 1);
     }
 };
 

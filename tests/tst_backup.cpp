@@ -10,6 +10,8 @@
 #include "tst_backup_fixtures.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -272,6 +274,43 @@ private slots:
         }
     }
 
+    // The bar follows the bytes compressed: over one large table among small ones it moves in
+    // small, even steps from the start to the whole size, instead of leaping a share per file.
+    void progressFollowsTheBytes()
+    {
+        TestDatabase db;
+        fillTables(db.db(), 3);
+        addBulkyRows(db.db(), 4000);
+        qint64 total = -1;
+        int totals = 0;
+        bool ended = false;
+        QList<qint64> steps;
+        ArchiveProgress progress;
+        progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
+        progress.advanced = [&](qint64 bytes) {
+            QVERIFY(!ended);
+            steps << bytes;
+        };
+        progress.endOfBatch = [&] { ended = true; };
+        QTemporaryDir target;
+        QString error;
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archiveIn(target.path()),
+                                           progress, &error),
+                 qPrintable(error));
+        QCOMPARE(totals, 1);
+        QVERIFY(ended);
+        const qint64 largest = QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size();
+        QVERIFY2(largest * 10 > total * 8, "the fixture needs one table far larger than the others");
+        qint64 done = 0;
+        for (qint64 step : steps) {
+            QVERIFY(step > 0);
+            QVERIFY2(step * 50 <= total, qPrintable(QStringLiteral("step of %1 bytes out of %2").arg(step).arg(total)));
+            done += step;
+        }
+        QCOMPARE(done, total);
+        QVERIFY(steps.size() >= 50);
+    }
+
     void screenModes()
     {
         TestDatabase db;
@@ -345,6 +384,60 @@ private slots:
         QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : ")));
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("btnClose"))->isEnabled());
         QVERIFY(!screen.findChild<QProgressBar *>(QStringLiteral("pBar"))->isVisible());
+    }
+
+    // While an archive is written or read, neither Escape nor the close box closes the screen
+    // (the main window behind it would take commands again); the work completes, then Escape closes.
+    void busyScreenCannotBeClosed_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void busyScreenCannotBeClosed()
+    {
+        QFETCH(bool, restore);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        const QString archive = archiveIn(db.context().dataDir());
+        if (restore) {
+            QString error;
+            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+                     qPrintable(error));
+            prompts.answer(Prompt::Answer::Yes);
+        }
+        TfrmSaveRestore screen;
+        if (restore)
+            MaintenanceCommands::setRestoreMode(&screen);
+        else
+            MaintenanceCommands::setSaveMode(&screen);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *bar = screen.findChild<QProgressBar *>(QStringLiteral("pBar"));
+        int attempts = 0;
+        bool closedWhileBusy = false;
+        connect(bar, &QProgressBar::valueChanged, &screen, [&] {
+            if (!bar->isVisible() || attempts++ > 0)
+                return;
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            closedWhileBusy |= !screen.isVisible();
+            QCloseEvent closeBox;
+            QApplication::sendEvent(&screen, &closeBox);
+            closedWhileBusy |= closeBox.isAccepted() || !screen.isVisible();
+            closedWhileBusy |= screen.close();
+        });
+        screen.findChild<QPushButton *>(restore ? QStringLiteral("btnRestore") : QStringLiteral("btnSave"))->click();
+        QVERIFY(attempts > 0);
+        QVERIFY(!closedWhileBusy);
+        QVERIFY(screen.isVisible());
+        for (const QString &entry : prompts.entries())
+            QVERIFY2(!entry.startsWith(QStringLiteral("error")), qPrintable(entry));
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(!bar->isVisible());
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        QVERIFY(!screen.isVisible());
+        QVERIFY(screen.windowFlags() & Qt::WindowCloseButtonHint);
     }
 };
 

@@ -185,6 +185,76 @@ private slots:
         QTest::mouseClick(screen.findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
         QCOMPARE(readAll(path), damaged);
     }
+
+    // What the file's code page holds is kept as typed; anything else is named, whole.
+    void unstorableCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("plain") << QStringLiteral("LOCATION DE VEHICULE") << QString();
+        QTest::newRow("accents and euro") << QStringLiteral("Médéa € ÀÏÿ") << QString();
+        QTest::newRow("oe ligature and quotes") << QStringLiteral("Œuvre « œ » ‘Š’ …") << QString();
+        QTest::newRow("arabic") << QStringLiteral("Agence بنك") << QStringLiteral("ب");
+        QTest::newRow("emoji") << QStringLiteral("Auto 🚗 ب") << QStringLiteral("🚗");
+        QTest::newRow("greek") << QStringLiteral("Ωmega") << QStringLiteral("Ω");
+        QTest::newRow("hole of the code page") << QStringLiteral("A\u0081B") << QStringLiteral("\u0081");
+    }
+    void unstorableCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, character);
+        QCOMPARE(CompanyParametersFile::firstUnstorableCharacter(text), character);
+        if (character.isEmpty()) {
+            CompanyParametersRecord r = CompanyParametersRecord::fileDefaults();
+            r.Adr = text;
+            CompanyParametersRecord back;
+            QVERIFY(CompanyParametersFile::decode(CompanyParametersFile::encode(r), &back));
+            QCOMPARE(back.Adr, text);
+        }
+    }
+
+    void firstUnstorableFieldInScreenOrder()
+    {
+        CompanyParametersRecord r = CompanyParametersRecord::fileDefaults();
+        QVERIFY(!CompanyParametersFile::findUnstorableText(r).found());
+        r.Formule = QStringLiteral("ب");
+        r.Adr = QStringLiteral("Rue 🚗");
+        r.RC = QStringLiteral("Ω");
+        const CompanyParametersFile::UnstorableText found = CompanyParametersFile::findUnstorableText(r);
+        QVERIFY(found.field == &CompanyParametersRecord::Adr);
+        QCOMPARE(found.character, QStringLiteral("🚗"));
+    }
+
+    // OK with such a character: the message names the field, its box gets the focus, and the
+    // file is left as it was; once corrected, OK saves.
+    void screenRefusesAnUnstorableCharacter()
+    {
+        TestProgramDir dir;
+        const QString path = dir.context().paramsFilePath();
+        writeAll(path, fixture());
+        PromptRecorder prompts;
+        TfrmOption screen(path);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *rc = screen.findChild<QLineEdit *>("edRC");
+        rc->setText(QStringLiteral("R.C : بنك 16"));
+        QTest::mouseClick(screen.findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("error: Le champ « R.C » contient un caractère qui ne peut pas être enregistré : ب")});
+        QVERIFY(screen.isVisible());
+        QCOMPARE(screen.focusWidget(), rc);
+        QCOMPARE(readAll(path), fixture());
+
+        prompts.clear();
+        rc->setText(QStringLiteral("R.C : Œ 16"));
+        QTest::mouseClick(screen.findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+        QVERIFY(prompts.entries().isEmpty());
+        QVERIFY(!screen.isVisible());
+        CompanyParametersRecord saved;
+        QString error;
+        QVERIFY(CompanyParametersFile::read(path, &saved, &error));
+        QCOMPARE(saved.RC, QStringLiteral("R.C : Œ 16"));
+    }
 };
 
 QTEST_MAIN(TestCompanyParams)

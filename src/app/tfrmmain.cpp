@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -50,6 +50,49 @@ QPixmap builtInPicture()
     p.setFont(font);
     p.drawText(pixmap.rect().adjusted(0, 40, 0, 40), Qt::AlignCenter, QStringLiteral("Location de voitures"));
     return pixmap;
+}
+
+bool copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[65536];
+    for (qint64 n; (n = in.read(buffer, sizeof buffer)) > 0;)
+        if (out.write(buffer, n) != n)
+            return false;
+    return in.error() == QFileDevice::NoError && out.commit();
+}
+
+// The icon with a disabled state that reads as disabled: the themes' own disabled pictures of
+// dark line icons look just like the enabled ones.
+QIcon toolIcon(const QIcon &source, const QSize &size)
+{
+    QPixmap normal = source.pixmap(size);
+    // A theme with only a small picture gets it centred, so every caption sits at the same height.
+    const QSize actual = normal.deviceIndependentSize().toSize();
+    if (!normal.isNull() && actual != size) {
+        QPixmap padded(size * normal.devicePixelRatio());
+        padded.setDevicePixelRatio(normal.devicePixelRatio());
+        padded.fill(Qt::transparent);
+        QPainter painter(&padded);
+        painter.drawPixmap(QPoint((size.width() - actual.width()) / 2, (size.height() - actual.height()) / 2), normal);
+        painter.end();
+        normal = padded;
+    }
+    QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 35 / 100);
+        }
+    }
+    QIcon icon;
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -101,26 +144,32 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("pnlButton"));
     toolbar->setMovable(false);
-    toolbar->setFixedHeight(43);
+    // 43 pixels held the icons alone; the bar grows to show the captions under them.
+    toolbar->setMinimumHeight(43);
     toolbar->setIconSize(QSize(32, 32));
     toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
     addToolBar(Qt::TopToolBarArea, toolbar);
-    addToolButton("btnSelectDossier", QStringLiteral("Afficher le planning"), mnPlanning, QStyle::SP_FileDialogDetailedView);
-    addToolButton("btnClient", QStringLiteral("Listing des clients"), mnClient, QStyle::SP_DirHomeIcon);
-    addToolButton("btnFact", QStringLiteral("Saisie des véhicules"), mnCars, QStyle::SP_DriveHDIcon);
-    addToolButton("btnEmb_CL", QStringLiteral("Listing des réservations"), mnListReserve, QStyle::SP_FileDialogListView);
-    addToolButton("btnV_Comptoir", QStringLiteral("Listing des contrats"), mnContrat, QStyle::SP_FileIcon);
-    addToolButton("btnPlan", QStringLiteral("Planning des réservations"), mnPlanning, QStyle::SP_FileDialogContentsView);
-    addToolButton("btnArticle", QStringLiteral("Consultation des réservations"), mnViewReserve,
-                  QStyle::SP_FileDialogInfoView);
+    addToolButton("btnSelectDossier", QStringLiteral("Planning"), QStringLiteral("Afficher le planning"), mnPlanning,
+                  QStyle::SP_FileDialogDetailedView);
+    addToolButton("btnClient", QStringLiteral("Clients"), QStringLiteral("Listing des clients"), mnClient,
+                  QStyle::SP_DirHomeIcon);
+    addToolButton("btnFact", QStringLiteral("Véhicules"), QStringLiteral("Saisie des véhicules"), mnCars,
+                  QStyle::SP_DriveHDIcon);
+    addToolButton("btnEmb_CL", QStringLiteral("Réservations"), QStringLiteral("Listing des réservations"),
+                  mnListReserve, QStyle::SP_FileDialogListView);
+    addToolButton("btnV_Comptoir", QStringLiteral("Contrats"), QStringLiteral("Listing des contrats"), mnContrat,
+                  QStyle::SP_FileIcon);
+    addToolButton("btnPlan", QStringLiteral("Planning rés."), QStringLiteral("Planning des réservations"), mnPlanning,
+                  QStyle::SP_FileDialogContentsView);
+    addToolButton("btnArticle", QStringLiteral("Consultation"), QStringLiteral("Consultation des réservations"),
+                  mnViewReserve, QStyle::SP_FileDialogInfoView);
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     auto *btnFermer = new QToolButton(toolbar);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
     btnFermer->setToolTip(QStringLiteral("Quitter l'application"));
-    btnFermer->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    btnFermer->setAutoRaise(true);
+    setToolButtonLook(btnFermer, QStringLiteral("Quitter"), QStyle::SP_DialogCloseButton);
     toolbar->addWidget(btnFermer);
     connect(btnFermer, &QToolButton::clicked, this, &TfrmMain::btnFermerClick);
 
@@ -166,14 +215,23 @@ QAction *TfrmMain::addScreenCommand(QMenu *menu, ScreenCommand command, const QS
     return action;
 }
 
-void TfrmMain::addToolButton(const char *objectName, const QString &hint, QAction *action, int standardIcon)
+void TfrmMain::setToolButtonLook(QToolButton *button, const QString &caption, int standardIcon)
+{
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setIcon(toolIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)), button->iconSize()));
+    button->setAutoRaise(true);
+}
+
+void TfrmMain::addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,
+                             int standardIcon)
 {
     auto *toolbar = findChild<QToolBar *>(QStringLiteral("pnlButton"));
     auto *button = new QToolButton(toolbar);
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(hint);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
-    button->setAutoRaise(true);
+    setToolButtonLook(button, caption, standardIcon);
     button->setEnabled(action->isEnabled());
     toolbar->addWidget(button);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
@@ -253,12 +311,11 @@ bool TfrmMain::changeWelcomePicture(const QString &chosenFile)
     if (ok) {
         m_image->setPixmap(picture);
         QApplication::processEvents();
-        const QString pictureDir = QDir::cleanPath(m_context.pictureDir());
-        if (QDir::cleanPath(chosen.absolutePath()) != pictureDir) {
-            const QString target = m_context.pictureDir() + chosen.fileName();
-            QFile::remove(target);
-            ok = QFile::copy(chosenFile, target);
-        }
+        const QString target = m_context.pictureDir() + chosen.fileName();
+        // The chosen file may already be the one in the picture directory, reached through a
+        // link or "..": it is never removed, and a copy replaces the target only once complete.
+        if (chosen.canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+            ok = copyReplacing(chosenFile, target);
     }
     if (ok)
         ok = m_settings.setWelcomePicture(chosen.fileName());

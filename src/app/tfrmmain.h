@@ -58,7 +58,10 @@ protected:
 private:
     QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)());
     QAction *addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption, void (TfrmMain::*slot)());
-    void addToolButton(const char *objectName, const QString &hint, QAction *action, int standardIcon);
+    void addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,
+                       int standardIcon);
+    // Caption under the icon, and an icon whose disabled state is plainly greyed.
+    void setToolButtonLook(QToolButton *button, const QString &caption, int standardIcon);
     void runScreenCommand(ScreenCommand command);
     void loadWelcomePicture();
     void fillStatusBar();

@@ -88,6 +88,20 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : QDialog
     layout->addStretch();
     layout->addLayout(buttons);
 
+    using R = CompanyParametersRecord;
+    m_textFields = {{&R::Statut, m_edStatut, QStringLiteral("Activité")},
+                    {&R::Capital, m_edCapital, QStringLiteral("Capital")},
+                    {&R::Adr, m_edAdr, QStringLiteral("Adresse")},
+                    {&R::Ville, m_edVille, QStringLiteral("Ville")},
+                    {&R::Fax, m_edFax, QStringLiteral("Fax")},
+                    {&R::Tel, m_edTel, QStringLiteral("Tél.")},
+                    {&R::Mob, m_edMob, QStringLiteral("Mob.")},
+                    {&R::RC, m_edRC, QStringLiteral("R.C")},
+                    {&R::MF, m_edMF, QStringLiteral("M.F")},
+                    {&R::RIB, m_edRIB, QStringLiteral("R.I.B")},
+                    {&R::AI, m_edAI, QStringLiteral("A.I")},
+                    {&R::Formule, m_edFormule, QStringLiteral("Formule timb.")}};
+
     setTabOrder(m_edStatut, m_edCapital);
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
@@ -137,7 +151,6 @@ void TfrmOption::FormShow()
 
 void TfrmOption::btnOkClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CompanyParametersRecord record;
     record.Statut = m_edStatut->text();
     record.Capital = m_edCapital->text();
@@ -153,6 +166,15 @@ void TfrmOption::btnOkClick()
     record.PxKmSup = m_edPxKmSup->value();
     record.Tva = m_edTva->value();
     record.Formule = m_edFormule->text().trimmed().left(15);
+    // The file would store such a character as "?": refused before anything is written.
+    const CompanyParametersFile::UnstorableText unstorable = CompanyParametersFile::findUnstorableText(record);
+    if (unstorable.found()) {
+        const TextField &field = textField(unstorable.field);
+        ShowError(CompanyParametersFile::unstorableMessage(field.caption, unstorable.character));
+        field.edit->setFocus();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     const bool written = CompanyParametersFile::write(m_path, record, &error);
     QApplication::processEvents();
@@ -161,6 +183,14 @@ void TfrmOption::btnOkClick()
     accept();
     if (!written)
         ShowError(error);
+}
+
+const TfrmOption::TextField &TfrmOption::textField(QString CompanyParametersRecord::*field) const
+{
+    for (const TextField &candidate : m_textFields)
+        if (candidate.field == field)
+            return candidate;
+    Q_UNREACHABLE();
 }
 
 void TfrmOption::btnCancelClick()

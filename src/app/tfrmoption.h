@@ -3,6 +3,7 @@
 #include "core/companyparams.h"
 
 #include <QDialog>
+#include <QVector>
 
 class QLineEdit;
 class MoneyEdit;
@@ -23,11 +24,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A text field of the record with its edit box and the caption its messages name it by.
+    struct TextField {
+        QString CompanyParametersRecord::*field;
+        QLineEdit *edit;
+        QString caption;
+    };
+
     QLineEdit *addEdit(const char *objectName);
+    const TextField &textField(QString CompanyParametersRecord::*field) const;
 
     QString m_path;
     bool m_shown = false;
     QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob, *m_edRC,
         *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
     MoneyEdit *m_edTva, *m_edPxKmSup;
+    QVector<TextField> m_textFields;
 };

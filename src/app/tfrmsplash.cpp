@@ -2,6 +2,7 @@
 
 #include "core/sharedvalues.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,7 +14,7 @@ TfrmSplash::TfrmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt:
     setAttribute(Qt::WA_StyledBackground);
 
     auto *banner = new QLabel(QStringLiteral("Kalvis - Location de voitures"), this);
-    banner->setStyleSheet(QStringLiteral("color: white; font-size: 18pt; font-weight: bold;"));
+    banner->setStyleSheet(QStringLiteral("color: white;"));
     banner->setAlignment(Qt::AlignCenter);
     auto *version = new QLabel(Shared::versionText(), this);
     version->setObjectName(QStringLiteral("lblVersion1"));
@@ -27,4 +28,14 @@ TfrmSplash::TfrmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt:
     layout->addWidget(banner);
     layout->addWidget(version);
     layout->addWidget(loading);
+
+    // The window keeps its size: the title's font shrinks from 18 points until the title fits.
+    const QMargins margins = layout->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    QFont title = banner->font();
+    title.setBold(true);
+    title.setPointSize(18);
+    while (title.pointSize() > 8 && QFontMetrics(title).horizontalAdvance(banner->text()) > room)
+        title.setPointSize(title.pointSize() - 1);
+    banner->setFont(title);
 }

@@ -79,6 +79,47 @@ CompanyParametersRecord CompanyParametersRecord::loaderDefaults()
 
 namespace CompanyParametersFile {
 
+namespace {
+
+bool isWindows1252(char32_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    for (char16_t mapped : Cp1252High)
+        if (mapped == u && mapped != 0xFFFD)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString firstUnstorableCharacter(const QString &text)
+{
+    for (const char32_t u : text.toUcs4())
+        if (!isWindows1252(u))
+            return QString::fromUcs4(&u, 1);
+    return QString();
+}
+
+UnstorableText findUnstorableText(const CompanyParametersRecord &record)
+{
+    using R = CompanyParametersRecord;
+    static constexpr QString R::*ScreenOrder[] = {&R::Statut, &R::Capital, &R::Adr, &R::Ville, &R::Fax, &R::Tel,
+                                                  &R::Mob,    &R::RC,      &R::MF,  &R::RIB,   &R::AI,  &R::Formule};
+    for (QString R::*field : ScreenOrder) {
+        const QString character = firstUnstorableCharacter(record.*field);
+        if (!character.isEmpty())
+            return {field, character};
+    }
+    return {};
+}
+
+QString unstorableMessage(const QString &fieldCaption, const QString &character)
+{
+    return QStringLiteral("Le champ « ") + fieldCaption
+        + QStringLiteral(" » contient un caractère qui ne peut pas être enregistré : ") + character;
+}
+
 QByteArray toWindows1252(const QString &text)
 {
     QByteArray out;

@@ -44,6 +44,22 @@ bool write(const QString &path, const CompanyParametersRecord &record, QString *
 QByteArray toWindows1252(const QString &text);
 QString fromWindows1252(const QByteArray &bytes);
 
+// The first character of text that Windows-1252 cannot hold (a whole character, even when it
+// takes two UTF-16 units), or an empty string when the text can be stored as typed.
+QString firstUnstorableCharacter(const QString &text);
+
+// A text field of the record holding a character the file cannot store, checked in the order
+// of the parameters screen so that the first one on screen is reported.
+struct UnstorableText {
+    QString CompanyParametersRecord::*field = nullptr;
+    QString character;
+    bool found() const { return field != nullptr; }
+};
+UnstorableText findUnstorableText(const CompanyParametersRecord &record);
+
+// "Le champ « Activité » contient un caractère qui ne peut pas être enregistré : ب"
+QString unstorableMessage(const QString &fieldCaption, const QString &character);
+
 } // namespace CompanyParametersFile
 
 // The parameters in memory, read by reports and pricing.

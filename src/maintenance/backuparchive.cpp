@@ -50,20 +50,103 @@ void compactIfSparse(sqlite3 *db)
         sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
 }
 
-struct ProgressState {
-    const ArchiveProgress *progress = nullptr;
-    qint64 total = 0;
-    qint64 reported = 0;
+// Bytes read from the files being compressed. libzip's own progress gives every entry the
+// same share whatever its size, so a large table sat at the end of a bar that leapt through
+// the small ones; counting the bytes read makes the bar move evenly.
+class ByteProgress
+{
+public:
+    ByteProgress(const ArchiveProgress &progress, qint64 total)
+        : m_progress(progress), m_total(total), m_step(qMax<qint64>(1, total / 1000))
+    {
+    }
+    void add(qint64 bytes)
+    {
+        m_read = qMin(m_total, m_read + bytes);
+        if (m_read - m_reported >= m_step)
+            flush();
+    }
+    // Whatever is left up to the whole size, once the archive is complete.
+    void finish()
+    {
+        m_read = m_total;
+        flush();
+    }
+
+private:
+    void flush()
+    {
+        m_progress.notifyAdvanced(m_read - m_reported);
+        m_reported = m_read;
+    }
+
+    const ArchiveProgress &m_progress;
+    qint64 m_total;
+    qint64 m_step;
+    qint64 m_read = 0;
+    qint64 m_reported = 0;
 };
 
-void onZipProgress(zip_t *, double fraction, void *data)
+// A file source that counts what libzip reads from it.
+struct CountingSource {
+    zip_source_t *file;
+    ByteProgress *progress;
+    zip_error_t error;
+};
+
+zip_int64_t countingSourceCallback(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    auto *state = static_cast<ProgressState *>(data);
-    const qint64 done = qint64(fraction * double(state->total));
-    if (done > state->reported) {
-        state->progress->notifyAdvanced(done - state->reported);
-        state->reported = done;
+    auto *self = static_cast<CountingSource *>(userdata);
+    const auto failed = [self] {
+        const zip_error_t *inner = zip_source_error(self->file);
+        zip_error_set(&self->error, zip_error_code_zip(inner), zip_error_code_system(inner));
+        return zip_int64_t(-1);
+    };
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return zip_source_open(self->file) < 0 ? failed() : 0;
+    case ZIP_SOURCE_READ: {
+        const zip_int64_t n = zip_source_read(self->file, data, length);
+        if (n < 0)
+            return failed();
+        self->progress->add(n);
+        return n;
     }
+    case ZIP_SOURCE_CLOSE:
+        return zip_source_close(self->file) < 0 ? failed() : 0;
+    case ZIP_SOURCE_STAT:
+        return zip_source_stat(self->file, static_cast<zip_stat_t *>(data)) < 0 ? failed()
+                                                                                 : zip_int64_t(sizeof(zip_stat_t));
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_source_free(self->file);
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+zip_source_t *countingFileSource(zip_t *archive, const QString &path, ByteProgress *progress)
+{
+    zip_source_t *file = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+    if (!file)
+        return nullptr;
+    auto *self = new CountingSource{file, progress, {}};
+    zip_error_init(&self->error);
+    zip_source_t *counting = zip_source_function(archive, countingSourceCallback, self);
+    if (!counting) {
+        zip_source_free(file);
+        zip_error_fini(&self->error);
+        delete self;
+    }
+    return counting;
 }
 
 } // namespace
@@ -206,8 +289,9 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         QFile::remove(archivePath);
         return false;
     };
+    ByteProgress bytes(progress, total);
     for (const Entry &entry : entries) {
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, -1);
+        zip_source_t *source = countingFileSource(archive, entry.path, &bytes);
         if (!source)
             return fail(entry.name + QStringLiteral(" : ") + zipMessage(archive));
         const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -220,12 +304,10 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
     }
 
-    ProgressState state{&progress, total, 0};
     progress.notifyTotal(total);
-    zip_register_progress_callback_with_state(archive, 0.001, onZipProgress, nullptr, &state);
     if (zip_close(archive) < 0)
         return fail(zipMessage(archive));
-    progress.notifyAdvanced(total - state.reported);
+    bytes.finish();
     progress.notifyEnd();
     if (!FileSync::syncFile(archivePath)) {
         QFile::remove(archivePath);

@@ -6,6 +6,7 @@
 #include "autobackup.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,6 +18,7 @@ TfrmAutoSave::TfrmAutoSave(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)), m_pBar(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("frmAutoSave"));
+    setWindowModality(Qt::ApplicationModal);
     resize(392, 86);
     m_lPbar->setObjectName(QStringLiteral("lPbar"));
     m_pBar->setObjectName(QStringLiteral("pBar"));
@@ -48,8 +50,18 @@ void TfrmAutoSave::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
     QApplication::processEvents();
 }
 
+void TfrmAutoSave::closeEvent(QCloseEvent *event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 bool TfrmAutoSave::run()
 {
+    m_running = true;
+    auto stopped = qScopeGuard([this] { m_running = false; });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_pBar->setMinimum(0);

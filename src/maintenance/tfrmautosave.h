@@ -7,7 +7,9 @@
 class QLabel;
 class QProgressBar;
 
-// The borderless window that shows the automatic backup made at exit.
+// The borderless window that shows the automatic backup made at exit. It is application
+// modal, so the main window takes no command while the backup runs, and cannot be closed
+// before the backup is over.
 class TfrmAutoSave : public QWidget
 {
     Q_OBJECT
@@ -21,9 +23,13 @@ public:
     void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
     QProgressBar *pBar() const { return m_pBar; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QLabel *m_lPbar;
     QProgressBar *m_pBar;
     ProgressRule m_rule;
     QString m_lastArchive;
+    bool m_running = false;
 };

@@ -26,7 +26,8 @@
 #include <QVBoxLayout>
 
 TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
       m_dirList(new QTreeView(this)),
       m_dirModel(new QFileSystemModel(this)),
       m_cmbDrive(new QComboBox(this)),
@@ -190,8 +191,15 @@ ArchiveProgress TfrmSaveRestore::progressNotices()
     return progress;
 }
 
+void TfrmSaveRestore::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
+}
+
 void TfrmSaveRestore::setBusy(bool busy)
 {
+    m_busy = busy;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -32,6 +32,10 @@ public:
     void btnGetDirClick();
     void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
 
+    // While an archive is written or read the screen cannot be closed (Escape, close box): the
+    // main window behind it must stay blocked until the work is done.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -54,4 +58,5 @@ private:
     ProgressRule m_rule;
     QString m_directory;
     bool m_revealDirectory = true;
+    bool m_busy = false;
 };

@@ -4,11 +4,46 @@
 #include "schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace RentDb {
+
+namespace {
+
+// SQLite opens a file it may not write read-only and keeps it so for the whole run, so every
+// save to that table would fail: the file gets its write permission back first.
+bool makeWritable(const QString &path)
+{
+    const QFileInfo before(path);
+    if (before.isWritable() && (before.permissions() & QFileDevice::WriteOwner))
+        return true;
+    QFile::setPermissions(path, before.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return QFileInfo(path).isWritable();
+}
+
+bool attachedReadOnly(const QSqlDatabase &db, const QString &schema)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    auto *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_db_readonly(connection, schema.toUtf8().constData()) == 1;
+}
+
+QString readOnlyMessage(const QString &fileName)
+{
+    return fileName
+        + QStringLiteral(" : le fichier est en lecture seule et n'a pas pu être rendu modifiable ; "
+                         "les modifications de cette table ne pourront pas être enregistrées.");
+}
+
+} // namespace
 
 QString mainFileName()
 {
@@ -37,6 +72,7 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
         const QString path = dir.filePath(table.fileName);
         if (!QFileInfo::exists(path))
             continue;
+        const bool writable = makeWritable(path);
         QSqlQuery attach(db);
         attach.prepare(QStringLiteral("ATTACH DATABASE :PATH AS \"%1\"").arg(table.name));
         attach.bindValue(QStringLiteral(":PATH"), path);
@@ -57,6 +93,8 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
             continue;
         }
         probe.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(table.name));
+        if ((!writable || attachedReadOnly(db, table.name)) && problems)
+            problems->append(readOnlyMessage(table.fileName));
     }
     return true;
 }

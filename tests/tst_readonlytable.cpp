@@ -1,0 +1,57 @@
+#include "promptrecorder.h"
+#include "store/rentdb.h"
+#include "testdirs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The engine's own view of an attached file: 1 read-only, 0 writable, -1 not attached.
+int engineReadOnly(const QSqlDatabase &db, const char *schema)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return -2;
+    return sqlite3_db_readonly(*static_cast<sqlite3 *const *>(handle.constData()), schema);
+}
+
+} // namespace
+
+class TestReadOnlyTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A table file that arrives read-only (copied from a CD, restored by another tool) is
+    // writable by the time the connection attaches it, and a save to it works in the same run.
+    void readOnlyFileIsAttachedWritable()
+    {
+        TestDatabase db;
+        RentDb::close();
+        const QString path = db.context().dataDir() + QStringLiteral("FCLD.DB");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+        QStringList problems;
+        QString error;
+        QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+        QCOMPARE(engineReadOnly(RentDb::database(), "FCLD"), 0);
+        QSqlQuery q(RentDb::database());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'BENALI')")),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE = '0001'")).toString(),
+                 QStringLiteral("BENALI"));
+        // The other permission bits are kept.
+        QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadOther);
+    }
+};
+
+QTEST_MAIN(TestReadOnlyTable)
+#include "tst_readonlytable.moc"
