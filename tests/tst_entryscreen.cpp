@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "masters/mastervalidation.h"
 #include "masters/tfrmdepense.h"
+#include "masters/tfrmdriver.h"
 #include "widgets/widgetentryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
@@ -234,6 +235,26 @@ private slots:
         QCOMPARE(s.result(), int(QDialog::Accepted));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(OP, '') FROM WRITES")).toString(), QStringLiteral("I"));
+    }
+
+    // Thirty of the widest character fit in the permit and passport fields without scrolling
+    // (the numbers hold twenty, the width of their column).
+    void driverFieldsShowThirtyCharacters()
+    {
+        TfrmDriver s;
+        s.show();
+        for (const char *name : {"edNumPiece", "edAutorite", "edNumPsp", "edAutoritePsp"}) {
+            auto *e = s.findChild<QLineEdit *>(QLatin1String(name));
+            e->setText(QString(30, QLatin1Char('W')));
+            // The edit scrolls to its cursor when painted.
+            e->setCursorPosition(0);
+            e->grab();
+            const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+            e->end(false);
+            e->grab();
+            const int end = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+            QCOMPARE(end - start, e->fontMetrics().horizontalAdvance(e->text()));
+        }
     }
 
     void expenseRules_data()

@@ -1,6 +1,7 @@
 #include "tfrmdriver.h"
 
 #include "core/prompt.h"
+#include "widgets/widgettextwidth.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "mastervalidation.h"
@@ -57,6 +58,10 @@ TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
     m_edAutoritePsp = lineEdit(this, "edAutoritePsp", 30, true);
     for (QLineEdit *e : {m_edDN, m_edDatePiece, m_edDatePsp})
         e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+
+    // A permit or passport number or an issuing authority is never cut off.
+    for (QLineEdit *e : {m_edNumPiece, m_edAutorite, m_edNumPsp, m_edAutoritePsp})
+        ShowCharacters(e, 30);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Code : "), m_edCode);
