@@ -7,6 +7,7 @@
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
+#include "mastervalidation.h"
 #include "store/rentdb.h"
 
 #include <QFormLayout>
@@ -30,7 +31,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper
 
 } // namespace
 
-TfrmCar::TfrmCar(QWidget *parent) : QDialog(parent)
+TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmCar"));
     setWindowTitle(QStringLiteral("Fiche véhicule"));
@@ -83,22 +84,13 @@ TfrmCar::TfrmCar(QWidget *parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    for (QLineEdit *e : {m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edTarif, m_edKmDay, m_edNoPolice, m_edDateD,
-                         m_edDateF}) {
-        connect(e, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-    }
+    const QList<QWidget *> fields{m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edTarif, m_edKmDay, m_edNoPolice,
+                                  m_edDateD, m_edDateF};
+    watchFields(fields);
+    enterMovesOn(fields);
+    enableWhenModified({m_btnOk});
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmCar::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmCar::btnCancelClick);
-}
-
-void TfrmCar::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmCar::FormShow()
@@ -108,6 +100,7 @@ void TfrmCar::FormShow()
 
 void TfrmCar::LoadRecord(const QString &code)
 {
+    LoadScope loading(this);
     for (QLineEdit *e : {m_edCode, m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edNoPolice, m_edDateD, m_edDateF})
         e->clear();
     m_edTarif->setText(QStringLiteral("0.00"));
@@ -131,35 +124,26 @@ void TfrmCar::LoadRecord(const QString &code)
             m_edDateF->setText(Masters::ShortDateText(car.policyEnd));
         }
     }
-    m_btnOk->setEnabled(false);
 }
 
 void TfrmCar::btnOkClick()
 {
-    m_edDesig->setText(m_edDesig->text().trimmed());
-    if (m_edDesig->text().isEmpty())
-        return ShowFieldError(QStringLiteral("La désignation du véhicule est manquante !"), m_edDesig);
-    m_edImmat->setText(m_edImmat->text().trimmed());
-    if (m_edImmat->text().isEmpty())
-        return ShowFieldError(QStringLiteral("L'immatriculation du véhicule est manquante !"), m_edImmat);
+    runSave([this] { save(); });
+}
+
+void TfrmCar::save()
+{
+    for (QLineEdit *e : {m_edDesig, m_edImmat})
+        e->setText(e->text().trimmed());
     if (m_edTarif->text().trimmed().isEmpty())
         m_edTarif->setText(QStringLiteral("0.00"));
-    Money rate;
-    if (!Money::parse(NumericText(m_edTarif->text()), &rate))
-        return ShowFieldError(QStringLiteral("Le Tarif du véhicule est incorrect !"), m_edTarif);
     if (m_edKmDay->text().trimmed().isEmpty())
         m_edKmDay->setText(QStringLiteral("0"));
-    bool kmOk = false;
-    const int km = m_edKmDay->text().trimmed().toInt(&kmOk);
-    // KM is a 16-bit field: a larger allowance would not read back as typed.
-    if (!kmOk || km < -32768 || km > 32767)
-        return ShowFieldError(QStringLiteral("Le kilométrage est incorrect !"), m_edKmDay);
-    const QDate start = Masters::ParseShortDate(m_edDateD->text());
-    if (!m_edDateD->text().trimmed().isEmpty() && !start.isValid())
-        return ShowFieldError(QStringLiteral("La date de début de la police d'assurance est invalide !"), m_edDateD);
-    const QDate end = Masters::ParseShortDate(m_edDateF->text());
-    if (!m_edDateF->text().trimmed().isEmpty() && !end.isValid())
-        return ShowFieldError(QStringLiteral("La date de fin de la police d'assurance est invalide !"), m_edDateF);
+    Masters::CarValues values;
+    if (const auto error = Masters::validateCar({m_edDesig->text(), m_edImmat->text(), m_edTarif->text(),
+                                                 m_edKmDay->text(), m_edDateD->text(), m_edDateF->text()},
+                                                &values))
+        return showFieldError(*error);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
@@ -174,11 +158,11 @@ void TfrmCar::btnOkClick()
     car.plate = m_edImmat->text();
     car.make = m_edMarque->text();
     car.serial = m_edNoSerie->text();
-    car.rate = rate;
-    car.kmPerDay = km;
+    car.rate = values.rate;
+    car.kmPerDay = values.kmPerDay;
     car.policy = m_edNoPolice->text().trimmed();
-    car.policyStart = start;
-    car.policyEnd = end;
+    car.policyStart = values.policyStart;
+    car.policyEnd = values.policyEnd;
     QString error;
     if (!Masters::SaveCar(db, car, &error)) {
         ShowError(error);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetentryscreen.h"
 
 class QLineEdit;
 class QPushButton;
 
 // "Fiche véhicule": one car of the fleet. A successful save closes it.
-class TfrmCar : public QDialog
+class TfrmCar : public EntryScreen
 {
     Q_OBJECT
 public:
@@ -18,16 +18,13 @@ public:
     void LoadRecord(const QString &code);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void save();
 
-    bool m_shown = false;
     QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay, *m_edNoPolice,
         *m_edDateD, *m_edDateF;
     QPushButton *m_btnOk, *m_btnCancel;

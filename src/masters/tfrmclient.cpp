@@ -6,6 +6,7 @@
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
+#include "mastervalidation.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
 #include "tfrmdriver.h"
@@ -18,7 +19,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +50,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, cons
 
 } // namespace
 
-TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
+TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmClient"));
     setWindowTitle(QStringLiteral("Fiche client"));
@@ -135,17 +135,12 @@ TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(560, 520);
 
-    for (QLineEdit *e : {m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite})
-        connect(e, &QLineEdit::textChanged, this, [this] { setEdited(true); });
-    for (QLineEdit *e : {m_edNom, m_edAdr, m_edTel})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-    m_cmbVille->installEventFilter(this);
-    connect(m_cmbPiece, &QComboBox::currentIndexChanged, this, [this] { setEdited(true); });
-    connect(m_cmbVille, &QComboBox::activated, this, [this] { setEdited(true); });
-    connect(m_chkBlackList, &QCheckBox::clicked, this, [this] {
-        UpdateBlackListSign();
-        setEdited(true);
-    });
+    watchFields({m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite, m_cmbPiece, m_chkBlackList});
+    enableWhenModified({m_btnOk, m_btnCancel});
+    enterMovesOn({m_edNom, m_edAdr, m_edTel, m_cmbVille});
+    // Closing the wilaya drop-down counts as an edit even when the same wilaya is picked again.
+    connect(m_cmbVille, &QComboBox::activated, this, [this] { setModified(true); });
+    connect(m_chkBlackList, &QCheckBox::clicked, this, &TfrmClient::UpdateBlackListSign);
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmClient::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmClient::btnCancelClick);
     connect(m_btnClose, &QPushButton::clicked, this, &TfrmClient::btnCloseClick);
@@ -156,34 +151,9 @@ TfrmClient::TfrmClient(QWidget *parent) : QDialog(parent)
     connect(m_grdDriver, &MasterGrid::rowDoubleClicked, this, &TfrmClient::btnModifDrvClick);
 }
 
-void TfrmClient::showEvent(QShowEvent *event)
+void TfrmClient::escapePressed()
 {
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
-void TfrmClient::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btnCancelClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TfrmClient::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_cmbVille && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    btnCancelClick();
 }
 
 void TfrmClient::FormShow()
@@ -231,14 +201,9 @@ void TfrmClient::setDriverButtons()
     m_btnDelDrv->setEnabled(saved && count >= 1);
 }
 
-void TfrmClient::setEdited(bool edited)
-{
-    m_btnOk->setEnabled(edited);
-    m_btnCancel->setEnabled(edited);
-}
-
 void TfrmClient::LoadRecord(const QString &code)
 {
+    LoadScope loading(this);
     m_edCode->clear();
     m_edNom->clear();
     m_edAdr->clear();
@@ -273,7 +238,6 @@ void TfrmClient::LoadRecord(const QString &code)
     }
     setDriverButtons();
     UpdateBlackListSign();
-    setEdited(false);
 }
 
 void TfrmClient::UpdateBlackListSign()
@@ -286,22 +250,19 @@ void TfrmClient::UpdateBlackListSign()
 
 void TfrmClient::btnOkClick()
 {
-    m_edNom->setText(m_edNom->text().trimmed());
-    if (m_edNom->text().isEmpty())
-        return ShowFieldError(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
-    if (m_cmbVille->currentIndex() < 0)
-        return ShowFieldError(QStringLiteral("La wilaya est manquante !"), m_cmbVille);
-    if (m_cmbPiece->currentIndex() < 0)
-        return ShowFieldError(QStringLiteral("La type de piéce d'Identité est manquant !"), m_cmbPiece);
-    m_edNumPiece->setText(m_edNumPiece->text().trimmed());
-    if (m_edNumPiece->text().isEmpty())
-        return ShowFieldError(QStringLiteral("La N° de la piéce d'Identité est manquant !"), m_edNumPiece);
-    const QDate datePiece = Masters::ParseShortDate(m_edDatePiece->text());
-    if (!datePiece.isValid())
-        return ShowFieldError(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"), m_edDatePiece);
-    m_edAutorite->setText(m_edAutorite->text().trimmed());
-    if (m_edAutorite->text().isEmpty())
-        return ShowFieldError(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"), m_edAutorite);
+    runSave([this] { save(); });
+}
+
+void TfrmClient::save()
+{
+    for (QLineEdit *e : {m_edNom, m_edNumPiece, m_edAutorite})
+        e->setText(e->text().trimmed());
+    Masters::ClientValues values;
+    if (const auto error = Masters::validateClient({m_edNom->text(), m_cmbVille->currentIndex() >= 0,
+                                                    m_cmbPiece->currentIndex() >= 0, m_edNumPiece->text(),
+                                                    m_edDatePiece->text(), m_edAutorite->text()},
+                                                   &values))
+        return showFieldError(*error);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
@@ -318,7 +279,7 @@ void TfrmClient::btnOkClick()
     client.wilaya = m_cmbVille->currentData().toString();
     client.idPiece = QString::number(m_cmbPiece->currentIndex());
     client.numPiece = m_edNumPiece->text();
-    client.datePiece = datePiece;
+    client.datePiece = values.datePiece;
     client.authority = m_edAutorite->text();
     client.blackList = m_chkBlackList->isChecked();
     QString error;

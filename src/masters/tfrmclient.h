@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetentryscreen.h"
 
 class MasterGrid;
 class QCheckBox;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // "Fiche client": one client, its wilaya, identity document, black-list flag and its
 // (at most two, from here) drivers. Stays open after each save.
-class TfrmClient : public QDialog
+class TfrmClient : public EntryScreen
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     void UpdateBlackListSign();
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
     void btnCloseClick();
@@ -34,17 +34,14 @@ public slots:
     void btnDelDrvClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void escapePressed() override;
 
 private:
+    void save();
     void loadWilayas();
     void openDrivers(const QString &client);
     void setDriverButtons();
-    void setEdited(bool edited);
 
-    bool m_shown = false;
     QLineEdit *m_edCode, *m_edNom, *m_edAdr, *m_edTel, *m_edNumPiece, *m_edDatePiece, *m_edAutorite;
     QComboBox *m_cmbVille, *m_cmbPiece;
     QCheckBox *m_chkBlackList;

@@ -8,6 +8,7 @@
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
+#include "mastervalidation.h"
 #include "store/rentdb.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
+TfrmDepense::TfrmDepense(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmDepense"));
     setWindowTitle(QStringLiteral("Dépense"));
@@ -54,22 +55,11 @@ TfrmDepense::TfrmDepense(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setFixedSize(405, sizeHint().height());
 
-    connect(m_edDateDep, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
-    connect(m_edLibelle, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
-    connect(m_edMontant, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
-    connect(m_edLibelle, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-    connect(m_edMontant, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    watchFields({m_edDateDep, m_edLibelle, m_edMontant});
+    enableWhenModified({m_btnOk});
+    enterMovesOn({m_edLibelle, m_edMontant});
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmDepense::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmDepense::btnCancelClick);
-}
-
-void TfrmDepense::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmDepense::FormShow()
@@ -80,6 +70,7 @@ void TfrmDepense::FormShow()
 
 void TfrmDepense::LoadRecord(const QString &code)
 {
+    LoadScope loading(this);
     m_edDateDep->setDate(Clock::today());
     m_edLibelle->clear();
     m_edMontant->setText(QStringLiteral("0.00"));
@@ -96,23 +87,23 @@ void TfrmDepense::LoadRecord(const QString &code)
             m_edMontant->setText(e.amount.toText());
         }
     }
-    m_btnOk->setEnabled(false);
 }
 
 void TfrmDepense::btnOkClick()
 {
+    runSave([this] { save(); });
+}
+
+void TfrmDepense::save()
+{
     if (!m_edDateDep->problem().isEmpty())
         return ShowFieldError(m_edDateDep->problem(), m_edDateDep);
     m_edLibelle->setText(m_edLibelle->text().trimmed());
-    if (m_edLibelle->text().isEmpty())
-        return ShowFieldError(QStringLiteral("La nature de la dépense est manquante !"), m_edLibelle);
     if (m_edMontant->text().trimmed().isEmpty())
         m_edMontant->setText(QStringLiteral("0.00"));
-    Money amount;
-    if (!Money::parse(NumericText(m_edMontant->text()), &amount))
-        return ShowFieldError(QStringLiteral("Le Montant de la dépense est incorrect !"), m_edMontant);
-    if (amount <= Money())
-        return ShowFieldError(QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !"), m_edMontant);
+    Masters::ExpenseValues values;
+    if (const auto error = Masters::validateExpense({m_edLibelle->text(), m_edMontant->text()}, &values))
+        return showFieldError(*error);
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
@@ -125,7 +116,7 @@ void TfrmDepense::btnOkClick()
     e.code = code;
     e.date = m_edDateDep->date();
     e.label = m_edLibelle->text();
-    e.amount = amount;
+    e.amount = values.amount;
     QString error;
     if (!Masters::SaveExpense(db, e, &error)) {
         ShowError(error);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetentryscreen.h"
 
 class DateEdit;
 class QLineEdit;
 class QPushButton;
 
 // "Dépense": one expense; a save closes it.
-class TfrmDepense : public QDialog
+class TfrmDepense : public EntryScreen
 {
     Q_OBJECT
 public:
@@ -19,16 +19,13 @@ public:
     void LoadRecord(const QString &code);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void save();
 
-    bool m_shown = false;
     DateEdit *m_edDateDep;
     QLineEdit *m_edLibelle, *m_edMontant;
     QPushButton *m_btnOk, *m_btnCancel;

@@ -1,10 +1,12 @@
 #include "tfrmdriver.h"
 
 #include "core/prompt.h"
+#include "widgets/widgettextwidth.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
+#include "mastervalidation.h"
 #include "store/rentdb.h"
 
 #include <QFormLayout>
@@ -29,7 +31,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper
 
 } // namespace
 
-TfrmDriver::TfrmDriver(QWidget *parent) : QDialog(parent)
+TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmDriver"));
     setWindowTitle(QStringLiteral("Fiche chauffeur"));
@@ -58,6 +60,10 @@ TfrmDriver::TfrmDriver(QWidget *parent) : QDialog(parent)
     m_edAutoritePsp = lineEdit(this, "edAutoritePsp", 30, true);
     for (QLineEdit *e : {m_edDN, m_edDatePiece, m_edDatePsp})
         e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+
+    // A permit or passport number or an issuing authority is never cut off.
+    for (QLineEdit *e : {m_edNumPiece, m_edAutorite, m_edNumPsp, m_edAutoritePsp})
+        ShowCharacters(e, 30);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Code : "), m_edCode);
@@ -106,23 +112,13 @@ TfrmDriver::TfrmDriver(QWidget *parent) : QDialog(parent)
     layout->addLayout(groups);
     layout->addLayout(buttons);
 
-    for (QLineEdit *e : {m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece,
-                         m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
-        connect(e, &QLineEdit::textChanged, this, [this] { m_btnOk->setEnabled(true); });
-    for (QLineEdit *e : {m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    watchFields({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece, m_edAutorite,
+                 m_edNumPsp, m_edDatePsp, m_edAutoritePsp});
+    enableWhenModified({m_btnOk});
+    enterMovesOn({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite});
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmDriver::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmDriver::btnCancelClick);
     connect(m_btnInfosClient, &QPushButton::clicked, this, &TfrmDriver::btnInfosClientClick);
-}
-
-void TfrmDriver::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmDriver::FormShow()
@@ -134,6 +130,7 @@ void TfrmDriver::FormShow()
 
 void TfrmDriver::LoadRecord(const QString &code)
 {
+    LoadScope loading(this);
     for (QLineEdit *e : {m_edCode, m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece,
                          m_edDatePiece, m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
         e->clear();
@@ -161,7 +158,6 @@ void TfrmDriver::LoadRecord(const QString &code)
     }
     if (m_edNationalite->text().trimmed().isEmpty())
         m_edNationalite->setText(QStringLiteral("ALGERIENNE"));
-    m_btnOk->setEnabled(false);
 }
 
 void TfrmDriver::btnInfosClientClick()
@@ -178,26 +174,18 @@ void TfrmDriver::btnInfosClientClick()
 
 void TfrmDriver::btnOkClick()
 {
-    m_edNom->setText(m_edNom->text().trimmed());
-    if (m_edNom->text().isEmpty())
-        return ShowFieldError(QStringLiteral("Le nom du Client est manquant !"), m_edNom);
-    m_edDN->setText(m_edDN->text().trimmed());
-    const QDate birth = Masters::ParseShortDate(m_edDN->text());
-    if (!birth.isValid())
-        return ShowFieldError(QStringLiteral("La date de naissance du chauffeur est incorrecte !"), m_edDN);
-    m_edNumPiece->setText(m_edNumPiece->text().trimmed());
-    if (m_edNumPiece->text().isEmpty())
-        return ShowFieldError(QStringLiteral("Le N° du permis de conduire est manquant !"), m_edNumPiece);
-    const QDate permis = Masters::ParseShortDate(m_edDatePiece->text());
-    if (!permis.isValid())
-        return ShowFieldError(QStringLiteral("La date du permis de conduire est incorrecte !"), m_edDatePiece);
-    m_edAutorite->setText(m_edAutorite->text().trimmed());
-    if (m_edAutorite->text().isEmpty())
-        return ShowFieldError(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"), m_edAutorite);
-    m_edDatePsp->setText(m_edDatePsp->text().trimmed());
-    const QDate psp = Masters::ParseShortDate(m_edDatePsp->text());
-    if (!m_edDatePsp->text().isEmpty() && !psp.isValid())
-        return ShowFieldError(QStringLiteral("La date du passeport est incorrecte !"), m_edDatePsp);
+    runSave([this] { save(); });
+}
+
+void TfrmDriver::save()
+{
+    for (QLineEdit *e : {m_edNom, m_edDN, m_edNumPiece, m_edAutorite, m_edDatePsp})
+        e->setText(e->text().trimmed());
+    Masters::DriverValues values;
+    if (const auto error = Masters::validateDriver({m_edNom->text(), m_edDN->text(), m_edNumPiece->text(),
+                                                    m_edDatePiece->text(), m_edAutorite->text(), m_edDatePsp->text()},
+                                                   &values))
+        return showFieldError(*error);
 
     const QSqlDatabase db = RentDb::database();
     QString error;
@@ -213,15 +201,15 @@ void TfrmDriver::btnOkClick()
     d.client = ClientCode;
     d.code = code;
     d.name = m_edNom->text();
-    d.birthDate = birth;
+    d.birthDate = values.birthDate;
     d.birthPlace = m_edLN->text();
     d.address = m_edAdr->text();
     d.phone = m_edTel->text();
     d.numPermis = m_edNumPiece->text();
-    d.datePermis = permis;
+    d.datePermis = values.datePermis;
     d.authorityPermis = m_edAutorite->text();
     d.numPsp = m_edNumPsp->text();
-    d.datePsp = psp;
+    d.datePsp = values.datePsp;
     d.authorityPsp = m_edAutoritePsp->text();
     d.nationality = m_edNationalite->text();
     if (!Masters::SaveDriver(db, d, &error)) {

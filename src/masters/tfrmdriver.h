@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetentryscreen.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // "Fiche chauffeur": one driver of one client. A successful save closes it.
-class TfrmDriver : public QDialog
+class TfrmDriver : public EntryScreen
 {
     Q_OBJECT
 public:
@@ -23,17 +23,14 @@ public:
     void LoadRecord(const QString &code);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
     void btnInfosClientClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    void save();
 
-    bool m_shown = false;
     QLabel *m_lClient;
     QLineEdit *m_edCode, *m_edNom, *m_edDN, *m_edLN, *m_edAdr, *m_edTel, *m_edNationalite, *m_edNumPiece,
         *m_edDatePiece, *m_edAutorite, *m_edNumPsp, *m_edDatePsp, *m_edAutoritePsp;

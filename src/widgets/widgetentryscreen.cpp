@@ -1,0 +1,167 @@
+#include "widgetentryscreen.h"
+
+#include "widgetfielderror.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTextEdit>
+
+EntryScreen::EntryScreen(QWidget *parent) : QDialog(parent)
+{
+}
+
+EntryScreen::LoadScope::LoadScope(EntryScreen *screen, Outcome outcome) : m_screen(screen), m_outcome(outcome)
+{
+    ++m_screen->m_loading;
+}
+
+EntryScreen::LoadScope::~LoadScope()
+{
+    if (--m_screen->m_loading == 0 && m_outcome == ClearModified)
+        m_screen->setModified(false);
+}
+
+void EntryScreen::setModified(bool modified)
+{
+    const bool changed = modified != m_modified;
+    m_modified = modified;
+    applyModified();
+    if (changed)
+        emit modifiedChanged(modified);
+}
+
+void EntryScreen::applyModified()
+{
+    for (const QPointer<QAbstractButton> &b : std::as_const(m_modifiedButtons)) {
+        if (b)
+            b->setEnabled(m_modified);
+    }
+}
+
+void EntryScreen::fieldChanged()
+{
+    if (m_loading == 0)
+        setModified(true);
+}
+
+void EntryScreen::FormShow()
+{
+}
+
+void EntryScreen::watchFields(const QList<QWidget *> &fields)
+{
+    for (QWidget *w : fields) {
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            connect(e, &QLineEdit::textChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            connect(c, &QComboBox::currentIndexChanged, this, &EntryScreen::fieldChanged);
+            if (c->isEditable())
+                connect(c, &QComboBox::editTextChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+            connect(d, &QDateTimeEdit::dateTimeChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+            connect(s, &QSpinBox::valueChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *f = qobject_cast<QDoubleSpinBox *>(w)) {
+            connect(f, &QDoubleSpinBox::valueChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            connect(b, &QAbstractButton::toggled, this, &EntryScreen::fieldChanged);
+        } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+            connect(p, &QPlainTextEdit::textChanged, this, &EntryScreen::fieldChanged);
+        } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+            connect(t, &QTextEdit::textChanged, this, &EntryScreen::fieldChanged);
+        } else {
+            qWarning("EntryScreen: no change signal known for %s", w->metaObject()->className());
+        }
+    }
+}
+
+void EntryScreen::enableWhenModified(const QList<QAbstractButton *> &buttons)
+{
+    for (QAbstractButton *b : buttons)
+        m_modifiedButtons.append(b);
+    applyModified();
+}
+
+void EntryScreen::enterMovesOn(const QList<QWidget *> &fields)
+{
+    for (QWidget *w : fields) {
+        // A line edit signals Enter only when its text is acceptable: a refused date keeps the focus.
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+        } else {
+            // Only compared with the filtered object, never followed: a field gone first is harmless.
+            w->installEventFilter(this);
+            m_enterFields.append(w);
+        }
+    }
+}
+
+bool EntryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_enterFields.contains(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EntryScreen::escapePressed()
+{
+    reject();
+}
+
+bool EntryScreen::runSave(const std::function<void()> &save)
+{
+    if (m_saving)
+        return false;
+    m_saving = true;
+    const auto done = qScopeGuard([this] { m_saving = false; });
+    save();
+    return true;
+}
+
+void EntryScreen::showFieldError(const FieldError &error)
+{
+    ShowFieldError(error, this);
+}
+
+void EntryScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void EntryScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        if (!m_saving)
+            escapePressed();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void EntryScreen::closeEvent(QCloseEvent *event)
+{
+    // Closing in the middle of a save would leave it half done.
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
