@@ -45,6 +45,7 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
     auto *e = lineEdit(parent, name, false);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaxLength(20);
+    e->setMaximumWidth(140);
     installDecimalCommaRule(e);
     return e;
 }
@@ -112,6 +113,7 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     m_btnFindCar->setFixedWidth(32);
     m_lCar = nameLabel(this, "lCar");
     m_edImmat = lineEdit(this, "edImmat", true);
+    m_edImmat->setMaximumWidth(160);
     m_edTarif = amountEdit(this, "edTarif");
 
     m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
@@ -122,6 +124,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     m_edHreF->setObjectName(QStringLiteral("edHreF"));
     for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
         e->setAllowEmpty(false);
+    for (TimeEdit *e : {m_edHreD, m_edHreF})
+        e->setMaximumWidth(80);
     m_edNbDays = lineEdit(this, "edNbDays", false);
     m_edNbDays->setMaxLength(3);
     m_edNbHre = lineEdit(this, "edNbHre", true);
@@ -163,7 +167,7 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     carGrid->addWidget(m_edImmat, 1, 1);
     carGrid->addWidget(new QLabel(QStringLiteral("Tarif : "), car), 1, 2, Qt::AlignRight);
     carGrid->addWidget(m_edTarif, 1, 3);
-    carGrid->setColumnStretch(3, 1);
+    carGrid->setColumnStretch(4, 1);
 
     auto *period = new QGroupBox(QStringLiteral("Réservation"), this);
     auto *periodGrid = new QGridLayout(period);
