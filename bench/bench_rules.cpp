@@ -8,6 +8,7 @@
 #include "core/recordhelpers.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
+#include "rentals/reservationentry.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
 
@@ -96,6 +97,64 @@ void BM_NextCode(benchmark::State &state)
         state.SkipWithError("no code");
 }
 BENCHMARK(BM_NextCode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// "Valider" of the reservation screen once its questions are answered: checks, then the saving
+// transaction. A new reservation on a car after the last stored rental, removed again
+// outside the timing; arg 1 also creates the quick client.
+void BM_SaveReservation(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    const bool quickClient = state.range(0) == 1;
+    Rentals::ReservationTerms terms;
+    terms.tva = Money::fromUnits(19);
+    terms.pricePerExtraKm = Money::fromUnits(15);
+    terms.today = g_lastDay;
+    terms.workYear = g_lastDay.year();
+    int i = 0;
+    for (auto _ : state) {
+        Rentals::Reservation r;
+        r.clientCode = quickClient ? QString() : QStringLiteral("0001");
+        r.clientName = QStringLiteral("O'HARA");
+        r.car = QStringLiteral("%1").arg(i++ % g_cars + 1, 3, 10, QLatin1Char('0'));
+        r.dateD = g_lastDay.addDays(3);
+        r.dateF = g_lastDay.addDays(6);
+        r.timeD = QTime(9, 0);
+        r.timeF = QTime(9, 0);
+        r.rate = Money::fromUnits(4500);
+        r.advance = Money::fromUnits(3000);
+        Rentals::ReservationInput in;
+        in.clientName = r.clientName;
+        in.car = r.car;
+        in.dateD = r.dateD;
+        in.dateF = r.dateF;
+        in.timeD = r.timeD;
+        in.timeF = r.timeF;
+        in.advance = QStringLiteral("3 000.00");
+        in.rate = QStringLiteral("4 500.00");
+        if (Rentals::checkReservation(db, in)) {
+            state.SkipWithError("refused");
+            break;
+        }
+        Rentals::Reservation saved;
+        QString error;
+        if (!Rentals::saveReservation(db, r, terms, &saved, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.PauseTiming();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM FCTR WHERE NUMCTR = :N"));
+        q.bindValue(QStringLiteral(":N"), saved.number);
+        q.exec();
+        if (quickClient) {
+            q.prepare(QStringLiteral("DELETE FROM FCLD WHERE CODE = :C"));
+            q.bindValue(QStringLiteral(":C"), saved.clientCode);
+            q.exec();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveReservation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ComputePrice(benchmark::State &state)
 {

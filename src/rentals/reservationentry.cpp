@@ -1,0 +1,193 @@
+#include "reservationentry.h"
+
+#include "availability.h"
+#include "core/recordhelpers.h"
+#include "rentalrules.h"
+#include "store/recordmapper.h"
+#include "store/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Rentals {
+
+namespace {
+
+const QString Fctr = QStringLiteral("FCTR");
+
+bool readAmount(const QString &text, Money *amount)
+{
+    return Money::parse(NumericText(text), amount) && !amount->isNegative();
+}
+
+bool rowExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM FCTR WHERE NUMCTR = :NUMCTR"));
+    q.bindValue(QStringLiteral(":NUMCTR"), number);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *exists = q.next();
+    return true;
+}
+
+bool insertQuickClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (:CODE, :NOM)"));
+    q.bindValue(QStringLiteral(":CODE"), code);
+    q.bindValue(QStringLiteral(":NOM"), name);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<FieldError> checkReservation(const QSqlDatabase &db, const ReservationInput &in,
+                                           ReservationAmounts *amounts)
+{
+    if (in.clientName.trimmed().isEmpty())
+        return FieldError{QStringLiteral("Le nom du Client est manquant !"), QStringLiteral("edClient")};
+    if (in.car.isEmpty())
+        return FieldError{QStringLiteral("Le véhicule à réserver est manquant !"), QStringLiteral("edCarId")};
+    if (in.periodFieldProblem)
+        return in.periodFieldProblem;
+    if (QDateTime(in.dateD, in.timeD) > QDateTime(in.dateF, in.timeF))
+        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"),
+                          QStringLiteral("edDateD")};
+
+    const struct {
+        const char *state;
+        const char *message;
+    } bookings[] = {{"R", "Le véhicule est réservé pour cette période !"},
+                    {"C", "Le véhicule est loué pour cette période !"}};
+    for (const auto &booking : bookings) {
+        QString error;
+        const bool booked = CarIsBooked(db, QLatin1String(booking.state), in.ownNumber, in.car, in.dateD, in.dateF,
+                                        in.timeD, in.timeF, &error);
+        if (!error.isEmpty())
+            return FieldError{error, QString()};
+        if (booked)
+            return FieldError{QString::fromUtf8(booking.message), QStringLiteral("edDateD")};
+    }
+
+    ReservationAmounts read;
+    if (!readAmount(in.advance, &read.advance))
+        return FieldError{QStringLiteral("Le montant de l'avance est incorrect !"), QStringLiteral("edAvance")};
+    if (!readAmount(in.rate, &read.rate))
+        return FieldError{QStringLiteral("Le tarif journalier est incorrect !"), QStringLiteral("edTarif")};
+    if (amounts)
+        *amounts = read;
+    return std::nullopt;
+}
+
+QString noAdvanceQuestion()
+{
+    return QStringLiteral("Le Client n'a pas versé l'avance !\nValider la réservation ?");
+}
+
+bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
+                     QString *error)
+{
+    Record key;
+    key.setText(QStringLiteral("NumCTR"), number);
+    Record row;
+    if (!Records::loadRecord(db, Fctr, key, &row, found, error))
+        return false;
+    if (!*found)
+        return true;
+    Reservation r;
+    r.number = row.text(QStringLiteral("NumCTR"));
+    r.clientCode = row.text(QStringLiteral("Client"));
+    r.car = row.text(QStringLiteral("Car"));
+    r.dateD = row.date(QStringLiteral("DateD_Ctr"));
+    r.timeD = row.time(QStringLiteral("HreD_Ctr"));
+    r.dateF = row.date(QStringLiteral("DateF_Ctr"));
+    r.timeF = row.time(QStringLiteral("HreF_Ctr"));
+    r.rate = row.money(QStringLiteral("Tarif"));
+    r.advance = row.money(QStringLiteral("Avance"));
+    *reservation = r;
+    return true;
+}
+
+bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, const ReservationTerms &terms,
+                     Reservation *saved, QString *error)
+{
+    error->clear();
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+
+    Reservation result = reservation;
+    result.number = reservation.number.trimmed();
+    if (result.number.isEmpty()) {
+        result.number = RentalNumber(db);
+        if (result.number.isEmpty())
+            return false;
+    }
+    bool exists = false;
+    if (!rowExists(db, result.number, &exists, error))
+        return false;
+
+    if (result.clientCode.isEmpty()) {
+        result.clientCode = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
+        if (result.clientCode.isEmpty())
+            return false;
+        if (!insertQuickClient(db, result.clientCode, result.clientName, error))
+            return false;
+    }
+
+    Record row;
+    row.setText(QStringLiteral("NumCTR"), result.number);
+    if (!exists)
+        row.setText(QStringLiteral("Annee"), QString::number(terms.workYear).rightJustified(4, QLatin1Char('0')));
+    row.setDate(QStringLiteral("DateCtr"), terms.today);
+    row.setText(QStringLiteral("Etat"), QStringLiteral("R"));
+    row.setText(QStringLiteral("Client"), result.clientCode);
+    row.setText(QStringLiteral("Car"), result.car);
+    row.setDate(QStringLiteral("DateD_Ctr"), result.dateD);
+    row.setDate(QStringLiteral("DateF_Ctr"), result.dateF);
+    row.setTime(QStringLiteral("HreD_Ctr"), result.timeD);
+    row.setTime(QStringLiteral("HreF_Ctr"), result.timeF);
+    row.setInteger(QStringLiteral("KmDp"), 0);
+    row.setInteger(QStringLiteral("KmAr"), 0);
+    row.setInteger(QStringLiteral("KmSup"), 0);
+    row.setMoney(QStringLiteral("TarifKmSup"), terms.pricePerExtraKm);
+    row.setText(QStringLiteral("MP"), QStringLiteral("0"));
+    row.setText(QStringLiteral("RefMP"), QString());
+    row.setMoney(QStringLiteral("Tarif"), result.rate);
+    row.setMoney(QStringLiteral("Avance"), result.advance);
+    row.setMoney(QStringLiteral("Tva"), terms.tva);
+    row.setMoney(QStringLiteral("Remise"), Money());
+    row.setMoney(QStringLiteral("Caution"), Money());
+    row.setMoney(QStringLiteral("Domage"), Money());
+    row.setText(QStringLiteral("NB"), QString());
+    if (!Records::saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
+        return false;
+    if (!transaction.commit(error))
+        return false;
+    *saved = result;
+    return true;
+}
+
+bool clientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT BLACKLIST FROM FCLD WHERE CODE = :CODE"));
+    q.bindValue(QStringLiteral(":CODE"), code);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *listed = q.next() && q.value(0).toInt() != 0;
+    return true;
+}
+
+} // namespace Rentals

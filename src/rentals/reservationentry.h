@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/fielderror.h"
+#include "core/money.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The rules and the storage of the reservation screen.
+namespace Rentals {
+
+// A reservation as the screen shows it.
+struct Reservation
+{
+    QString number;     // NUMCTR; empty for a new one
+    QString clientCode; // empty: a client is created from clientName when saved
+    QString clientName;
+    QString car;
+    QDate dateD, dateF;
+    QTime timeD, timeF;
+    Money rate;
+    Money advance;
+};
+
+// What the save checks read from the screen, as typed.
+struct ReservationInput
+{
+    QString ownNumber;
+    QString clientName;
+    QString car;
+    // The first date or time field whose text cannot be read (message and field), if any.
+    std::optional<FieldError> periodFieldProblem;
+    QDate dateD, dateF;
+    QTime timeD, timeF;
+    QString advance;
+    QString rate;
+};
+
+struct ReservationAmounts
+{
+    Money advance;
+    Money rate;
+};
+
+// The checks of "Valider" before its questions, in the screen's order: client name, car,
+// period, availability against the car's reservations then its contracts, advance, rate.
+// A database error of the availability check comes back as the engine's message with no
+// field. The caller shows the wait cursor around it.
+std::optional<FieldError> checkReservation(const QSqlDatabase &db, const ReservationInput &in,
+                                           ReservationAmounts *amounts = nullptr);
+
+// The question asked before saving a reservation without an advance.
+QString noAdvanceQuestion();
+
+// The reservation numbered so, by its number alone (whatever its year and state); *found
+// false when there is none.
+bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
+                     QString *error);
+
+// Company values a reservation takes when it is saved.
+struct ReservationTerms
+{
+    Money tva;
+    Money pricePerExtraKm;
+    QDate today;
+    int workYear = 0;
+};
+
+// Saves the reservation in one transaction: a client made of the bare name when it has no
+// code, and the rental row found by its number alone (a new number from the rental sequence
+// when it has none; an earlier year's row keeps its year). The row becomes a reservation and
+// its contract-only columns are reset. On success *saved holds the numbers it was stored
+// under. False on failure, nothing written: *error holds the engine's message, or is empty
+// when a code generator has already shown its own.
+bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, const ReservationTerms &terms,
+                     Reservation *saved, QString *error);
+
+// True when the client carries the black-list flag.
+bool clientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error);
+
+} // namespace Rentals

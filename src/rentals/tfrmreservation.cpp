@@ -1,0 +1,493 @@
+#include "tfrmreservation.h"
+
+#include "core/clock.h"
+#include "core/companyparams.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "core/sharedvalues.h"
+#include "masters/tfrmclient.h"
+#include "masters/tfrmlistcars.h"
+#include "masters/tfrmlistclient.h"
+#include "rentalrules.h"
+#include "reservationentry.h"
+#include "store/rentdb.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetdecimalcomma.h"
+#include "widgets/widgetmodal.h"
+#include "widgets/widgettimeedit.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (readOnly) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+QLineEdit *amountEdit(QWidget *parent, const char *name)
+{
+    auto *e = lineEdit(parent, name, false);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMaxLength(20);
+    e->setMaximumWidth(140);
+    installDecimalCommaRule(e);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QLabel *nameLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumWidth(260);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+}
+
+// Lets only digits (and editing keys) into a count field.
+class DigitsOnly : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !(text.size() == 1 && text.at(0) >= QLatin1Char('0') &&
+                                                             text.at(0) <= QLatin1Char('9')))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
+{
+    setObjectName(QStringLiteral("frmReservation"));
+    setWindowTitle(QStringLiteral("Réservation"));
+
+    m_edClient = lineEdit(this, "edClient", true);
+    m_edClient->setMaximumWidth(80);
+    m_btnFindClient = button(this, "btnFindClient", QStringLiteral("..."), QStringLiteral("Sélectionner un client"));
+    m_btnNewClient = button(this, "btnNewClient", QStringLiteral("+"), QStringLiteral("Ajouter un nouveau client"));
+    for (QPushButton *b : {m_btnFindClient, m_btnNewClient})
+        b->setFixedWidth(32);
+    m_lNomClient = nameLabel(this, "lNomClient");
+    m_edAvance = amountEdit(this, "edAvance");
+
+    m_edCarId = lineEdit(this, "edCarId", true);
+    m_edCarId->setMaximumWidth(80);
+    m_btnFindCar = button(this, "btnFindCar", QStringLiteral("..."), QStringLiteral("Sélectionner un véhicule"));
+    m_btnFindCar->setFixedWidth(32);
+    m_lCar = nameLabel(this, "lCar");
+    m_edImmat = lineEdit(this, "edImmat", true);
+    m_edImmat->setMaximumWidth(160);
+    m_edTarif = amountEdit(this, "edTarif");
+
+    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
+    m_edHreD = new TimeEdit(this);
+    m_edHreD->setObjectName(QStringLiteral("edHreD"));
+    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
+    m_edHreF = new TimeEdit(this);
+    m_edHreF->setObjectName(QStringLiteral("edHreF"));
+    for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
+        e->setAllowEmpty(false);
+    for (TimeEdit *e : {m_edHreD, m_edHreF})
+        e->setMaximumWidth(80);
+    m_edNbDays = lineEdit(this, "edNbDays", false);
+    m_edNbDays->setMaxLength(3);
+    m_edNbHre = lineEdit(this, "edNbHre", true);
+    m_edNbHre->setMaxLength(2);
+    for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setMaximumWidth(60);
+        e->installEventFilter(new DigitsOnly(e));
+    }
+    m_btnPlanning = button(this, "btnPlanning", QStringLiteral("Planning"));
+
+    m_btnPrint = button(this, "btnPrint", QStringLiteral("Imprimer"));
+    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+
+    auto *client = new QGroupBox(QStringLiteral("Client"), this);
+    auto *clientGrid = new QGridLayout(client);
+    clientGrid->addWidget(new QLabel(QStringLiteral("Code : "), client), 0, 0);
+    auto *clientRow = new QHBoxLayout;
+    clientRow->addWidget(m_edClient);
+    clientRow->addWidget(m_btnFindClient);
+    clientRow->addWidget(m_btnNewClient);
+    clientRow->addWidget(m_lNomClient, 1);
+    clientGrid->addLayout(clientRow, 0, 1, 1, 3);
+    clientGrid->addWidget(new QLabel(QStringLiteral("Avance : "), client), 1, 0);
+    clientGrid->addWidget(m_edAvance, 1, 1);
+    clientGrid->setColumnStretch(3, 1);
+
+    auto *car = new QGroupBox(QStringLiteral("Véhicule"), this);
+    auto *carGrid = new QGridLayout(car);
+    carGrid->addWidget(new QLabel(QStringLiteral("Code : "), car), 0, 0);
+    auto *carRow = new QHBoxLayout;
+    carRow->addWidget(m_edCarId);
+    carRow->addWidget(m_btnFindCar);
+    carRow->addWidget(m_lCar, 1);
+    carGrid->addLayout(carRow, 0, 1, 1, 3);
+    carGrid->addWidget(new QLabel(QStringLiteral("Immatr. : "), car), 1, 0);
+    carGrid->addWidget(m_edImmat, 1, 1);
+    carGrid->addWidget(new QLabel(QStringLiteral("Tarif : "), car), 1, 2, Qt::AlignRight);
+    carGrid->addWidget(m_edTarif, 1, 3);
+    carGrid->setColumnStretch(4, 1);
+
+    auto *period = new QGroupBox(QStringLiteral("Réservation"), this);
+    auto *periodGrid = new QGridLayout(period);
+    periodGrid->addWidget(new QLabel(QStringLiteral("Du : "), period), 0, 0);
+    periodGrid->addWidget(m_edDateD, 0, 1);
+    periodGrid->addWidget(new QLabel(QStringLiteral("à : "), period), 0, 2, Qt::AlignRight);
+    periodGrid->addWidget(m_edHreD, 0, 3);
+    periodGrid->addWidget(new QLabel(QStringLiteral("Nb Jours : "), period), 0, 4, Qt::AlignRight);
+    periodGrid->addWidget(m_edNbDays, 0, 5);
+    periodGrid->addWidget(new QLabel(QStringLiteral("Au : "), period), 1, 0);
+    periodGrid->addWidget(m_edDateF, 1, 1);
+    periodGrid->addWidget(new QLabel(QStringLiteral("à : "), period), 1, 2, Qt::AlignRight);
+    periodGrid->addWidget(m_edHreF, 1, 3);
+    periodGrid->addWidget(new QLabel(QStringLiteral("Nb Hres : "), period), 1, 4, Qt::AlignRight);
+    periodGrid->addWidget(m_edNbHre, 1, 5);
+    periodGrid->addWidget(m_btnPlanning, 0, 6, 2, 1);
+    periodGrid->setColumnStretch(6, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnPrint);
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(client);
+    layout->addWidget(car);
+    layout->addWidget(period);
+    layout->addLayout(buttons);
+    setMinimumWidth(620);
+
+    // Tab follows the counter's order: client, advance, car, rate, period, count.
+    setTabOrder(m_btnFindClient, m_btnNewClient);
+    setTabOrder(m_btnNewClient, m_edAvance);
+    setTabOrder(m_edAvance, m_btnFindCar);
+    setTabOrder(m_btnFindCar, m_edTarif);
+    setTabOrder(m_edTarif, m_edDateD);
+    setTabOrder(m_edDateD, m_edHreD);
+    setTabOrder(m_edHreD, m_edDateF);
+    setTabOrder(m_edDateF, m_edHreF);
+    setTabOrder(m_edHreF, m_edNbDays);
+    setTabOrder(m_edNbDays, m_btnPlanning);
+    setTabOrder(m_btnPlanning, m_btnOk);
+
+    watchFields({m_edClient, m_edCarId, m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays});
+    enableWhenModified({m_btnOk, m_btnCancel});
+    enterMovesOn({m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays, m_edNbHre});
+    connect(this, &EntryScreen::modifiedChanged, this, &TfrmReservation::updatePrintButton);
+    updatePrintButton();
+
+    connect(m_edDateD, &DateEdit::dateChanged, this, &TfrmReservation::periodChanged);
+    connect(m_edDateF, &DateEdit::dateChanged, this, &TfrmReservation::periodChanged);
+    connect(m_edHreD, &TimeEdit::timeChanged, this, &TfrmReservation::periodChanged);
+    connect(m_edHreF, &TimeEdit::timeChanged, this, &TfrmReservation::periodChanged);
+    connect(m_edNbDays, &QLineEdit::textChanged, this, &TfrmReservation::dayCountChanged);
+
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmReservation::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmReservation::btnCancelClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &TfrmReservation::btnCloseClick);
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmReservation::btnPrintClick);
+    connect(m_btnPlanning, &QPushButton::clicked, this, &TfrmReservation::btnPlanningClick);
+    connect(m_btnFindClient, &QPushButton::clicked, this, &TfrmReservation::btnFindClientClick);
+    connect(m_btnNewClient, &QPushButton::clicked, this, &TfrmReservation::btnNewClientClick);
+    connect(m_btnFindCar, &QPushButton::clicked, this, &TfrmReservation::btnFindCarClick);
+}
+
+void TfrmReservation::presetNew(Money advance)
+{
+    LoadScope presetting(this);
+    const QDate today = Clock::today();
+    m_edClient->clear();
+    m_lNomClient->clear();
+    m_edCarId->clear();
+    m_lCar->clear();
+    m_edImmat->clear();
+    m_edTarif->setText(QStringLiteral("0.00"));
+    m_edDateD->setDate(today);
+    m_edHreD->setTime(QTime(8, 0));
+    m_edNbDays->setText(QStringLiteral("2"));
+    m_edNbHre->setText(QStringLiteral("0"));
+    m_edDateF->setDate(today.addDays(1));
+    m_edHreF->setTime(QTime(8, 0));
+    m_edAvance->setText(advance.toText());
+}
+
+void TfrmReservation::presetCar(const QString &code, const QString &designation, const QString &plate, Money rate,
+                                const QDate &day)
+{
+    LoadScope presetting(this);
+    m_edCarId->setText(code);
+    m_lCar->setText(designation);
+    m_edImmat->setText(plate);
+    m_edTarif->setText(rate.toText());
+    m_edDateD->setDate(day);
+    m_edHreD->setTime(QTime(8, 0));
+    m_edDateF->setDate(day.addDays(1));
+    m_edHreF->setTime(QTime(8, 0));
+}
+
+void TfrmReservation::FormShow()
+{
+    LoadRecord(RecordKey);
+    m_reacting = true;
+}
+
+void TfrmReservation::LoadRecord(const QString &key)
+{
+    LoadScope loading(this);
+    if (!key.isEmpty()) {
+        const QSqlDatabase db = RentDb::database();
+        Rentals::Reservation r;
+        bool found = false;
+        QString error;
+        if (!Rentals::loadReservation(db, key, &r, &found, &error))
+            ShowError(error);
+        if (found) {
+            m_edClient->setText(r.clientCode);
+            m_lNomClient->setText(LookupClientName(db, r.clientCode));
+            m_edCarId->setText(r.car);
+            LoadCurrentCar(db, r.car);
+            m_lCar->setText(CurrentCar().DESIG);
+            m_edImmat->setText(CurrentCar().IMMAT);
+            m_edTarif->setText(r.rate.toText());
+            m_edDateD->setDate(r.dateD);
+            m_edHreD->setTime(r.timeD);
+            m_edDateF->setDate(r.dateF);
+            m_edHreF->setTime(r.timeF);
+            m_edAvance->setText(r.advance.toText());
+        }
+    }
+    showDuration();
+    updatePrintButton();
+}
+
+void TfrmReservation::showDuration()
+{
+    const RentalSpan span = RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
+    m_settingDays = true;
+    const auto done = qScopeGuard([this] { m_settingDays = false; });
+    m_edNbDays->setText(QString::number(span.days));
+    m_edNbHre->setText(span.hoursText());
+}
+
+void TfrmReservation::periodChanged()
+{
+    if (!m_reacting || m_movingEndDate)
+        return;
+    showDuration();
+}
+
+void TfrmReservation::dayCountChanged()
+{
+    if (!m_reacting || m_settingDays)
+        return;
+    QString text = m_edNbDays->text();
+    if (text.trimmed().isEmpty()) {
+        m_settingDays = true;
+        m_edNbDays->setText(QStringLiteral("0"));
+        m_settingDays = false;
+        text = QStringLiteral("0");
+    }
+    bool ok = false;
+    const int days = text.trimmed().toInt(&ok);
+    if (!ok) {
+        ShowError(QStringLiteral("Le nombre de jours doit être numérique !"));
+        return;
+    }
+    m_movingEndDate = true;
+    const auto done = qScopeGuard([this] { m_movingEndDate = false; });
+    m_edDateF->setDate(m_edDateD->date().addDays(days));
+    setModified(true);
+}
+
+void TfrmReservation::updatePrintButton()
+{
+    m_btnPrint->setEnabled(!isModified() && !RecordKey.isEmpty());
+}
+
+void TfrmReservation::btnOkClick()
+{
+    runSave([this] { save(); });
+}
+
+void TfrmReservation::save()
+{
+    m_lNomClient->setText(m_lNomClient->text().trimmed());
+    Rentals::ReservationInput in;
+    in.ownNumber = RecordKey;
+    in.clientName = m_lNomClient->text();
+    in.car = m_edCarId->text();
+    for (TypedFieldEdit *field : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF}) {
+        const QString problem = field->problem();
+        if (!problem.isEmpty()) {
+            in.periodFieldProblem = FieldError{problem, field->objectName()};
+            break;
+        }
+    }
+    in.dateD = m_edDateD->date();
+    in.timeD = m_edHreD->time();
+    in.dateF = m_edDateF->date();
+    in.timeF = m_edHreF->time();
+    in.advance = m_edAvance->text();
+    in.rate = m_edTarif->text();
+
+    const QSqlDatabase db = RentDb::database();
+    Rentals::ReservationAmounts amounts;
+    std::optional<FieldError> problem;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        problem = Rentals::checkReservation(db, in, &amounts);
+    }
+    if (problem)
+        return showFieldError(*problem);
+
+    if (amounts.advance.isZero() && !prompt().confirm(Rentals::noAdvanceQuestion())) {
+        m_edAvance->setFocus();
+        return;
+    }
+    if (!prompt().confirm(QStringLiteral("Enregistrer la réservation ?")))
+        return;
+
+    Rentals::Reservation reservation;
+    reservation.number = RecordKey;
+    reservation.clientCode = m_edClient->text();
+    reservation.clientName = m_lNomClient->text();
+    reservation.car = m_edCarId->text();
+    reservation.dateD = in.dateD;
+    reservation.dateF = in.dateF;
+    reservation.timeD = in.timeD;
+    reservation.timeF = in.timeF;
+    reservation.rate = amounts.rate;
+    reservation.advance = amounts.advance;
+    Rentals::ReservationTerms terms;
+    terms.tva = CompanyParameters().Tva;
+    terms.pricePerExtraKm = CompanyParameters().PxKmSup;
+    terms.today = Clock::today();
+    terms.workYear = Shared::workYear();
+
+    Rentals::Reservation saved;
+    QString error;
+    if (!Rentals::saveReservation(db, reservation, terms, &saved, &error)) {
+        if (!error.isEmpty())
+            ShowError(error);
+        return;
+    }
+    RecordKey = saved.number;
+    LoadRecord(RecordKey);
+}
+
+void TfrmReservation::btnCancelClick()
+{
+    LoadRecord(RecordKey);
+}
+
+void TfrmReservation::btnCloseClick()
+{
+    reject();
+}
+
+void TfrmReservation::btnPrintClick()
+{
+    if (!m_btnPrint->isEnabled())
+        return;
+    prompt().information(QStringLiteral("L'impression des bons de réservation n'est pas encore disponible."));
+}
+
+void TfrmReservation::btnPlanningClick()
+{
+    prompt().information(QStringLiteral("Le planning n'est pas encore disponible."));
+}
+
+void TfrmReservation::warnIfBlackListed(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    bool listed = false;
+    QString error;
+    if (!Rentals::clientIsBlackListed(RentDb::database(), code, &listed, &error))
+        ShowError(error);
+    else if (listed)
+        prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
+}
+
+void TfrmReservation::btnFindClientClick()
+{
+    TfrmListClient picker(this);
+    picker.PickMode = true;
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    m_edClient->setText(picker.PickedCode);
+    m_lNomClient->setText(picker.PickedName);
+    m_edAvance->setFocus();
+    m_edAvance->selectAll();
+    warnIfBlackListed(picker.PickedCode);
+}
+
+void TfrmReservation::btnNewClientClick()
+{
+    TfrmClient entry(this);
+    ExecModal(&entry);
+    if (!m_edClient->text().isEmpty())
+        return;
+    const QLineEdit *name = entry.findChild<QLineEdit *>(QStringLiteral("edNom"));
+    m_edClient->setText(entry.RecordKey);
+    m_lNomClient->setText(name ? name->text() : QString());
+    warnIfBlackListed(entry.RecordKey);
+}
+
+void TfrmReservation::btnFindCarClick()
+{
+    TfrmListCars picker(this);
+    picker.PickMode = true;
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    const QSqlDatabase db = RentDb::database();
+    LoadCurrentCar(db, picker.PickedCode);
+    m_edCarId->setText(picker.PickedCode);
+    m_lCar->setText(CurrentCar().DESIG);
+    m_edImmat->setText(CurrentCar().IMMAT);
+    m_edTarif->setText(CurrentCar().TARIF.toText());
+}
