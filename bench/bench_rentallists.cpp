@@ -1,12 +1,15 @@
 // The reservation list on a large agency (400 000 rental records over ten years): the list
-// statement opened over 183 days and its first 256 rows read as the grid shows them. The
+// statement opened over 183 days and its first 256 rows read as the grid shows them, and
+// the screen opened with its first screenful painted. The
 // data directory comes from KALVIS_BENCH_DIR (a program directory holding D1000), generated
 // there on first use and brought to the described indexes; default /tmp/kalvis-bench-data.
 #include "agencydata.h"
 
+#include "core/clock.h"
 #include "core/sqlvalues.h"
 #include "masters/masterlistmodel.h"
 #include "rentals/reservationlist.h"
+#include "rentals/tfrmlistreserv.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
 
@@ -66,6 +69,20 @@ void BM_ReservationList183DaysOneClient(benchmark::State &state)
     state.counters["rows"] = listed;
 }
 BENCHMARK(BM_ReservationList183DaysOneClient)->Unit(benchmark::kMillisecond);
+
+// The screen as the clerk opens it on the last start date: 183 days, all clients.
+void BM_ReservationListScreenOpen(benchmark::State &state)
+{
+    Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
+    for (auto _ : state) {
+        TfrmListReserv list;
+        list.show();
+        benchmark::DoNotOptimize(list.grab());
+        list.close();
+    }
+    Clock::reset();
+}
+BENCHMARK(BM_ReservationListScreenOpen)->Unit(benchmark::kMillisecond);
 
 bool prepareData(QString *error)
 {
