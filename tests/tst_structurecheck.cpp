@@ -173,6 +173,39 @@ private slots:
         QVERIFY(!q.value(2).isNull() && q.value(2).toString().isEmpty());
     }
 
+    void anIndexAddedToTheDescriptorIsBuiltOnAnExistingTable()
+    {
+        // A rental file written before the start-date index existed.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("FCTR.DB"));
+        Schema::Table older = *Schema::findTable(QStringLiteral("FCTR"));
+        QVERIFY(older.indexes.size() == 4 && older.indexes.last().name == QLatin1String("iDateD"));
+        older.indexes.removeLast();
+        QVERIFY(checkStructure(dir.path(), {older}).ok());
+        {
+            ScopedConnection c(path);
+            for (int i = 1; i <= 20; ++i)
+                QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCTR (NumCTR, DateD_Ctr) VALUES ('%1', '2026-03-%2')")
+                                              .arg(i, 4, 10, QLatin1Char('0'))
+                                              .arg(i, 2, 10, QLatin1Char('0'))));
+        }
+        const Schema::Table &fctr = *Schema::findTable(QStringLiteral("FCTR"));
+        QVERIFY(!tableMatchesDescription(path, fctr));
+        const StructureCheckReport report = checkStructure(dir.path(), {fctr});
+        QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
+        QCOMPARE(report.restructured, QStringList{"FCTR"});
+        QCOMPARE(indexesOf(path, QStringLiteral("FCTR")), (QStringList{"iCarPeriod", "iClient", "iDateD"}));
+        ScopedConnection c(path, true);
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "
+                                      "AND '2026-03-09'")) && q.next());
+        QVERIFY2(q.value(3).toString().contains(QStringLiteral("iDateD")), qPrintable(q.value(3).toString()));
+        q.finish();
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' AND '2026-03-09'"))
+                && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+    }
+
     void aFailedRestructureLeavesTheTableAsItWas()
     {
         QTemporaryDir dir;

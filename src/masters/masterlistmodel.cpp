@@ -29,14 +29,15 @@ QString MasterListModel::orderClause() const
 {
     // Names sort in French order; codes, dates and amounts as stored. The key breaks ties,
     // so that the grid and the search index agree on the order.
+    const QString direction = m_descending ? QStringLiteral(" DESC") : QString();
     if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) == 0)
-        return m_orderField;
+        return m_orderField + direction;
     const ListColumn *shown = nullptr;
     for (const ListColumn &c : m_columns)
         if (c.field.compare(m_orderField, Qt::CaseInsensitive) == 0)
             shown = &c;
     const QString order = shown && shown->kind == ListColumn::Text ? Collation::frenchOrder(m_orderField) : m_orderField;
-    return order + QStringLiteral(", ") + m_keyField;
+    return order + direction + QStringLiteral(", ") + m_keyField + direction;
 }
 
 QString MasterListModel::statement() const
@@ -215,6 +216,10 @@ QVariant MasterListModel::data(const QModelIndex &index, int role) const
         const ListColumn *c = column(index.column());
         if (c && c->kind == ListColumn::Date)
             return Masters::ShortDateText(SqlValues::toDate(raw));
+        if (c && c->kind == ListColumn::Time) {
+            const QTime t = SqlValues::toTime(raw);
+            return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
+        }
         if (c && c->kind == ListColumn::Amount)
             return SqlValues::toMoney(raw).toText();
         return SqlValues::toText(raw);

@@ -7,7 +7,7 @@
 
 // One column shown by a master list: the field it shows, its title and how it is drawn.
 struct ListColumn {
-    enum Kind { Text, Date, Amount };
+    enum Kind { Text, Date, Time, Amount };
     QString field;
     QString title;
     int width = 100;
@@ -38,8 +38,15 @@ public:
     void setSource(const QString &selectSql, const QString &keyField, const QString &searchField,
                    const QString &orderField);
     void setBinding(const QString &placeholder, const QVariant &value) { m_bindings[placeholder] = value; }
-    void setOrderField(const QString &field) { m_orderField = field; }
+    void clearBindings() { m_bindings.clear(); }
+    // The key field breaks ties, in the same direction.
+    void setOrderField(const QString &field, bool descending = false)
+    {
+        m_orderField = field;
+        m_descending = descending;
+    }
     QString orderField() const { return m_orderField; }
+    bool orderDescending() const { return m_descending; }
     // The statement as run, for diagnostics.
     QString statement() const;
 
@@ -75,6 +82,7 @@ private:
     QSqlDatabase m_db;
     QVector<ListColumn> m_columns;
     QString m_select, m_keyField, m_searchField, m_orderField;
+    bool m_descending = false;
     QVariantMap m_bindings;
     bool m_open = false;
     int m_count = 0;

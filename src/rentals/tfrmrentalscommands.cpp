@@ -1,5 +1,6 @@
 #include "tfrmrentalscommands.h"
 
+#include "tfrmlistreserv.h"
 #include "tfrmreservation.h"
 #include "widgets/widgetmodal.h"
 
@@ -10,6 +11,10 @@ void add(ScreenCommandMap *commands)
     commands->emplace(ScreenCommand::Reserve, [](QWidget *parent) {
         TfrmReservation screen(parent);
         screen.presetNew(Money::fromUnits(3000));
+        ExecModal(&screen);
+    });
+    commands->emplace(ScreenCommand::ListReserve, [](QWidget *parent) {
+        TfrmListReserv screen(parent);
         ExecModal(&screen);
     });
 }

@@ -121,6 +121,7 @@ object Table: FCTR.DB
   index(;;1;1;1;1;0;1;0;0;0;;;0;;)
   index(iClient;;1;5;0;0;0;1;1;0;0;;;0;;)
   index(iCarPeriod;;4;6,4,9,7;0;0;0;1;0;0;0;;;0;;)
+  index(iDateD;;1;7;0;0;0;1;0;0;0;;;0;;)
 end
 )";
 

@@ -1,0 +1,146 @@
+// The reservation list on a large agency (400 000 rental records over ten years): the list
+// statement opened over 183 days and its first 256 rows read as the grid shows them, and
+// the screen opened with its first screenful painted. The
+// data directory comes from KALVIS_BENCH_DIR (a program directory holding D1000), generated
+// there on first use and brought to the described indexes; default /tmp/kalvis-bench-data.
+#include "agencydata.h"
+
+#include "core/clock.h"
+#include "core/sqlvalues.h"
+#include "masters/masterlistmodel.h"
+#include "rentals/reservationlist.h"
+#include "rentals/tfrmlistreserv.h"
+#include "store/rentdb.h"
+#include "store/structurecheck.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+QDate g_lastStart;
+QString g_busyClient;
+
+// Opens the list and reads the first screenful's cells; the rows listed.
+int openFirstScreenful(MasterListModel &model, const QDate &to, const QString &client)
+{
+    ReservationList::prepare(&model, RentDb::database(), to.addDays(-183), to, client);
+    QString error;
+    if (!model.open(&error))
+        return -1;
+    const int rows = qMin(256, model.rowCount());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 7; ++c)
+            benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    return model.recordCount();
+}
+
+// Arg 0: the last 183 days (the list as it opens); 1: half a year five years back.
+void BM_ReservationList183Days(benchmark::State &state)
+{
+    const QDate to = state.range(0) == 0 ? g_lastStart : g_lastStart.addYears(-5);
+    int listed = 0;
+    for (auto _ : state) {
+        MasterListModel model;
+        listed = openFirstScreenful(model, to, QString());
+    }
+    if (listed < 0)
+        state.SkipWithError("list statement failed");
+    state.counters["rows"] = listed;
+}
+BENCHMARK(BM_ReservationList183Days)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same period restricted to the client with the most rentals.
+void BM_ReservationList183DaysOneClient(benchmark::State &state)
+{
+    int listed = 0;
+    for (auto _ : state) {
+        MasterListModel model;
+        listed = openFirstScreenful(model, g_lastStart, g_busyClient);
+    }
+    if (listed < 0)
+        state.SkipWithError("list statement failed");
+    state.counters["rows"] = listed;
+}
+BENCHMARK(BM_ReservationList183DaysOneClient)->Unit(benchmark::kMillisecond);
+
+// The screen as the clerk opens it on the last start date: 183 days, all clients.
+void BM_ReservationListScreenOpen(benchmark::State &state)
+{
+    Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
+    for (auto _ : state) {
+        TfrmListReserv list;
+        list.show();
+        benchmark::DoNotOptimize(list.grab());
+        list.close();
+    }
+    Clock::reset();
+}
+BENCHMARK(BM_ReservationListScreenOpen)->Unit(benchmark::kMillisecond);
+
+bool prepareData(QString *error)
+{
+    const QString programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR")
+                                   ? qEnvironmentVariable("KALVIS_BENCH_DIR")
+                                   : QStringLiteral("/tmp/kalvis-bench-data");
+    const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
+    if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
+        std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
+        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
+        if (!result.ok) {
+            *error = result.error;
+            return false;
+        }
+    }
+    // Data generated before an index was described gets it here, as a reindex would.
+    const StructureCheckReport report = checkStructure(dataDir);
+    if (!report.ok()) {
+        *error = report.failures.join(QLatin1Char('\n'));
+        return false;
+    }
+    const QString workDir = QDir(programDir).filePath(QStringLiteral("Temp"));
+    QDir().mkpath(workDir);
+    QStringList problems;
+    if (!RentDb::open(dataDir, workDir, &problems, error) || !problems.isEmpty()) {
+        *error += problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    QSqlQuery q(RentDb::database());
+    if (!q.exec(QStringLiteral("SELECT MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
+        *error = QStringLiteral("no rentals");
+        return false;
+    }
+    g_lastStart = SqlValues::toDate(q.value(0));
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT CLIENT FROM FCTR GROUP BY CLIENT ORDER BY COUNT(*) DESC LIMIT 1")) || !q.next()) {
+        *error = QStringLiteral("no clients");
+        return false;
+    }
+    g_busyClient = q.value(0).toString();
+    return g_lastStart.isValid();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString error;
+    if (!prepareData(&error)) {
+        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RentDb::close();
+    return 0;
+}

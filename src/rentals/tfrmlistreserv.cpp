@@ -1,0 +1,320 @@
+#include "tfrmlistreserv.h"
+
+#include "core/clock.h"
+#include "core/prompt.h"
+#include "core/sharedvalues.h"
+#include "masters/tfrmlistclient.h"
+#include "masters/widgetmastergrid.h"
+#include "rentaldeletion.h"
+#include "reservationlist.h"
+#include "store/rentdb.h"
+#include "tfrmreservation.h"
+#include "widgets/widgetmodal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString TfrmListReserv::ClientFilter;
+
+namespace {
+
+const QString NumberField = QStringLiteral("NUMCTR");
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
+                        QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QDateEdit *periodPicker(QWidget *parent, const char *name)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->calendarWidget()->setLocale(QLocale(QLocale::French, QLocale::France));
+    picker->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    return picker;
+}
+
+QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmListReserv"));
+    setWindowTitle(QStringLiteral("Listing des réservations"));
+    setFixedWidth(920);
+    resize(920, 560);
+
+    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Nouvelle"), QStringLiteral("Nouvelle réservation"),
+                          QStyle::SP_FileDialogNewFolder);
+    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier la réservation"),
+                            QStyle::SP_FileDialogDetailedView);
+    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"),
+                             QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
+    m_btnFind = toolButton(this, "btnFind", QStringLiteral("Client"), QStringLiteral("Sélectionner un client"),
+                           QStyle::SP_FileDialogContentsView);
+    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer le bon de réservation"),
+                            QStyle::SP_FileIcon);
+    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
+                            QStyle::SP_DialogCloseButton);
+    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_TitleBarMenuButton);
+
+    m_edDateD = periodPicker(this, "edDateD");
+    m_edDateF = periodPicker(this, "edDateF");
+    m_btnOk = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOk->setObjectName(QStringLiteral("btnOk"));
+    m_btnOk->setToolTip(QStringLiteral("Afficher la période"));
+    m_btnOk->setDefault(true);
+
+    auto *from = new QLabel(QStringLiteral("Du"), this);
+    from->setBuddy(m_edDateD);
+    auto *to = new QLabel(QStringLiteral("au"), this);
+    to->setBuddy(m_edDateF);
+
+    auto *bar = new QHBoxLayout;
+    for (QToolButton *b : {m_btnAdd, m_btnModif, m_btnDelete, m_btnFind, m_btnPrint})
+        bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(from);
+    bar->addWidget(m_edDateD);
+    bar->addWidget(to);
+    bar->addWidget(m_edDateF);
+    bar->addWidget(m_btnOk);
+    bar->addSpacing(12);
+    bar->addWidget(m_btnMenu);
+    bar->addWidget(m_btnClose);
+
+    m_grdRsrv = new MasterGrid(this);
+    m_grdRsrv->setObjectName(QStringLiteral("grdRsrv"));
+    m_grdRsrv->setContextMenuPolicy(Qt::CustomContextMenu);
+    // This list selects in the system's colours, not the master lists' navy.
+    QPalette palette = m_grdRsrv->palette();
+    const QPalette system = QApplication::palette(m_grdRsrv);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, system.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::HighlightedText, system.color(group, QPalette::HighlightedText));
+    }
+    m_grdRsrv->setPalette(palette);
+    m_grdRsrv->installEventFilter(this);
+    m_grdRsrv->viewport()->installEventFilter(this);
+
+    m_stBar = new QStatusBar(this);
+    m_stBar->setObjectName(QStringLiteral("stBar"));
+    m_stBar->setSizeGripEnabled(false);
+    m_stPanel1 = new QLabel(this);
+    m_stPanel1->setObjectName(QStringLiteral("stPanel1"));
+    m_stPanel2 = new QLabel(this);
+    m_stPanel2->setObjectName(QStringLiteral("stPanel2"));
+    m_stBar->addWidget(m_stPanel1, 1);
+    m_stBar->addPermanentWidget(m_stPanel2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_grdRsrv, 1);
+    layout->addWidget(m_stBar);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("pmMenu"));
+    m_mnNew = menuEntry(m_popup, "mnNew", QStringLiteral("Nouvelle"));
+    m_mnModif = menuEntry(m_popup, "mnModif", QStringLiteral("Modifier"));
+    m_mnDelete = menuEntry(m_popup, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    m_popup->addSeparator();
+    m_mnFind = menuEntry(m_popup, "mnFind", QStringLiteral("Sélectionner un client"));
+    m_popup->addSeparator();
+    m_mnPrint = menuEntry(m_popup, "mnPrint", QStringLiteral("Imprimer"));
+    m_popup->addSeparator();
+    m_mnClose = menuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
+
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmListReserv::btnOkClick);
+    connect(m_btnFind, &QToolButton::clicked, this, &TfrmListReserv::btnFindClick);
+    connect(m_btnAdd, &QToolButton::clicked, this, &TfrmListReserv::btnAddClick);
+    connect(m_btnModif, &QToolButton::clicked, this, &TfrmListReserv::btnModifClick);
+    connect(m_btnDelete, &QToolButton::clicked, this, &TfrmListReserv::btnDeleteClick);
+    connect(m_btnPrint, &QToolButton::clicked, this, &TfrmListReserv::btnPrintClick);
+    connect(m_btnMenu, &QToolButton::clicked, this, &TfrmListReserv::btnMenuClick);
+    connect(m_btnClose, &QToolButton::clicked, this, &TfrmListReserv::btnCloseClick);
+    connect(m_mnNew, &QAction::triggered, this, &TfrmListReserv::btnAddClick);
+    connect(m_mnModif, &QAction::triggered, this, &TfrmListReserv::btnModifClick);
+    connect(m_mnDelete, &QAction::triggered, this, &TfrmListReserv::btnDeleteClick);
+    connect(m_mnFind, &QAction::triggered, this, &TfrmListReserv::btnFindClick);
+    connect(m_mnPrint, &QAction::triggered, this, &TfrmListReserv::btnPrintClick);
+    connect(m_mnClose, &QAction::triggered, this, &TfrmListReserv::btnCloseClick);
+    connect(m_grdRsrv, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_grdRsrv->viewport()->mapToGlobal(pos)); });
+}
+
+void TfrmListReserv::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmListReserv::FormShow()
+{
+    m_stPanel1->clear();
+    m_stPanel2->setText(QString::number(Shared::workYear()));
+    ClientFilter.clear();
+    const QDate today = Clock::today();
+    m_edDateF->setDate(today);
+    m_edDateD->setDate(today.addDays(-183));
+    RunQuery();
+    m_grdRsrv->setFocus();
+}
+
+void TfrmListReserv::RunQuery()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    ReservationList::prepare(m_grdRsrv->listModel(), RentDb::database(), m_edDateD->date(), m_edDateF->date(),
+                             ClientFilter);
+    m_grdRsrv->open();
+    UpdateButtons();
+}
+
+void TfrmListReserv::UpdateButtons()
+{
+    const bool rows = m_grdRsrv->hasRows();
+    for (QToolButton *b : {m_btnModif, m_btnDelete, m_btnPrint})
+        b->setEnabled(rows);
+    for (QAction *a : {m_mnModif, m_mnDelete, m_mnPrint})
+        a->setEnabled(rows);
+}
+
+void TfrmListReserv::btnOkClick()
+{
+    // A chosen client holds until the next "OK", which lists every client again.
+    ClientFilter.clear();
+    RunQuery();
+}
+
+void TfrmListReserv::btnFindClick()
+{
+    ClientFilter.clear();
+    TfrmListClient picker(this);
+    picker.PickMode = true;
+    picker.PickedCode.clear();
+    if (ExecModal(&picker) != QDialog::Accepted)
+        return;
+    ClientFilter = picker.PickedCode;
+    RunQuery();
+}
+
+void TfrmListReserv::btnAddClick()
+{
+    TfrmReservation screen(this);
+    screen.presetNew(Money());
+    ExecModal(&screen);
+    // Same statement and values as before: the period and client in force, not the pickers.
+    m_grdRsrv->setUpdatesEnabled(false);
+    m_grdRsrv->open();
+    m_grdRsrv->locateKey(screen.RecordKey);
+    m_grdRsrv->setUpdatesEnabled(true);
+    UpdateButtons();
+}
+
+void TfrmListReserv::openReservation(const QString &number)
+{
+    TfrmReservation screen(this);
+    screen.RecordKey = number;
+    ExecModal(&screen);
+}
+
+void TfrmListReserv::btnModifClick()
+{
+    if (!m_btnModif->isEnabled())
+        return;
+    openReservation(m_grdRsrv->currentText(NumberField));
+}
+
+void TfrmListReserv::btnDeleteClick()
+{
+    if (!m_btnDelete->isEnabled() || m_grdRsrv->currentRow() < 0)
+        return;
+    const QString number = m_grdRsrv->currentText(NumberField);
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    QString error;
+    if (!DeleteRentalRecord(RentDb::database(), number, &error))
+        ShowError(error);
+    m_grdRsrv->open();
+    UpdateButtons();
+}
+
+void TfrmListReserv::btnPrintClick()
+{
+    if (!m_btnPrint->isEnabled())
+        return;
+    prompt().information(QStringLiteral("L'impression des bons de réservation n'est pas encore disponible."));
+}
+
+void TfrmListReserv::btnMenuClick()
+{
+    m_popup->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height() + 5)));
+}
+
+void TfrmListReserv::btnCloseClick()
+{
+    reject();
+}
+
+void TfrmListReserv::grdRsrvDblClick()
+{
+    if (PickMode) {
+        PickedCode = m_grdRsrv->currentText(NumberField);
+        accept();
+    } else if (m_btnModif->isEnabled()) {
+        btnModifClick();
+    }
+}
+
+bool TfrmListReserv::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grdRsrv && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter opens the current row even when modify is disabled (an empty list).
+            openReservation(m_grdRsrv->currentText(NumberField));
+            return true;
+        }
+    } else if (watched == m_grdRsrv->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        grdRsrvDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmListReserv::done(int result)
+{
+    m_grdRsrv->release();
+    QDialog::done(result);
+}
