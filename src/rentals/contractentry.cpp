@@ -15,11 +15,6 @@ namespace {
 
 const QString Fctr = QStringLiteral("FCTR");
 
-bool readMoney(const QString &text, Money *value)
-{
-    return Money::parse(NumericText(text), value);
-}
-
 qint64 wholePart(Money value)
 {
     return value.raw() / Money::Scale;
@@ -31,7 +26,7 @@ std::optional<FieldError> ValidateAmounts(const AmountTexts &t, ContractAmounts 
 {
     enum Rule { AtLeastZero, AboveZero, Percent };
     const auto check = [](const QString &text, Rule rule, Money *value) {
-        if (!readMoney(text, value))
+        if (!ReadAmount(text, value))
             return false;
         switch (rule) {
         case AtLeastZero:
@@ -119,6 +114,8 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
     c.date = row.date(QStringLiteral("DateCtr"));
     c.client = row.text(QStringLiteral("Client"));
     c.car = row.text(QStringLiteral("Car"));
+    c.driver1 = row.text(QStringLiteral("DRIVER_1"));
+    c.driver2 = row.text(QStringLiteral("DRIVER_2"));
     c.dateD = row.date(QStringLiteral("DateD_Ctr"));
     c.timeD = row.time(QStringLiteral("HreD_Ctr"));
     c.dateF = row.date(QStringLiteral("DateF_Ctr"));

@@ -51,6 +51,13 @@ QString RentalNumber(const QSqlDatabase &db)
     return NextCode(db, QStringLiteral("FCTR"), QStringLiteral("NUMCTR"), 4);
 }
 
+bool ReadAmount(const QString &text, Money *amount)
+{
+    QString decimalPoint = text;
+    decimalPoint.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Money::parse(NumericText(decimalPoint), amount);
+}
+
 bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error)
 {
     QSqlQuery q(db);

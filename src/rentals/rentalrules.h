@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -30,6 +32,10 @@ int ChargedDays(const RentalSpan &span);
 // whole table and every year ("0001", "0002", ...). Empty after the error box when no
 // number can be given; the caller then abandons its save.
 QString RentalNumber(const QSqlDatabase &db);
+
+// The amount of a field's text: what NumericText keeps of it, a comma read as the decimal mark
+// (amount fields turn a typed comma into a point; this holds for text put there otherwise).
+bool ReadAmount(const QString &text, Money *amount);
 
 // Whether a rental record of that number exists (numbers are unique over every year and state).
 bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error);

@@ -18,7 +18,7 @@ const QString Fctr = QStringLiteral("FCTR");
 
 bool readAmount(const QString &text, Money *amount)
 {
-    return Money::parse(NumericText(text), amount) && !amount->isNegative();
+    return ReadAmount(text, amount) && !amount->isNegative();
 }
 
 bool insertQuickClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)

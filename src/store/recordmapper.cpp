@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 QStringList Record::columns() const
 {
@@ -117,17 +118,29 @@ const Schema::Table *tableOf(const QString &name, QString *error)
     return table;
 }
 
+// The descriptor's spelling of a described or added column; empty for any other name.
+QString knownColumn(const Schema::Table &table, const QString &column)
+{
+    const int i = table.fieldIndex(column);
+    if (i >= 0)
+        return table.fields.at(i).name;
+    for (const Schema::AddedColumn &added : table.addedColumns)
+        if (added.name.compare(column, Qt::CaseInsensitive) == 0)
+            return added.name;
+    return QString();
+}
+
 // The descriptor's spelling of each column, in the record's order.
 bool fieldNames(const Schema::Table &table, const QStringList &columns, QStringList *names, QString *error)
 {
     names->clear();
     for (const QString &column : columns) {
-        const int i = table.fieldIndex(column);
-        if (i < 0) {
+        const QString name = knownColumn(table, column);
+        if (name.isEmpty()) {
             *error = QStringLiteral("Champ inconnu dans la table %1 : %2").arg(table.name, column);
             return false;
         }
-        names->append(table.fields.at(i).name);
+        names->append(name);
     }
     return true;
 }
@@ -192,20 +205,21 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
     QVariantList values;
     if (!keyWhere(*table, key, 0, &where, &values, error))
         return false;
-    QStringList names;
-    for (const Schema::Field &f : table->fields)
-        names << f.name;
+    // Every column the file has: an added column is read where it exists and missing otherwise.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QStringLiteral(", ")), table->name, where),
-             values, error))
+    if (!run(q, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table->name, where), values, error))
         return false;
     *found = q.next();
     if (!*found)
         return true;
     record->clear();
-    for (int i = 0; i < names.size(); ++i)
-        record->setValue(names.at(i), q.value(i));
+    const QSqlRecord columns = q.record();
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString name = knownColumn(*table, columns.fieldName(i));
+        if (!name.isEmpty())
+            record->setValue(name, q.value(i));
+    }
     return true;
 }
 

@@ -1,0 +1,795 @@
+#include "tfrmcontrat.h"
+
+#include "core/clock.h"
+#include "core/companyparams.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "core/sharedvalues.h"
+#include "masters/tfrmlistcars.h"
+#include "masters/tfrmlistclient.h"
+#include "masters/tfrmlistdriver.h"
+#include "rentalrules.h"
+#include "reservationentry.h"
+#include "store/rentdb.h"
+#include "tfrmdetctr.h"
+#include "tfrmlistreserv.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
+#include "widgets/widgetmodal.h"
+#include "widgets/widgetmoneyedit.h"
+#include "widgets/widgettimeedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly, int maxLength = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (readOnly) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+QLineEdit *kilometreEdit(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *e = lineEdit(parent, name, readOnly, 9);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*$")), e));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+MoneyEdit *moneyEdit(QWidget *parent, const char *name, bool readOnly = false)
+{
+    auto *e = new MoneyEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaximumWidth(130);
+    if (readOnly) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QPushButton *pickButton(QWidget *parent, const char *name, const QString &hint)
+{
+    QPushButton *b = button(parent, name, QStringLiteral("..."), hint);
+    b->setFixedWidth(32);
+    return b;
+}
+
+QLabel *nameLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+}
+
+QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
+{
+    auto *h = new QHBoxLayout;
+    for (QWidget *w : widgets)
+        h->addWidget(w);
+    if (stretch)
+        h->addStretch();
+    return h;
+}
+
+const QString NotYet = QStringLiteral("Ce document n'est pas encore disponible.");
+
+} // namespace
+
+TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
+{
+    setObjectName(QStringLiteral("frmContrat"));
+    setWindowTitle(QStringLiteral("Contrat"));
+
+    // Contract
+    m_edNumCtr = lineEdit(this, "edNumCtr", true);
+    m_edNumCtr->setMaximumWidth(90);
+    m_btnFindRsrv = pickButton(this, "btnFindRsrv", QStringLiteral("Sélectionner une réservation"));
+    m_edDateCTR = new DateEdit(this, QStringLiteral("edDateCTR"));
+    m_edDateCTR->setAllowEmpty(false);
+    m_edClient = lineEdit(this, "edClient", true);
+    m_edClient->setMaximumWidth(70);
+    m_lClient = nameLabel(this, "lClient");
+    m_btnFindClient = pickButton(this, "btnFindClient", QStringLiteral("Sélectionner un client"));
+    m_edChauf1 = lineEdit(this, "edChauf1", true);
+    m_edChauf1->setMaximumWidth(70);
+    m_lChauf1 = nameLabel(this, "lChauf1");
+    m_btnChauf1 = pickButton(this, "btnChauf1", QStringLiteral("Sélectionner le 1er chauffeur"));
+    m_edChauf2 = lineEdit(this, "edChauf2", true);
+    m_edChauf2->setMaximumWidth(70);
+    m_lChauf2 = nameLabel(this, "lChauf2");
+    m_btnChauf2 = pickButton(this, "btnChauf2", QStringLiteral("Sélectionner le 2ème chauffeur"));
+    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
+    m_edHreD = new TimeEdit(this);
+    m_edHreD->setObjectName(QStringLiteral("edHreD"));
+    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
+    m_edHreF = new TimeEdit(this);
+    m_edHreF->setObjectName(QStringLiteral("edHreF"));
+    for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
+        e->setAllowEmpty(false);
+    for (TimeEdit *e : {m_edHreD, m_edHreF})
+        e->setMaximumWidth(80);
+    m_edNbDays = lineEdit(this, "edNbDays", true);
+    m_edNbHre = lineEdit(this, "edNbHre", true);
+    for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
+        e->setMaximumWidth(50);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    m_edNote = lineEdit(this, "edNote", false, 150);
+
+    auto *contract = new QGroupBox(QStringLiteral("Contrat"), this);
+    auto *cg = new QGridLayout(contract);
+    int r = 0;
+    cg->addWidget(new QLabel(QStringLiteral("N° contrat : "), contract), r, 0);
+    auto *numberRow = row({m_edNumCtr, m_btnFindRsrv}, false);
+    numberRow->addSpacing(20);
+    numberRow->addWidget(new QLabel(QStringLiteral("Date : "), contract));
+    numberRow->addWidget(m_edDateCTR);
+    numberRow->addStretch();
+    cg->addLayout(numberRow, r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Client : "), contract), r, 0);
+    auto *clientRow = row({m_edClient, m_btnFindClient}, false);
+    clientRow->addWidget(m_lClient, 1);
+    cg->addLayout(clientRow, r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Chauffeur 1 : "), contract), r, 0);
+    auto *driver1Row = row({m_edChauf1, m_btnChauf1}, false);
+    driver1Row->addWidget(m_lChauf1, 1);
+    cg->addLayout(driver1Row, r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Chauffeur 2 : "), contract), r, 0);
+    auto *driver2Row = row({m_edChauf2, m_btnChauf2}, false);
+    driver2Row->addWidget(m_lChauf2, 1);
+    cg->addLayout(driver2Row, r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Départ le : "), contract), r, 0);
+    cg->addLayout(row({m_edDateD, new QLabel(QStringLiteral("à : "), contract), m_edHreD}), r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Retour le : "), contract), r, 0);
+    cg->addLayout(row({m_edDateF, new QLabel(QStringLiteral("à : "), contract), m_edHreF}), r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Durée : "), contract), r, 0);
+    cg->addLayout(row({m_edNbDays, new QLabel(QStringLiteral("Jour(s)"), contract), m_edNbHre,
+                       new QLabel(QStringLiteral("Hre(s)"), contract)}),
+                  r++, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Notes : "), contract), r, 0);
+    cg->addWidget(m_edNote, r++, 1);
+
+    // Car
+    m_edCarId = lineEdit(this, "edCarId", true);
+    m_edCarId->setMaximumWidth(60);
+    m_lCar = nameLabel(this, "lCar");
+    m_btnFindCar = pickButton(this, "btnFindCar", QStringLiteral("Sélectionner un véhicule"));
+    m_edKmDep = kilometreEdit(this, "edKmDep", false);
+    m_edKmAr = kilometreEdit(this, "edKmAr", false);
+    m_edKmMax = kilometreEdit(this, "edKmMax", true);
+    m_edPxKmSup = moneyEdit(this, "edPxKmSup", true);
+    auto *car = new QGroupBox(QStringLiteral("Véhicule"), this);
+    auto *vg = new QGridLayout(car);
+    vg->addWidget(new QLabel(QStringLiteral("Véhicule : "), car), 0, 0);
+    auto *carRow = row({m_edCarId, m_btnFindCar}, false);
+    carRow->addWidget(m_lCar, 1);
+    vg->addLayout(carRow, 0, 1, 1, 3);
+    vg->addWidget(new QLabel(QStringLiteral("Km Départ : "), car), 1, 0);
+    vg->addWidget(m_edKmDep, 1, 1);
+    vg->addWidget(new QLabel(QStringLiteral("Km Arrivée : "), car), 1, 2);
+    vg->addWidget(m_edKmAr, 1, 3);
+    vg->addWidget(new QLabel(QStringLiteral("Km Max.: "), car), 2, 0);
+    vg->addWidget(m_edKmMax, 2, 1);
+    vg->addWidget(new QLabel(QStringLiteral("Prix : "), car), 2, 2);
+    vg->addWidget(m_edPxKmSup, 2, 3);
+
+    // Amounts
+    m_edTarif = moneyEdit(this, "edTarif");
+    m_edTva = moneyEdit(this, "edTva");
+    m_edDomage = moneyEdit(this, "edDomage");
+    m_edKmSup = kilometreEdit(this, "edKmSup", true);
+    m_edRemise = moneyEdit(this, "edRemise");
+    m_edAvance = moneyEdit(this, "edAvance");
+    m_edCaution = moneyEdit(this, "edCaution");
+    m_cmbMP = new QComboBox(this);
+    m_cmbMP->setObjectName(QStringLiteral("cmbMP"));
+    for (const char *mode : {"0", "1", "2", "3"})
+        m_cmbMP->addItem(PaymentModeText(QLatin1String(mode)));
+    m_edRefMp = lineEdit(this, "edRefMp", false, 20);
+    auto *rates = new QGroupBox(QStringLiteral("Tarif"), this);
+    auto *tg = new QGridLayout(rates);
+    const struct {
+        const char *caption;
+        QWidget *field;
+    } amountFields[] = {{"Tarif HT/Jour : ", m_edTarif}, {"TVA % : ", m_edTva},       {"Dommages : ", m_edDomage},
+                        {"Km Sup. : ", m_edKmSup},       {"Remise : ", m_edRemise},   {"Avance : ", m_edAvance},
+                        {"Caution : ", m_edCaution},     {"Paiement : ", m_cmbMP},     {"Réf.: ", m_edRefMp}};
+    int i = 0;
+    for (const auto &f : amountFields) {
+        tg->addWidget(new QLabel(QString::fromUtf8(f.caption), rates), i / 3, (i % 3) * 2);
+        tg->addWidget(f.field, i / 3, (i % 3) * 2 + 1);
+        ++i;
+    }
+
+    // Totals panel
+    auto *totals = new QGroupBox(QStringLiteral("Totaux"), this);
+    totals->setObjectName(QStringLiteral("grpTotaux"));
+    auto *pg = new QGridLayout(totals);
+    m_lNumCtr = nameLabel(this, "lNumCtr");
+    m_lClient1 = nameLabel(this, "lClient1");
+    pg->addWidget(new QLabel(QStringLiteral("Contrat n° : "), totals), 0, 0);
+    pg->addWidget(m_lNumCtr, 0, 1);
+    pg->addWidget(m_lClient1, 1, 0, 1, 2);
+    const struct {
+        const char *caption;
+        const char *label;
+    } lines[] = {{"Nombre de jours : ", "lNbDays"},      {"Tarif : ", "lTarif"},    {"Montant H.T : ", "lHT"},
+                 {"Nbre de Km en sus : ", "lKmSup"},     {"Total de Km en sus : ", "lTotKmSup"},
+                 {"Dommages : ", "lDommage"},            {"Total H.T : ", "lHtBrut"}, {"Remise : ", "lRem"},
+                 {"H.T Net : ", "lHTNet"},               {"T.V.A : ", "lTVA"},      {"Timbre : ", "lTmb"},
+                 {"Total T.T.C : ", "lTTC"},             {"Avance : ", "lAvance"},  {"Caution : ", "lCaution"},
+                 {"Total à payer", "lAPayer"}};
+    int line = 2;
+    for (const auto &l : lines) {
+        auto *value = new QLabel(totals);
+        value->setObjectName(QLatin1String(l.label));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(120);
+        pg->addWidget(new QLabel(QString::fromUtf8(l.caption), totals), line, 0);
+        pg->addWidget(value, line++, 1);
+        m_panel.insert(QLatin1String(l.label), value);
+    }
+    QLabel *toPay = m_panel.value(QStringLiteral("lAPayer"));
+    QFont large = toPay->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setBold(true);
+    toPay->setFont(large);
+    pg->setRowStretch(line, 1);
+
+    // Tool bar
+    m_btnCalcul = button(this, "btnCalcul", QStringLiteral("Calculer"));
+    m_btnDetails = button(this, "btnDetails", QStringLiteral("Détails"));
+    auto *navigator = new QWidget(this);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    m_btnPrior = new QToolButton(navigator);
+    m_btnPrior->setObjectName(QStringLiteral("btnPrior"));
+    m_btnPrior->setArrowType(Qt::LeftArrow);
+    m_btnPrior->setToolTip(QStringLiteral("Précédent"));
+    m_btnNext = new QToolButton(navigator);
+    m_btnNext->setObjectName(QStringLiteral("btnNext"));
+    m_btnNext->setArrowType(Qt::RightArrow);
+    m_btnNext->setToolTip(QStringLiteral("Suivant"));
+    auto *nav = new QHBoxLayout(navigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->addWidget(m_btnPrior);
+    nav->addWidget(m_btnNext);
+    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnPlan = button(this, "btnPlan", QStringLiteral("Planning"), QStringLiteral("Planning des réservations"));
+    m_btnPlanning1 = button(this, "btnPlanning1", QStringLiteral("Réserv."), QStringLiteral("Consultation des réservations"));
+    m_btnPrint = button(this, "btnPrint", QStringLiteral("Imprimer"));
+    m_btnMenu = button(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
+    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+    // The planning screens come with their own subsystem.
+    for (QPushButton *b : {m_btnPlan, m_btnPlanning1}) {
+        b->setEnabled(false);
+        b->setToolTip(b->toolTip() + QStringLiteral(" (pas encore disponible)"));
+    }
+    auto *toolBar = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_btnCalcul, m_btnDetails, navigator, m_btnOk, m_btnCancel,
+                                                       m_btnPlan, m_btnPlanning1, m_btnPrint, m_btnMenu})
+        toolBar->addWidget(w);
+    toolBar->addStretch();
+    toolBar->addWidget(m_btnClose);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(contract);
+    left->addWidget(car);
+    left->addWidget(rates);
+    left->addStretch();
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 3);
+    body->addWidget(totals, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(toolBar);
+    layout->addLayout(body, 1);
+
+    buildMenus();
+
+    setTabOrder(m_edDateCTR, m_btnFindClient);
+    setTabOrder(m_btnFindClient, m_btnChauf1);
+    setTabOrder(m_btnChauf1, m_btnChauf2);
+    setTabOrder(m_btnChauf2, m_edDateD);
+    setTabOrder(m_edDateD, m_edHreD);
+    setTabOrder(m_edHreD, m_edDateF);
+    setTabOrder(m_edDateF, m_edHreF);
+    setTabOrder(m_edHreF, m_edNote);
+    setTabOrder(m_edNote, m_btnFindCar);
+    setTabOrder(m_btnFindCar, m_edKmDep);
+    setTabOrder(m_edKmDep, m_edKmAr);
+    setTabOrder(m_edKmAr, m_edTarif);
+    setTabOrder(m_edTarif, m_edTva);
+    setTabOrder(m_edTva, m_edDomage);
+    setTabOrder(m_edDomage, m_edRemise);
+    setTabOrder(m_edRemise, m_edAvance);
+    setTabOrder(m_edAvance, m_edCaution);
+    setTabOrder(m_edCaution, m_cmbMP);
+    setTabOrder(m_cmbMP, m_edRefMp);
+
+    watchFields({m_edNumCtr, m_edDateCTR, m_edClient, m_edChauf1, m_edChauf2, m_edDateD, m_edHreD, m_edDateF, m_edHreF,
+                 m_edNote, m_edCarId, m_edKmDep, m_edKmAr, m_edKmSup, m_edPxKmSup, m_edTarif, m_edTva, m_edDomage,
+                 m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
+    enableWhenModified({m_btnOk, m_btnCancel});
+    enterMovesOn({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNote, m_edKmDep, m_edKmAr, m_edTarif,
+                  m_edTva, m_edDomage, m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
+
+    connect(m_edDateD, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
+    connect(m_edDateF, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
+    connect(m_edHreD, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
+    connect(m_edHreF, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
+
+    connect(m_btnOk, &QPushButton::clicked, this, &TfrmContrat::btnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmContrat::btnCancelClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &TfrmContrat::btnCloseClick);
+    connect(m_btnCalcul, &QPushButton::clicked, this, &TfrmContrat::btnCalculClick);
+    connect(m_btnDetails, &QPushButton::clicked, this, &TfrmContrat::btnDetailsClick);
+    connect(m_btnFindRsrv, &QPushButton::clicked, this, &TfrmContrat::btnFindRsrvClick);
+    connect(m_btnFindClient, &QPushButton::clicked, this, &TfrmContrat::btnFindClientClick);
+    connect(m_btnChauf1, &QPushButton::clicked, this, &TfrmContrat::btnChauf1Click);
+    connect(m_btnChauf2, &QPushButton::clicked, this, &TfrmContrat::btnChauf2Click);
+    connect(m_btnFindCar, &QPushButton::clicked, this, &TfrmContrat::btnFindCarClick);
+    connect(m_btnPrior, &QToolButton::clicked, this, &TfrmContrat::navigatePrior);
+    connect(m_btnNext, &QToolButton::clicked, this, &TfrmContrat::navigateNext);
+    connect(m_btnPrint, &QPushButton::clicked, this,
+            [this] { m_popMnPrint->popup(m_btnPrint->mapToGlobal(QPoint(0, m_btnPrint->height()))); });
+    connect(m_btnMenu, &QPushButton::clicked, this,
+            [this] { m_popMnCtr->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height()))); });
+}
+
+void TfrmContrat::buildMenus()
+{
+    // Documents not built yet stay visible but disabled.
+    const auto addPrintEntries = [this](QMenu *menu, const QString &prefix, const QString &sheetCaption) {
+        const auto entry = [&](const QString &caption, const char *name) {
+            QAction *a = menu->addAction(caption);
+            a->setObjectName(prefix + QLatin1String(name));
+            a->setEnabled(false);
+            a->setToolTip(NotYet);
+            return a;
+        };
+        entry(QStringLiteral("Réservation"), "Reservation");
+        entry(QStringLiteral("Contrat de location"), "Contrat");
+        entry(QStringLiteral("Contrat de location - Verso"), "Verso");
+        entry(sheetCaption, "Fiche");
+        menu->addSeparator();
+        QAction *invoice = entry(QStringLiteral("Facture"), "Facture");
+        invoice->setEnabled(true);
+        invoice->setToolTip(QString());
+        connect(invoice, &QAction::triggered, this, &TfrmContrat::btnFactClick);
+        entry(QStringLiteral("Imprimer un Bon"), "Bon");
+        entry(QStringLiteral("Le détail du prix"), "Detail");
+        menu->addSeparator();
+        entry(QStringLiteral("Contrat vierge"), "Vierge");
+        menu->setToolTipsVisible(true);
+    };
+    m_popMnPrint = new QMenu(this);
+    m_popMnPrint->setObjectName(QStringLiteral("PopMnPrint"));
+    addPrintEntries(m_popMnPrint, QStringLiteral("mnPrint"), QStringLiteral("Fiche de descriptive"));
+
+    m_popMnCtr = new QMenu(this);
+    m_popMnCtr->setObjectName(QStringLiteral("PopMnCtr"));
+    const auto action = [this](const QString &caption, const char *name, void (TfrmContrat::*slot)()) {
+        QAction *a = m_popMnCtr->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QAction *ok = action(QStringLiteral("Valider"), "mnValider", &TfrmContrat::btnOkClick);
+    QAction *cancel = action(QStringLiteral("Annuler"), "mnAnnuler", &TfrmContrat::btnCancelClick);
+    connect(this, &EntryScreen::modifiedChanged, ok, &QAction::setEnabled);
+    connect(this, &EntryScreen::modifiedChanged, cancel, &QAction::setEnabled);
+    m_popMnCtr->addSeparator();
+    QAction *planning = m_popMnCtr->addAction(QStringLiteral("Voir le Planning"));
+    planning->setObjectName(QStringLiteral("mnPlanning"));
+    planning->setEnabled(false);
+    action(QStringLiteral("Choisir un Véhicule"), "mnChoixVehicule", &TfrmContrat::btnFindCarClick);
+    action(QStringLiteral("Choisir un Client"), "mnChoixClient", &TfrmContrat::btnFindClientClick);
+    m_popMnCtr->addSeparator();
+    action(QStringLiteral("Calculer"), "mnCalculer", &TfrmContrat::btnCalculClick);
+    action(QStringLiteral("Voir les détails"), "mnDetails", &TfrmContrat::btnDetailsClick);
+    m_popMnCtr->addSeparator();
+    QMenu *print = m_popMnCtr->addMenu(QStringLiteral("Imprimer"));
+    print->setObjectName(QStringLiteral("mnImprimer"));
+    addPrintEntries(print, QStringLiteral("mnCtrPrint"), QStringLiteral("Fiche Technique Descriptive"));
+    m_popMnCtr->addSeparator();
+    action(QStringLiteral("Fermer"), "mnFermer", &TfrmContrat::btnCloseClick);
+}
+
+void TfrmContrat::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_popMnCtr->popup(event->globalPos());
+}
+
+void TfrmContrat::FormShow()
+{
+    m_workYear = Shared::workYear();
+    m_btnPrior->setEnabled(bool(Navigate));
+    m_btnNext->setEnabled(bool(Navigate));
+    LoadRecord(RecordKey);
+}
+
+void TfrmContrat::LoadRecord(const QString &key)
+{
+    LoadScope loading(this);
+    const QDate today = Clock::today();
+    m_values = Rentals::ContractAmounts();
+    m_values.Tva = CompanyParameters().Tva;
+    m_values.TarifKmSup = CompanyParameters().PxKmSup;
+    m_statement = PriceStatement();
+    CurrentCar() = CarRecord();
+
+    m_edNumCtr->clear();
+    m_edDateCTR->setDate(today);
+    m_edClient->clear();
+    m_lClient->clear();
+    for (QLineEdit *e : {m_edChauf1, m_edChauf2, m_edCarId, m_edNote, m_edRefMp})
+        e->clear();
+    for (QLabel *l : {m_lChauf1, m_lChauf2, m_lCar})
+        l->clear();
+    m_edDateD->setDate(today);
+    m_edHreD->setTime(QTime(8, 0));
+    m_edDateF->setDate(today.addDays(1));
+    m_edHreF->setTime(QTime(8, 0));
+    m_edNbDays->setText(QStringLiteral("1"));
+    m_edNbHre->setText(QStringLiteral("0"));
+    for (QLineEdit *e : {m_edKmDep, m_edKmAr, m_edKmMax, m_edKmSup})
+        e->setText(QStringLiteral("0"));
+    m_edPxKmSup->setValue(m_values.TarifKmSup);
+    m_cmbMP->setCurrentIndex(0);
+    m_edTarif->setValue(Money());
+    m_edAvance->setValue(Money());
+    m_edTva->setValue(m_values.Tva);
+    for (MoneyEdit *e : {m_edRemise, m_edCaution, m_edDomage})
+        e->setValue(Money());
+
+    if (!key.isEmpty()) {
+        const QSqlDatabase db = RentDb::database();
+        Rentals::Contract c;
+        bool found = false;
+        QString error;
+        if (!Rentals::loadContract(db, key, &c, &found, &error))
+            ShowError(error);
+        if (found) {
+            m_values = c.amounts;
+            m_edNumCtr->setText(key);
+            m_edDateCTR->setDate(c.date);
+            m_edClient->setText(c.client);
+            m_lClient->setText(LookupClientName(db, c.client));
+            m_edChauf1->setText(c.driver1);
+            m_edChauf2->setText(c.driver2);
+            m_lChauf1->setText(LookupDriverName(c.driver1));
+            m_lChauf2->setText(LookupDriverName(c.driver2));
+            ShowCar(c.car);
+            m_edDateD->setDate(c.dateD);
+            m_edHreD->setTime(c.timeD);
+            m_edDateF->setDate(c.dateF);
+            m_edHreF->setTime(c.timeF);
+            m_edKmDep->setText(QString::number(c.amounts.KmDp));
+            m_edKmAr->setText(QString::number(c.amounts.KmAr));
+            m_edKmSup->setText(QString::number(c.amounts.KmSup));
+            m_edPxKmSup->setValue(m_values.TarifKmSup);
+            m_edTarif->setValue(m_values.Tarif);
+            m_edAvance->setValue(m_values.Avance);
+            m_edTva->setValue(m_values.Tva);
+            m_edRemise->setValue(m_values.Remise);
+            m_edCaution->setValue(m_values.Caution);
+            m_edDomage->setValue(m_values.Domage);
+            m_edNote->setText(c.notes);
+            m_cmbMP->setCurrentIndex(c.paymentMode >= 0 && c.paymentMode < m_cmbMP->count() ? c.paymentMode : -1);
+            m_edRefMp->setText(c.reference);
+            ComputePrice();
+        }
+    }
+    showStatement();
+}
+
+void TfrmContrat::showDuration()
+{
+    const RentalSpan span = RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
+    m_edNbDays->setText(QString::number(span.days));
+    m_edNbHre->setText(span.hoursText());
+}
+
+void TfrmContrat::ShowCar(const QString &code)
+{
+    LoadCurrentCar(RentDb::database(), code);
+    const CarRecord &car = CurrentCar();
+    m_edCarId->setText(car.CODE);
+    m_lCar->setText(Rentals::carLabel(car.DESIG, car.IMMAT));
+    m_edKmMax->setText(QString::number(car.KM));
+}
+
+Rentals::Contract TfrmContrat::contractOnScreen() const
+{
+    Rentals::Contract c;
+    c.number = RecordKey;
+    c.date = m_edDateCTR->date();
+    c.client = m_edClient->text();
+    c.driver1 = m_edChauf1->text();
+    c.driver2 = m_edChauf2->text();
+    c.car = m_edCarId->text();
+    c.dateD = m_edDateD->date();
+    c.timeD = m_edHreD->time();
+    c.dateF = m_edDateF->date();
+    c.timeF = m_edHreF->time();
+    c.amounts = m_values;
+    c.paymentMode = m_cmbMP->currentIndex();
+    c.reference = m_edRefMp->text();
+    c.notes = m_edNote->text();
+    return c;
+}
+
+Rentals::AmountTexts TfrmContrat::amountTexts() const
+{
+    return {m_edKmDep->text(),  m_edKmAr->text(),   m_edKmSup->text(),   m_edPxKmSup->text(), m_edTarif->text(),
+            m_edTva->text(),    m_edRemise->text(), m_edAvance->text(), m_edCaution->text(), m_edDomage->text()};
+}
+
+bool TfrmContrat::ValidateAmounts()
+{
+    if (const auto error = Rentals::ValidateAmounts(amountTexts(), &m_values)) {
+        showFieldError(*error);
+        return false;
+    }
+    return true;
+}
+
+void TfrmContrat::ComputePrice()
+{
+    showDuration();
+    m_statement = Rentals::contractPrice(contractOnScreen(), CurrentCar().KM);
+    m_edKmSup->setText(QString::number(m_statement.KmSup));
+    showStatement();
+}
+
+void TfrmContrat::showStatement()
+{
+    m_lNumCtr->setText(m_edNumCtr->text());
+    m_lClient1->setText(m_lClient->text());
+    const QMap<QString, QString> texts = Rentals::statementTexts(m_statement);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        if (QLabel *label = m_panel.value(it.key()))
+            label->setText(it.value());
+}
+
+void TfrmContrat::btnCalculClick()
+{
+    if (ValidateAmounts())
+        ComputePrice();
+}
+
+void TfrmContrat::btnOkClick()
+{
+    if (!m_btnOk->isEnabled())
+        return;
+    runSave([this] { save(); });
+}
+
+void TfrmContrat::save()
+{
+    Rentals::ContractInput in;
+    in.ownNumber = m_edNumCtr->text();
+    in.client = m_edClient->text();
+    in.driver1 = m_edChauf1->text();
+    in.car = m_edCarId->text();
+    for (TypedFieldEdit *field :
+         std::initializer_list<TypedFieldEdit *>{m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF}) {
+        const QString problem = field->problem();
+        if (!problem.isEmpty()) {
+            in.periodFieldProblem = FieldError{problem, field->objectName()};
+            break;
+        }
+    }
+    in.dateD = m_edDateD->date();
+    in.timeD = m_edHreD->time();
+    in.dateF = m_edDateF->date();
+    in.timeF = m_edHreF->time();
+
+    const QSqlDatabase db = RentDb::database();
+    std::optional<FieldError> problem;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        problem = Rentals::checkContract(db, in);
+    }
+    if (problem)
+        return showFieldError(*problem);
+    if (!ValidateAmounts())
+        return;
+    if (m_cmbMP->currentIndex() < 0)
+        return showFieldError({QStringLiteral("Le mode de paiement est manquant !"), QStringLiteral("cmbMP")});
+
+    if (prompt().confirm(QStringLiteral("Enregistrer le contrat ?"))) {
+        QString number;
+        QString error;
+        if (!Rentals::saveContract(db, contractOnScreen(), m_workYear, &number, &error)) {
+            if (!error.isEmpty())
+                ShowError(error);
+            return;
+        }
+        RecordKey = number;
+    }
+    LoadRecord(RecordKey);
+}
+
+void TfrmContrat::btnCancelClick()
+{
+    LoadRecord(RecordKey);
+}
+
+void TfrmContrat::btnCloseClick()
+{
+    reject();
+}
+
+void TfrmContrat::btnDetailsClick()
+{
+    TfrmDetCtr details(this);
+    details.fill(m_edNumCtr->text(), m_lClient->text(), m_statement);
+    ExecModal(&details);
+}
+
+void TfrmContrat::btnFindRsrvClick()
+{
+    TfrmListReserv picker(this);
+    picker.PickMode = true;
+    ExecModal(&picker);
+    if (picker.PickedCode.isEmpty())
+        return;
+    // The contract takes the reservation's place: saved under its number, in state "C".
+    RecordKey = picker.PickedCode;
+    LoadRecord(RecordKey);
+    FillDrivers();
+}
+
+void TfrmContrat::btnFindClientClick()
+{
+    TfrmListClient picker(this);
+    picker.PickMode = true;
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    const QSqlDatabase db = RentDb::database();
+    if (picker.PickedIdPiece != QLatin1String("0") && !ClientHasDrivers(picker.PickedCode))
+        ShowError(QStringLiteral("Ce client n'a pas de permis de conduire ni de chauffeur !"));
+    bool listed = false;
+    QString error;
+    if (!Rentals::clientIsBlackListed(db, picker.PickedCode, &listed, &error))
+        ShowError(error);
+    else if (listed)
+        prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
+    m_edClient->setText(picker.PickedCode);
+    m_lClient->setText(picker.PickedName);
+    FillDrivers();
+}
+
+bool TfrmContrat::ClientHasDrivers(const QString &code) const
+{
+    bool has = false;
+    QString error;
+    if (!Rentals::clientHasDrivers(RentDb::database(), code, &has, &error))
+        ShowError(error);
+    return has;
+}
+
+void TfrmContrat::FillDrivers()
+{
+    Rentals::DriverPair drivers;
+    QString error;
+    if (!Rentals::clientDrivers(RentDb::database(), m_edClient->text(), &drivers, &error)) {
+        ShowError(error);
+        return;
+    }
+    // Drivers of a client chosen before never stay behind.
+    m_edChauf1->setText(drivers.code1);
+    m_lChauf1->setText(drivers.name1);
+    m_edChauf2->setText(drivers.code2);
+    m_lChauf2->setText(drivers.name2);
+}
+
+QString TfrmContrat::LookupDriverName(const QString &code) const
+{
+    return Rentals::driverName(RentDb::database(), m_edClient->text(), code);
+}
+
+void TfrmContrat::btnChauf1Click()
+{
+    TfrmListDriver picker(this);
+    picker.PickMode = true;
+    picker.ClientCode = m_edClient->text();
+    picker.ClientName = m_lClient->text();
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    m_edChauf1->setText(picker.PickedCode);
+    m_lChauf1->setText(picker.PickedName);
+}
+
+void TfrmContrat::btnChauf2Click()
+{
+    if (m_edChauf1->text().isEmpty())
+        return ShowFieldError(QStringLiteral("Il faut d'abord choisir le 1er chauffeur !"), m_btnChauf1);
+    m_edChauf2->clear();
+    m_lChauf2->clear();
+    TfrmListDriver picker(this);
+    picker.PickMode = true;
+    picker.ClientCode = m_edClient->text();
+    picker.ClientName = m_lClient->text();
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    if (picker.PickedCode == m_edChauf1->text())
+        return ShowFieldError(QStringLiteral("Vous avez choisi le même chauffeur !"), m_btnChauf2);
+    m_edChauf2->setText(picker.PickedCode);
+    m_lChauf2->setText(picker.PickedName);
+}
+
+void TfrmContrat::btnFindCarClick()
+{
+    TfrmListCars picker(this);
+    picker.PickMode = true;
+    if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
+        return;
+    ShowCar(picker.PickedCode);
+    m_edTarif->setValue(CurrentCar().TARIF);
+}
+
+void TfrmContrat::btnFactClick()
+{
+    prompt().information(NotYet);
+}
+
+void TfrmContrat::navigate(int step)
+{
+    if (!Navigate)
+        return;
+    const QString key = Navigate(step);
+    if (key.isEmpty())
+        return;
+    RecordKey = key;
+    LoadRecord(RecordKey);
+}
+
+void TfrmContrat::navigatePrior()
+{
+    navigate(-1);
+}
+
+void TfrmContrat::navigateNext()
+{
+    navigate(+1);
+}
