@@ -56,10 +56,11 @@ private:
         else
             m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT) VALUES (?, 'R', ?)"), {num, client});
     }
-    void upgradeFctr()
+    // A table file from before the drivers were added to rental records.
+    void removeDriverColumns()
     {
-        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
-        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_1"));
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_2"));
     }
     int count(const QString &sql, const QVariantList &values = {}) const { return m_db->scalar(sql, values).toInt(); }
 
@@ -536,9 +537,9 @@ private slots:
         addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("A"));
         addDriver(QStringLiteral("0001"), QStringLiteral("03"), QStringLiteral("B"));
         if (upgraded) {
-            upgradeFctr();
             addRental(QStringLiteral("0001"), rentalClient, d1, d2, true);
         } else {
+            removeDriverColumns();
             addRental(QStringLiteral("0001"), rentalClient);
         }
         PromptRecorder prompts;

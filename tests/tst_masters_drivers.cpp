@@ -315,8 +315,6 @@ private slots:
         QFETCH(QString, d1);
         QFETCH(QString, d2);
         QFETCH(bool, blocked);
-        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
-        m_db->exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
         m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES ('0001', 'C', ?, ?, ?)"),
                    {rentalClient, d1, d2});
         addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("A"));

@@ -98,8 +98,6 @@ private slots:
     {
         TestDatabase db;
         PromptRecorder prompts;
-        db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
-        db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
         fillTables(db.db(), 20);
         db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("03"), QStringLiteral("04")});
         db.exec(QStringLiteral("DROP INDEX FCTR.iClient"));

@@ -30,8 +30,6 @@ QString archiveIn(const QString &dir)
 // Small data in every table, FCTR upgraded with its two driver fields.
 void fillSmallData(const TestDatabase &db)
 {
-    db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_1 CHAR(2)"));
-    db.exec(QStringLiteral("ALTER TABLE FCTR ADD DRIVER_2 CHAR(2)"));
     fillTables(db.db(), 6);
     db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("01"), QStringLiteral("02")});
 }

@@ -145,6 +145,34 @@ private slots:
         QCOMPARE(q.value(3).toString(), QStringLiteral("02"));
     }
 
+    // The rental record's drivers: present on a new table, added to an older one that
+    // matches its description otherwise, its rows getting empty codes.
+    void addsTheDriverColumnsToRentalRecords()
+    {
+        QTemporaryDir dir;
+        const Schema::Table *fctr = Schema::findTable(QStringLiteral("FCTR"));
+        QVERIFY(checkStructure(dir.path(), {*fctr}).ok());
+        const QString path = dir.filePath(QStringLiteral("FCTR.DB"));
+        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23), (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
+        {
+            ScopedConnection c(path);
+            QVERIFY(run(c.database(), QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_1")));
+            QVERIFY(run(c.database(), QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_2")));
+            QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCTR (NumCTR, Client) VALUES ('0001', '0007')")));
+        }
+        const StructureCheckReport report = checkStructure(dir.path(), {*fctr});
+        QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
+        QVERIFY(report.restructured.isEmpty());
+        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23), (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
+        ScopedConnection c(path, true);
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT Client, DRIVER_1, DRIVER_2 FROM FCTR")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("0007"));
+        QVERIFY(!q.value(1).isNull() && q.value(1).toString().isEmpty());
+        QVERIFY(!q.value(2).isNull() && q.value(2).toString().isEmpty());
+    }
+
     void anIndexAddedToTheDescriptorIsBuiltOnAnExistingTable()
     {
         // A rental file written before the start-date index existed.

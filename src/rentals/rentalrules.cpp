@@ -3,6 +3,9 @@
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 constexpr qint64 MsPerHour = 3600 * 1000;
@@ -46,6 +49,19 @@ int ChargedDays(const RentalSpan &span)
 QString RentalNumber(const QSqlDatabase &db)
 {
     return NextCode(db, QStringLiteral("FCTR"), QStringLiteral("NUMCTR"), 4);
+}
+
+bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM FCTR WHERE NUMCTR = :NUMCTR"));
+    q.bindValue(QStringLiteral(":NUMCTR"), number);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *exists = q.next();
+    return true;
 }
 
 QString PaymentModeText(const QString &mode)

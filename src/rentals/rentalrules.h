@@ -31,6 +31,9 @@ int ChargedDays(const RentalSpan &span);
 // number can be given; the caller then abandons its save.
 QString RentalNumber(const QSqlDatabase &db);
 
+// Whether a rental record of that number exists (numbers are unique over every year and state).
+bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error);
+
 // Text of a payment mode ("0" "Espèces", "1" "Chèque", "2" "Virement", "3" "Terme");
 // any other value reads as "Terme".
 QString PaymentModeText(const QString &mode);

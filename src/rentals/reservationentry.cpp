@@ -1,6 +1,7 @@
 #include "reservationentry.h"
 
 #include "availability.h"
+#include "contractentry.h"
 #include "core/recordhelpers.h"
 #include "rentalrules.h"
 #include "store/recordmapper.h"
@@ -18,19 +19,6 @@ const QString Fctr = QStringLiteral("FCTR");
 bool readAmount(const QString &text, Money *amount)
 {
     return Money::parse(NumericText(text), amount) && !amount->isNegative();
-}
-
-bool rowExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM FCTR WHERE NUMCTR = :NUMCTR"));
-    q.bindValue(QStringLiteral(":NUMCTR"), number);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *exists = q.next();
-    return true;
 }
 
 bool insertQuickClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
@@ -94,23 +82,21 @@ QString noAdvanceQuestion()
 bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
                      QString *error)
 {
-    Record key;
-    key.setText(QStringLiteral("NumCTR"), number);
-    Record row;
-    if (!Records::loadRecord(db, Fctr, key, &row, found, error))
+    Contract stored;
+    if (!loadContract(db, number, &stored, found, error))
         return false;
     if (!*found)
         return true;
     Reservation r;
-    r.number = row.text(QStringLiteral("NumCTR"));
-    r.clientCode = row.text(QStringLiteral("Client"));
-    r.car = row.text(QStringLiteral("Car"));
-    r.dateD = row.date(QStringLiteral("DateD_Ctr"));
-    r.timeD = row.time(QStringLiteral("HreD_Ctr"));
-    r.dateF = row.date(QStringLiteral("DateF_Ctr"));
-    r.timeF = row.time(QStringLiteral("HreF_Ctr"));
-    r.rate = row.money(QStringLiteral("Tarif"));
-    r.advance = row.money(QStringLiteral("Avance"));
+    r.number = stored.number;
+    r.clientCode = stored.client;
+    r.car = stored.car;
+    r.dateD = stored.dateD;
+    r.timeD = stored.timeD;
+    r.dateF = stored.dateF;
+    r.timeF = stored.timeF;
+    r.rate = stored.amounts.Tarif;
+    r.advance = stored.amounts.Avance;
     *reservation = r;
     return true;
 }
@@ -133,7 +119,7 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
             return false;
     }
     bool exists = false;
-    if (!rowExists(db, result.number, &exists, error))
+    if (!RentalRecordExists(db, result.number, &exists, error))
         return false;
 
     if (result.clientCode.isEmpty()) {

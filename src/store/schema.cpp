@@ -233,6 +233,12 @@ const QVector<Table> &tables()
         QString error;
         parse(descriptorLines(), &t, &error);
         Q_ASSERT(error.isEmpty());
+        // The rental record's two drivers came after the descriptor was fixed; they stay out of
+        // it so that stored descriptors and archives keep matching.
+        for (Table &table : t)
+            if (table.name == QLatin1String("FCTR"))
+                table.addedColumns = {{QStringLiteral("DRIVER_1"), QStringLiteral("CHAR(2)")},
+                                      {QStringLiteral("DRIVER_2"), QStringLiteral("CHAR(2)")}};
         return t;
     }();
     return parsed;

@@ -28,11 +28,19 @@ struct Index {
     bool caseInsensitive = false;
 };
 
+// A column added to a table after its creation, outside the descriptor (FCTR's drivers).
+struct AddedColumn {
+    QString name;
+    QString declared; // SQL type, "CHAR(2)"
+};
+
 struct Table {
     QString fileName; // as written in the descriptor: "FCTR.DB", "FENTRETIEN.db"
     QString name;     // base name: "FCTR"
     QVector<Field> fields;
     QVector<Index> indexes;
+    // Columns the table carries after the described ones; the structure check adds them.
+    QVector<AddedColumn> addedColumns;
 
     int fieldIndex(const QString &fieldName) const; // -1 when absent, case ignored
 };

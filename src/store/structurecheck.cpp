@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 QString quoted(const QString &identifier)
@@ -187,6 +189,39 @@ bool createTable(QSqlDatabase db, const Schema::Table &table, QString *error)
     return true;
 }
 
+// Adds the table's added columns it lacks, existing rows getting an empty text.
+bool addMissingColumns(QSqlDatabase db, const Schema::Table &table, QString *error)
+{
+    if (table.addedColumns.isEmpty())
+        return true;
+    QVector<ExistingColumn> columns;
+    if (!readColumns(db, table.name, &columns, error))
+        return false;
+    QStringList statements;
+    for (const Schema::AddedColumn &added : table.addedColumns) {
+        const bool present = std::any_of(columns.cbegin(), columns.cend(), [&](const ExistingColumn &c) {
+            return c.name.compare(added.name, Qt::CaseInsensitive) == 0;
+        });
+        if (present)
+            continue;
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table.name), quoted(added.name), added.declared)
+                   << QStringLiteral("UPDATE %1 SET %2 = ''").arg(quoted(table.name), quoted(added.name));
+    }
+    if (statements.isEmpty())
+        return true;
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (!runAll(db, statements, error) || !db.commit()) {
+        if (error->isEmpty())
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 bool restructure(QSqlDatabase db, const Schema::Table &table, QString *error)
 {
     QVector<ExistingColumn> columns;
@@ -326,18 +361,20 @@ StructureCheckReport checkStructure(const QString &directory, const QVector<Sche
                 report.created << table.name;
             else
                 report.failures << table.fileName + QStringLiteral(" : ") + error;
-            continue;
+        } else {
+            bool ok = false;
+            if (!matches(db, table, &error, &ok)) {
+                report.failures << table.fileName + QStringLiteral(" : ") + error;
+                continue;
+            }
+            if (!ok) {
+                if (restructure(db, table, &error))
+                    report.restructured << table.name;
+                else
+                    report.failures << table.fileName + QStringLiteral(" : ") + error;
+            }
         }
-        bool ok = false;
-        if (!matches(db, table, &error, &ok)) {
-            report.failures << table.fileName + QStringLiteral(" : ") + error;
-            continue;
-        }
-        if (ok)
-            continue;
-        if (restructure(db, table, &error))
-            report.restructured << table.name;
-        else
+        if (error.isEmpty() && !addMissingColumns(db, table, &error))
             report.failures << table.fileName + QStringLiteral(" : ") + error;
     }
     return report;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/fielderror.h"
+#include "core/money.h"
+#include "pricing.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTime>
+#include <QMap>
+
+#include <optional>
+
+// The rules and the storage of the contract screen.
+namespace Rentals {
+
+// The amounts the contract screen works with, read by ValidateAmounts or loaded.
+struct ContractAmounts
+{
+    qint64 KmDp = 0;
+    qint64 KmAr = 0;
+    qint64 KmSup = 0;
+    Money TarifKmSup;
+    Money Tarif;
+    Money Tva;
+    Money Remise;
+    Money Avance;
+    Money Caution;
+    Money Domage;
+};
+
+// One rental record as the contract screen shows and saves it.
+struct Contract
+{
+    QString number;
+    QDate date;
+    QString client;
+    QString driver1, driver2;
+    QString car;
+    QDate dateD, dateF;
+    QTime timeD, timeF;
+    ContractAmounts amounts;
+    int paymentMode = 0;
+    QString reference;
+    QString notes;
+};
+
+// The numeric fields' texts, as typed.
+struct AmountTexts
+{
+    QString kmDep, kmAr, kmSup, pxKmSup, tarif, tva, remise, avance, caution, domage;
+};
+
+// Reads the ten numeric fields in order into *amounts, each value stored as soon as it is
+// read; the first that is unreadable or out of its range stops with its message and field.
+// Kilometres and the price of an extra kilometre count in whole units (cut towards zero).
+std::optional<FieldError> ValidateAmounts(const AmountTexts &texts, ContractAmounts *amounts);
+
+// What "Valider" checks before the amounts.
+struct ContractInput
+{
+    QString ownNumber; // the number on screen
+    QString client;
+    QString driver1;
+    QString car;
+    std::optional<FieldError> periodFieldProblem;
+    QDate dateD, dateF;
+    QTime timeD, timeF;
+};
+
+// Client, first driver, car, period, then the car's availability against its reservations
+// and its contracts. A database error comes back as the engine's message with no field.
+std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractInput &in);
+
+// The record of that number, by its number alone, whatever its year and state.
+bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error);
+
+// Saves the record in state "C" in one transaction, found by its number alone (a new number
+// from the rental sequence when it has none; an earlier year's record keeps its year). On
+// success *number holds the number saved under. On failure nothing is written and *error
+// holds the engine's message, or is empty when the code generator has shown its own.
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error);
+
+// The price of the contract from its amounts, period, payment mode and car allowance.
+PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance);
+
+// The client's first two drivers (code order); empty codes for those the client lacks.
+struct DriverPair
+{
+    QString code1, name1, code2, name2;
+};
+bool clientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *drivers, QString *error);
+bool clientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error);
+// The name of that driver of the client, "-" when there is none.
+QString driverName(const QSqlDatabase &db, const QString &client, const QString &driver);
+
+// The car label of the contract: designation and plate joined by " - ", at most 48 characters.
+QString carLabel(const QString &designation, const QString &plate);
+
+// The duration line of the payment voucher: "3 jours  et 00 heure".
+QString voucherDurationText(const QString &days, const QString &hours);
+
+// The texts of the statement's labels, by label name: "lNbDays", "lTarif", "lHT", "lKmSup",
+// "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet", "lTVA", "lTmb", "lTTC", "lAvance",
+// "lCaution", "lAPayer". Discount, advance and deposit show as negative amounts.
+QMap<QString, QString> statementTexts(const PriceStatement &statement);
+
+} // namespace Rentals
