@@ -318,6 +318,25 @@ private slots:
                                    : (QStringList{"0004", "0003", "0005", "0002", "0001"}));
     }
 
+    // The grid loads lazily, so its statement is still open when the delete commits.
+    void deleteWhileTheListIsPartlyLoaded()
+    {
+        for (int i = 100; i < 700; ++i)
+            addRental(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0001"), QStringLiteral("001"),
+                      March1, March31);
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::Yes);
+        TfrmListReserv list;
+        list.show();
+        QVERIFY(list.grid()->listModel()->canFetchMore());
+        list.grid()->goToRow(3);
+        const QString number = list.grid()->currentText(QStringLiteral("NUMCTR"));
+        child<QToolButton>(&list, "btnDelete")->click();
+        QCOMPARE(prompts.entries().size(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = ?"), {number}).toInt(), 0);
+        QCOMPARE(list.grid()->listModel()->recordCount(), 604);
+    }
+
     void menuEntriesActLikeTheirButtons()
     {
         PromptRecorder prompts;

@@ -84,7 +84,7 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
                             QStyle::SP_FileIcon);
     m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
                             QStyle::SP_DialogCloseButton);
-    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_TitleBarMenuButton);
+    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
 
     m_edDateD = periodPicker(this, "edDateD");
     m_edDateF = periodPicker(this, "edDateF");
