@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(read.integer(QStringLiteral("KmDp")), 123456);
         QCOMPARE(read.text(QStringLiteral("Etat")), QStringLiteral("C"));
         QVERIFY(read.text(QStringLiteral("NB")).isEmpty());
-        // Every descriptor field is read, nothing else.
-        QCOMPARE(read.columns().size(), 23);
+        // Every descriptor field is read, and the two driver columns the table carries after them.
+        QCOMPARE(read.columns().size(), 25);
+        QVERIFY(read.contains(QStringLiteral("driver_2")));
 
         key.setText(QStringLiteral("NumCtr"), QStringLiteral("999999"));
         read.setText(QStringLiteral("Etat"), QStringLiteral("untouched"));
