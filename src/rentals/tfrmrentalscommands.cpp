@@ -1,5 +1,6 @@
 #include "tfrmrentalscommands.h"
 
+#include "tfrmlistcontrat.h"
 #include "tfrmlistreserv.h"
 #include "tfrmreservation.h"
 #include "widgets/widgetmodal.h"
@@ -15,6 +16,10 @@ void add(ScreenCommandMap *commands)
     });
     commands->emplace(ScreenCommand::ListReserve, [](QWidget *parent) {
         TfrmListReserv screen(parent);
+        ExecModal(&screen);
+    });
+    commands->emplace(ScreenCommand::Contrat, [](QWidget *parent) {
+        TfrmListContrat screen(parent);
         ExecModal(&screen);
     });
 }

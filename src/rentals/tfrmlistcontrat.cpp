@@ -1,0 +1,419 @@
+#include "tfrmlistcontrat.h"
+
+#include "contractlist.h"
+#include "core/prompt.h"
+#include "core/recordhelpers.h"
+#include "core/sqlvalues.h"
+#include "rentaldeletion.h"
+#include "store/rentdb.h"
+#include "tfrmcontrat.h"
+#include "widgets/widgetmodal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NotYetAvailable = QStringLiteral("Ce document n'est pas encore disponible.");
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
+                        QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QAction *unavailableEntry(QObject *parent, const char *name, const QString &text)
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(false);
+    action->setToolTip(NotYetAvailable);
+    return action;
+}
+
+} // namespace
+
+TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new ContractListModel(this))
+{
+    setObjectName(QStringLiteral("frmListContrat"));
+    setWindowTitle(QStringLiteral("Contrats de location"));
+    resize(1010, 600);
+
+    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Nouveau"), QStringLiteral("Nouveau contrat"),
+                          QStyle::SP_FileDialogNewFolder);
+    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
+                            QStyle::SP_FileDialogDetailedView);
+    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStringLiteral("Supprimer l'enregistrement"),
+                             QStyle::SP_TrashIcon);
+    m_btnFind = toolButton(this, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher un numéro"),
+                           QStyle::SP_FileDialogContentsView);
+    m_btnFact = toolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("La facture n'est pas encore disponible."),
+                           QStyle::SP_FileDialogListView);
+    m_btnFact->setEnabled(false);
+    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStyle::SP_FileIcon);
+    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
+                           QStyle::SP_TitleBarUnshadeButton);
+    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
+                            QStyle::SP_DialogCloseButton);
+
+    auto *bar = new QHBoxLayout;
+    for (QToolButton *b : {m_btnAdd, m_btnModif, m_btnDelete, m_btnFind, m_btnFact, m_btnPrint})
+        bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(m_btnMenu);
+    bar->addWidget(m_btnClose);
+
+    // The period probe, as designed: 11/02/2020 08:00 at both ends until changed.
+    const QDate designedDate(2020, 2, 11);
+    const QTime designedTime(8, 0);
+    auto datePicker = [this, designedDate](const char *name) {
+        auto *picker = new QDateEdit(designedDate, this);
+        picker->setObjectName(QLatin1String(name));
+        picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        picker->setCalendarPopup(true);
+        picker->calendarWidget()->setLocale(QLocale(QLocale::French, QLocale::France));
+        picker->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+        return picker;
+    };
+    auto timePicker = [this, designedTime](const char *name) {
+        auto *picker = new QTimeEdit(designedTime, this);
+        picker->setObjectName(QLatin1String(name));
+        picker->setDisplayFormat(QStringLiteral("HH:mm"));
+        return picker;
+    };
+    m_edDateD = datePicker("edDateD");
+    m_edHreD = timePicker("edHreD");
+    m_edDateF = datePicker("edDateF");
+    m_edHreF = timePicker("edHreF");
+    m_Button1 = new QPushButton(QStringLiteral("Button1"), this);
+    m_Button1->setObjectName(QStringLiteral("Button1"));
+    m_Button1->setAutoDefault(false);
+    m_Edit1 = new QLineEdit(this);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_Edit1->setReadOnly(true);
+    m_Edit2 = new QLineEdit(this);
+    m_Edit2->setObjectName(QStringLiteral("Edit2"));
+
+    auto *probeBar = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_Button1, m_Edit1, m_Edit2})
+        probeBar->addWidget(w);
+    probeBar->addStretch();
+
+    m_grdCtr = new QTableView(this);
+    m_grdCtr->setObjectName(QStringLiteral("grdCtr"));
+    m_grdCtr->setModel(m_model);
+    m_grdCtr->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grdCtr->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grdCtr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grdCtr->setWordWrap(false);
+    m_grdCtr->setTabKeyNavigation(false);
+    m_grdCtr->verticalHeader()->setVisible(false);
+    m_grdCtr->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grdCtr->verticalHeader()->setDefaultSectionSize(m_grdCtr->fontMetrics().height() + 6);
+    m_grdCtr->horizontalHeader()->setSectionsClickable(true);
+    m_grdCtr->horizontalHeader()->setHighlightSections(false);
+    m_grdCtr->horizontalHeader()->setStretchLastSection(true);
+    const int widths[ContractListModel::ColumnCount] = {75, 85, 210, 160, 85, 95, 85, 95, 100};
+    for (int c = 0; c < ContractListModel::ColumnCount; ++c)
+        m_grdCtr->setColumnWidth(c, widths[c]);
+    m_grdCtr->viewport()->installEventFilter(this);
+
+    m_stBar = new QStatusBar(this);
+    m_stBar->setObjectName(QStringLiteral("stBar"));
+    m_stBar->setSizeGripEnabled(false);
+    m_stPanel1 = new QLabel(this);
+    m_stPanel1->setObjectName(QStringLiteral("stPanel1"));
+    m_stBar->addWidget(m_stPanel1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(probeBar);
+    layout->addWidget(m_grdCtr, 1);
+    layout->addWidget(m_stBar);
+
+    // The printed documents are not written yet: their entries say so instead of doing nothing.
+    QAction *prnReserv = unavailableEntry(this, "mnPrnReserv", QStringLiteral("Réservation"));
+    QAction *prnContrat = unavailableEntry(this, "mnPrnContrat", QStringLiteral("Contrat de location"));
+    QAction *prnVerso = unavailableEntry(this, "mnPrnVerso", QStringLiteral("Contrat de location - verso"));
+    QAction *prnFiche = unavailableEntry(this, "mnPrnFiche", QStringLiteral("Fiche de descriptive"));
+
+    m_pmPrint = new QMenu(this);
+    m_pmPrint->setObjectName(QStringLiteral("pmPrint"));
+    m_pmPrint->setToolTipsVisible(true);
+    m_pmPrint->addActions({prnReserv, prnContrat, prnVerso, prnFiche});
+
+    m_pmMenu = new QMenu(this);
+    m_pmMenu->setObjectName(QStringLiteral("pmMenu"));
+    m_pmMenu->setToolTipsVisible(true);
+    m_mnNew = menuEntry(m_pmMenu, "mnNew", QStringLiteral("Nouveau "));
+    m_mnDelete = menuEntry(m_pmMenu, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    m_mnModif = menuEntry(m_pmMenu, "mnModif", QStringLiteral("Modifier les informations"));
+    m_pmMenu->addSeparator();
+    m_mnFact = menuEntry(m_pmMenu, "mnFact", QStringLiteral("Facture"));
+    m_mnFact->setEnabled(false);
+    m_mnFact->setToolTip(m_btnFact->toolTip());
+    m_pmMenu->addSeparator();
+    m_mnFind = menuEntry(m_pmMenu, "mnFind", QStringLiteral("Chercher"));
+    m_pmMenu->addSeparator();
+    m_pmMenuPrint = m_pmMenu->addMenu(QStringLiteral("Imprimer ..."));
+    m_pmMenuPrint->setObjectName(QStringLiteral("pmMenuPrint"));
+    m_pmMenuPrint->setToolTipsVisible(true);
+    m_pmMenuPrint->addAction(prnReserv);
+    m_pmMenuPrint->addSeparator();
+    m_pmMenuPrint->addActions({prnContrat, prnVerso, prnFiche});
+    m_pmMenu->addSeparator();
+    m_mnClose = menuEntry(m_pmMenu, "mnClose", QStringLiteral("Fermer"));
+
+    connect(m_btnAdd, &QToolButton::clicked, this, &TfrmListContrat::btnAddClick);
+    connect(m_btnModif, &QToolButton::clicked, this, &TfrmListContrat::btnModifClick);
+    connect(m_btnDelete, &QToolButton::clicked, this, &TfrmListContrat::btnDeleteClick);
+    connect(m_btnFind, &QToolButton::clicked, this, &TfrmListContrat::btnFindClick);
+    connect(m_btnPrint, &QToolButton::clicked, this, &TfrmListContrat::btnPrintClick);
+    connect(m_btnMenu, &QToolButton::clicked, this, &TfrmListContrat::btnMenuClick);
+    connect(m_btnClose, &QToolButton::clicked, this, &TfrmListContrat::btnCloseClick);
+    connect(m_Button1, &QPushButton::clicked, this, &TfrmListContrat::Button1Click);
+    connect(m_mnNew, &QAction::triggered, this, &TfrmListContrat::btnAddClick);
+    connect(m_mnDelete, &QAction::triggered, this, &TfrmListContrat::btnDeleteClick);
+    connect(m_mnModif, &QAction::triggered, this, &TfrmListContrat::btnModifClick);
+    connect(m_mnFind, &QAction::triggered, this, &TfrmListContrat::btnFindClick);
+    connect(m_mnClose, &QAction::triggered, this, &TfrmListContrat::btnCloseClick);
+    connect(m_grdCtr->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmListContrat::grdCtrTitleClick);
+    connect(m_grdCtr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmListContrat::showCurrentStart);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmListContrat::showCurrentStart);
+}
+
+void TfrmListContrat::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmListContrat::FormShow()
+{
+    m_model->setDatabase(RentDb::database());
+    RunQuery();
+    m_grdCtr->setFocus();
+}
+
+void TfrmListContrat::RunQuery()
+{
+    m_model->listAll();
+    ReloadList(QString());
+}
+
+void TfrmListContrat::ReloadList(const QString &key)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_grdCtr->setUpdatesEnabled(false);
+    QString error;
+    const bool opened = m_model->open(&error);
+    const int row = key.isEmpty() ? -1 : m_model->rowOfKey(key);
+    goToRow(row < 0 ? 0 : row, row >= 0);
+    m_grdCtr->setUpdatesEnabled(true);
+    updateButtons();
+    m_stPanel1->setText(QString::number(m_model->recordCount()) + QStringLiteral(" Client(s)"));
+    QApplication::restoreOverrideCursor();
+    if (!opened)
+        ShowError(error);
+}
+
+void TfrmListContrat::goToRow(int row, bool centre)
+{
+    if (row < 0 || row >= m_model->recordCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_grdCtr->selectionModel()->setCurrentIndex(index,
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grdCtr->scrollTo(index, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+}
+
+int TfrmListContrat::currentRow() const
+{
+    const QModelIndex index = m_grdCtr->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+QString TfrmListContrat::currentKey() const
+{
+    return m_model->keyAt(currentRow());
+}
+
+QString TfrmListContrat::navigate(int step)
+{
+    const int row = currentRow() + step;
+    if (currentRow() < 0 || row < 0 || row >= m_model->recordCount())
+        return {};
+    goToRow(row);
+    return m_model->keyAt(row);
+}
+
+void TfrmListContrat::updateButtons()
+{
+    const bool rows = m_model->recordCount() > 0;
+    m_btnDelete->setEnabled(rows);
+    m_btnModif->setEnabled(rows);
+    m_mnDelete->setEnabled(rows);
+    m_mnModif->setEnabled(rows);
+}
+
+void TfrmListContrat::showCurrentStart()
+{
+    const int row = currentRow();
+    const QDate date = SqlValues::toDate(m_model->value(row, QStringLiteral("DATED_CTR")));
+    const QTime time = SqlValues::toTime(m_model->value(row, QStringLiteral("HRED_CTR")));
+    QString text;
+    if (date.isValid())
+        text = date.toString(QStringLiteral("dd/MM/yyyy"));
+    if (time.isValid())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + time.toString(QStringLiteral("HH:mm"));
+    m_Edit1->setText(text);
+}
+
+void TfrmListContrat::btnAddClick()
+{
+    TfrmContrat screen(this);
+    screen.RecordKey.clear();
+    ExecModal(&screen);
+    ReloadList(screen.RecordKey);
+}
+
+void TfrmListContrat::btnModifClick()
+{
+    if (m_model->recordCount() == 0)
+        return;
+    TfrmContrat screen(this);
+    screen.RecordKey = currentKey();
+    screen.Navigate = [this](int step) { return navigate(step); };
+    ExecModal(&screen);
+    // The screen's navigator may have moved the row: the list stays where it was left.
+    ReloadList(currentKey());
+}
+
+void TfrmListContrat::btnDeleteClick()
+{
+    if (m_model->recordCount() == 0 || currentRow() < 0)
+        return;
+    const QString number = currentKey();
+    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+        return;
+    QString error;
+    if (!DeleteRentalRecord(RentDb::database(), number, &error)) {
+        ShowError(error);
+        ReloadList(number);
+        return;
+    }
+    ReloadList(QString());
+}
+
+void TfrmListContrat::btnFindClick()
+{
+    QString text;
+    if (!prompt().input(QStringLiteral("Rechercher une Réservation"), QStringLiteral("Tapez le No de la réservation : "),
+                        &text))
+        return;
+    text = text.trimmed();
+    if (text.isEmpty())
+        return;
+    const QString number = PadLeft(text, QStringLiteral("0"), 4);
+    const int row = m_model->rowOfKey(number);
+    if (row < 0) {
+        ShowError(number + QStringLiteral(" : Ce No de réservation est introuvable ! "));
+        return;
+    }
+    goToRow(row, true);
+}
+
+void TfrmListContrat::btnPrintClick()
+{
+    m_pmPrint->popup(m_btnPrint->mapToGlobal(QPoint(0, m_btnPrint->height())));
+}
+
+void TfrmListContrat::btnMenuClick()
+{
+    m_pmMenu->popup(m_btnMenu->mapToGlobal(QPoint(0, m_btnMenu->height())));
+}
+
+void TfrmListContrat::btnCloseClick()
+{
+    reject();
+}
+
+void TfrmListContrat::Button1Click()
+{
+    const int row = currentRow();
+    ContractList::Probe probe;
+    probe.number = m_model->keyAt(row);
+    probe.car = SqlValues::toText(m_model->value(row, QStringLiteral("CAR")));
+    probe.dateD = m_edDateD->date();
+    probe.timeD = m_edHreD->time();
+    probe.dateF = m_edDateF->date();
+    probe.timeF = m_edHreF->time();
+    m_model->probe(probe);
+    ReloadList(QString());
+}
+
+void TfrmListContrat::grdCtrTitleClick(int column)
+{
+    if (!m_model->sortBy(ContractListModel::sortField(column)))
+        return;
+    ReloadList(QString());
+}
+
+void TfrmListContrat::grdCtrDblClick()
+{
+    // On an empty grid there is no row to modify: a new contract, as with "Nouveau".
+    if (m_model->recordCount() == 0)
+        btnAddClick();
+    else
+        btnModifClick();
+}
+
+bool TfrmListContrat::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grdCtr->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        grdCtrDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmListContrat::done(int result)
+{
+    m_model->release();
+    QDialog::done(result);
+}
