@@ -298,17 +298,6 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             }
     }
 
-    // The driver columns, as the contract screen adds them to an older table.
-    {
-        ScopedConnection connection(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")));
-        QSqlQuery alter(connection.database());
-        for (const QString &column : {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}) {
-            if (!alter.exec(QStringLiteral("ALTER TABLE FCTR ADD %1 CHAR(2)").arg(column))) {
-                result.error = QStringLiteral("FCTR.DB : ") + alter.lastError().text();
-                return result;
-            }
-        }
-    }
     {
         TableWriter ctr(dataDir, QStringLiteral("FCTR.DB"),
                         QStringLiteral("INSERT INTO FCTR (NumCTR, Annee, DateCtr, Etat, Client, Car, DateD_Ctr, HreD_Ctr, "
