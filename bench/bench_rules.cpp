@@ -8,6 +8,7 @@
 #include "core/recordhelpers.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
+#include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
@@ -155,6 +156,26 @@ void BM_SaveReservation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveReservation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Opening a contract on the contract screen: the record by its number, its car, its price.
+void BM_OpenContract(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    QRandomGenerator random(7);
+    int found = 0;
+    for (auto _ : state) {
+        const QString number = QStringLiteral("%1").arg(random.bounded(1, 400001), 6, 10, QLatin1Char('0'));
+        Rentals::Contract contract;
+        bool exists = false;
+        QString error;
+        Rentals::loadContract(db, number, &contract, &exists, &error);
+        LoadCurrentCar(db, contract.car);
+        benchmark::DoNotOptimize(Rentals::contractPrice(contract, CurrentCar().KM));
+        found += exists ? 1 : 0;
+    }
+    state.counters["found%"] = 100.0 * found / qMax<qint64>(1, state.iterations());
+}
+BENCHMARK(BM_OpenContract)->Unit(benchmark::kMillisecond);
 
 void BM_ComputePrice(benchmark::State &state)
 {

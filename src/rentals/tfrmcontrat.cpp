@@ -413,8 +413,10 @@ void TfrmContrat::buildMenus()
     };
     QAction *ok = action(QStringLiteral("Valider"), "mnValider", &TfrmContrat::btnOkClick);
     QAction *cancel = action(QStringLiteral("Annuler"), "mnAnnuler", &TfrmContrat::btnCancelClick);
-    connect(this, &EntryScreen::modifiedChanged, ok, &QAction::setEnabled);
-    connect(this, &EntryScreen::modifiedChanged, cancel, &QAction::setEnabled);
+    for (QAction *a : {ok, cancel}) {
+        a->setEnabled(isModified());
+        connect(this, &EntryScreen::modifiedChanged, a, &QAction::setEnabled);
+    }
     m_popMnCtr->addSeparator();
     QAction *planning = m_popMnCtr->addAction(QStringLiteral("Voir le Planning"));
     planning->setObjectName(QStringLiteral("mnPlanning"));
