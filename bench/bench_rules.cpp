@@ -9,6 +9,7 @@
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
 #include "rentals/contractentry.h"
+#include "rentals/invoicelines.h"
 #include "rentals/reservationentry.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
@@ -176,6 +177,33 @@ void BM_OpenContract(benchmark::State &state)
     state.counters["found%"] = 100.0 * found / qMax<qint64>(1, state.iterations());
 }
 BENCHMARK(BM_OpenContract)->Unit(benchmark::kMillisecond);
+
+// "Valider" then "Facture" on an existing contract: the saving transaction, then the
+// generation of its invoice lines (their own transaction), from the price just shown.
+void BM_SaveContractWithInvoice(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    QRandomGenerator random(11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = QStringLiteral("%1").arg(random.bounded(1, 400001), 6, 10, QLatin1Char('0'));
+        Rentals::Contract contract;
+        bool found = false;
+        QString error;
+        Rentals::loadContract(db, number, &contract, &found, &error);
+        LoadCurrentCar(db, contract.car);
+        const PriceStatement price = Rentals::contractPrice(contract, CurrentCar().KM);
+        state.ResumeTiming();
+        QString saved;
+        if (!Rentals::saveContract(db, contract, 2026, &saved, &error)
+            || !GenerateInvoiceLines(db, saved, price.NbDays, contract.amounts.Tarif, contract.amounts.Tva,
+                                     int(price.KmSup), contract.amounts.TarifKmSup, contract.amounts.Domage, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveContractWithInvoice)->Unit(benchmark::kMillisecond);
 
 void BM_ComputePrice(benchmark::State &state)
 {

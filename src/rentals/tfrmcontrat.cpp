@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
+#include "invoicelines.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
@@ -12,6 +13,7 @@
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "tfrmdetctr.h"
+#include "tfrmfact.h"
 #include "tfrmlistreserv.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetfielderror.h"
@@ -772,7 +774,28 @@ void TfrmContrat::btnFindCarClick()
 
 void TfrmContrat::btnFactClick()
 {
-    prompt().information(NotYet);
+    // Lines written under an empty number would belong to no contract.
+    const QString number = m_edNumCtr->text().trimmed();
+    if (number.isEmpty()) {
+        ShowError(QStringLiteral("Veuillez d'abord enregistrer le contrat !"));
+        return;
+    }
+    QString error;
+    if (!GenerateInvoiceLines(RentDb::database(), number, m_statement.NbDays, m_values.Tarif, m_values.Tva,
+                              int(m_statement.KmSup), m_values.TarifKmSup, m_values.Domage, &error)) {
+        ShowError(error);
+        return;
+    }
+    InvoiceHeader header;
+    header.number = number;
+    header.date = m_edDateCTR->date().toString(QStringLiteral("dd/MM/yyyy"));
+    header.client = m_lClient->text();
+    header.payment = m_cmbMP->currentText();
+    header.reference = m_edRefMp->text();
+    TfrmFact invoice(this);
+    invoice.RecordKey = number;
+    invoice.setHeader(header);
+    ExecModal(&invoice);
 }
 
 void TfrmContrat::navigate(int step)
