@@ -127,10 +127,10 @@ void BM_SaveReservation(benchmark::State &state)
         Rentals::ReservationInput in;
         in.clientName = r.clientName;
         in.car = r.car;
-        in.dateD = r.dateD;
-        in.dateF = r.dateF;
-        in.timeD = r.timeD;
-        in.timeF = r.timeF;
+        in.period.dateD = r.dateD;
+        in.period.dateF = r.dateF;
+        in.period.timeD = r.timeD;
+        in.period.timeF = r.timeF;
         in.advance = QStringLiteral("3 000.00");
         in.rate = QStringLiteral("4 500.00");
         if (Rentals::checkReservation(db, in)) {
