@@ -14,6 +14,7 @@
 #include "widgets/widgettimeedit.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,15 +28,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-T *child(QObject *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 QString text(QWidget *w, const char *name)
 {
