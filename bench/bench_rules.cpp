@@ -8,6 +8,8 @@
 #include "core/recordhelpers.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
+#include "rentals/contractentry.h"
+#include "rentals/invoicelines.h"
 #include "rentals/reservationentry.h"
 #include "store/rentdb.h"
 #include "core/sqlvalues.h"
@@ -125,10 +127,10 @@ void BM_SaveReservation(benchmark::State &state)
         Rentals::ReservationInput in;
         in.clientName = r.clientName;
         in.car = r.car;
-        in.dateD = r.dateD;
-        in.dateF = r.dateF;
-        in.timeD = r.timeD;
-        in.timeF = r.timeF;
+        in.period.dateD = r.dateD;
+        in.period.dateF = r.dateF;
+        in.period.timeD = r.timeD;
+        in.period.timeF = r.timeF;
         in.advance = QStringLiteral("3 000.00");
         in.rate = QStringLiteral("4 500.00");
         if (Rentals::checkReservation(db, in)) {
@@ -155,6 +157,53 @@ void BM_SaveReservation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveReservation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Opening a contract on the contract screen: the record by its number, its car, its price.
+void BM_OpenContract(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    QRandomGenerator random(7);
+    int found = 0;
+    for (auto _ : state) {
+        const QString number = QStringLiteral("%1").arg(random.bounded(1, 400001), 6, 10, QLatin1Char('0'));
+        Rentals::Contract contract;
+        bool exists = false;
+        QString error;
+        Rentals::loadContract(db, number, &contract, &exists, &error);
+        LoadCurrentCar(db, contract.car);
+        benchmark::DoNotOptimize(Rentals::contractPrice(contract, CurrentCar().KM));
+        found += exists ? 1 : 0;
+    }
+    state.counters["found%"] = 100.0 * found / qMax<qint64>(1, state.iterations());
+}
+BENCHMARK(BM_OpenContract)->Unit(benchmark::kMillisecond);
+
+// "Valider" then "Facture" on an existing contract: the saving transaction, then the
+// generation of its invoice lines (their own transaction), from the price just shown.
+void BM_SaveContractWithInvoice(benchmark::State &state)
+{
+    const QSqlDatabase db = RentDb::database();
+    QRandomGenerator random(11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = QStringLiteral("%1").arg(random.bounded(1, 400001), 6, 10, QLatin1Char('0'));
+        Rentals::Contract contract;
+        bool found = false;
+        QString error;
+        Rentals::loadContract(db, number, &contract, &found, &error);
+        LoadCurrentCar(db, contract.car);
+        const PriceStatement price = Rentals::contractPrice(contract, CurrentCar().KM);
+        state.ResumeTiming();
+        QString saved;
+        if (!Rentals::saveContract(db, contract, 2026, &saved, &error)
+            || !GenerateInvoiceLines(db, saved, price.NbDays, contract.amounts.Tarif, contract.amounts.Tva,
+                                     int(price.KmSup), contract.amounts.TarifKmSup, contract.amounts.Domage, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveContractWithInvoice)->Unit(benchmark::kMillisecond);
 
 void BM_ComputePrice(benchmark::State &state)
 {

@@ -14,6 +14,7 @@
 #include "widgets/widgettimeedit.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,15 +28,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-T *child(QObject *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 QString text(QWidget *w, const char *name)
 {
@@ -328,6 +320,41 @@ private slots:
         QCOMPARE(label(s.get(), "lNumCtr"), QStringLiteral("0010"));
         QCOMPARE(label(s.get(), "lHT"), QStringLiteral("13 500.00"));
         QVERIFY(!child<QPushButton>(s.get(), "btnOk")->isEnabled());
+    }
+
+    void invoiceFromTheScreen()
+    {
+        auto s = filledScreen();
+        PromptRecorder prompts;
+        click(s.get(), "btnCalcul");
+        QMetaObject::invokeMethod(s.get(), "btnFactClick");
+        QCOMPARE(prompts.entries(), QStringList{"error: Veuillez d'abord enregistrer le contrat !"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FFACT")), 0);
+
+        prompts.clear();
+        setText(s.get(), "edDomage", QStringLiteral("4000"));
+        setText(s.get(), "edRefMp", QStringLiteral("CPA 99"));
+        prompts.answer(Prompt::Answer::Yes);
+        click(s.get(), "btnOk");
+        QCOMPARE(s->RecordKey, QStringLiteral("0001"));
+        QStringList header;
+        setModalRunner([&](QDialog *d) {
+            d->show();
+            for (const char *name : {"edNumFCT", "edDateFct", "edClient", "edMP", "edRefFCT"})
+                header << child<QLineEdit>(d, name)->text();
+            return int(QDialog::Accepted);
+        });
+        QMetaObject::invokeMethod(s.get(), "btnFactClick");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer le contrat ?"});
+        QCOMPARE(header, (QStringList{"0001", "01/03/2024", "BENALI AHMED", "Chèque", "CPA 99"}));
+        // 3 billed days at 4 500, no excess kilometres, the damages last.
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT CODE, QTE, TOT FROM FFACT WHERE NUMCTR = '0001' ORDER BY CODE")));
+        QStringList lines;
+        while (q.next())
+            lines << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
+                         + q.value(2).toString();
+        QCOMPARE(lines, (QStringList{"01 30000 135000000", "03  40000000"}));
     }
 
     void answeringNoEmptiesANewContract()

@@ -30,7 +30,7 @@ struct AgencyDataResult {
 // Fills dataDir (created when missing; its tables created by the structure check) with a
 // deterministic agency for this seed: wilayas in FREF, cars, clients and their drivers,
 // rentals in both states (numbers "000001" up, in order of start; contracts name their
-// drivers in DRIVER_1/DRIVER_2, added as the contract screen adds them), the contracts'
+// drivers in DRIVER_1/DRIVER_2, the columns the structure check adds), the contracts'
 // invoice lines, expenses. Refuses a directory whose tables already hold rows.
 AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed,
                                     const AgencyDataSizes &sizes = AgencyDataSizes::large());

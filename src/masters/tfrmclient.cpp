@@ -2,6 +2,7 @@
 
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
@@ -38,16 +39,6 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper
     return e;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
 } // namespace
 
 TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
@@ -63,7 +54,7 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
     m_cmbVille = new QComboBox(this);
     m_cmbVille->setObjectName(QStringLiteral("cmbVille"));
     m_cmbVille->setMinimumWidth(200);
-    m_btnWil = button(this, "btnWil", QStringLiteral("..."), QStringLiteral("Mise à jour des wilayas"));
+    m_btnWil = newButton(this, "btnWil", QStringLiteral("..."), QStringLiteral("Mise à jour des wilayas"));
     m_btnWil->setFixedWidth(32);
     m_edTel = lineEdit(this, "edTel", 20, false);
     m_cmbPiece = new QComboBox(this);
@@ -106,10 +97,10 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
 
     m_grdDriver = new MasterGrid(this);
     m_grdDriver->setObjectName(QStringLiteral("grdDriver"));
-    m_btnAddDrv = button(this, "btnAddDrv", QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau chauffeur"));
-    m_btnModifDrv = button(this, "btnModifDrv", QStringLiteral("Modifier"),
+    m_btnAddDrv = newButton(this, "btnAddDrv", QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau chauffeur"));
+    m_btnModifDrv = newButton(this, "btnModifDrv", QStringLiteral("Modifier"),
                            QStringLiteral("Modifier les infos du chauffeur sélectionné"));
-    m_btnDelDrv = button(this, "btnDelDrv", QStringLiteral("Enlever"), QStringLiteral("Enlever le chauffeur sélectionné"));
+    m_btnDelDrv = newButton(this, "btnDelDrv", QStringLiteral("Enlever"), QStringLiteral("Enlever le chauffeur sélectionné"));
     auto *drivers = new QGroupBox(QStringLiteral("Chauffeurs"), this);
     auto *drvButtons = new QVBoxLayout;
     drvButtons->addWidget(m_btnAddDrv);
@@ -120,9 +111,9 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
     drvLayout->addWidget(m_grdDriver, 1);
     drvLayout->addLayout(drvButtons);
 
-    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
-    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
-    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+    m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOk);

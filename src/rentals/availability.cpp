@@ -2,6 +2,7 @@
 
 #include "core/sqlvalues.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -64,4 +65,28 @@ bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ow
         return true;
     }
     return false;
+}
+
+std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, const QString &ownNumber,
+                                                     const QString &car, const RentalPeriod &period,
+                                                     const QString &reservedMessage)
+{
+    if (period.fieldProblem)
+        return period.fieldProblem;
+    const QString focus = QStringLiteral("edDateD");
+    if (QDateTime(period.dateD, period.timeD) > QDateTime(period.dateF, period.timeF))
+        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"), focus};
+    const std::pair<QString, QString> bookings[] = {
+        {QStringLiteral("R"), reservedMessage},
+        {QStringLiteral("C"), QStringLiteral("Le véhicule est loué pour cette période !")}};
+    for (const auto &[state, message] : bookings) {
+        QString error;
+        const bool booked = CarIsBooked(db, state, ownNumber, car, period.dateD, period.dateF, period.timeD,
+                                        period.timeF, &error);
+        if (!error.isEmpty())
+            return FieldError{error, QString()};
+        if (booked)
+            return FieldError{message, focus};
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTime>
 
+#include "core/fielderror.h"
+
+#include <optional>
+
 // True when the car already has a rental record of that state (exactly "R" or "C") whose
 // period overlaps the requested one, bounds included: a stored rental touching the
 // request, lying inside it or holding it all clashes. The record numbered ownNumber is
@@ -15,3 +19,18 @@
 bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ownNumber, const QString &car,
                  const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF,
                  QString *error = nullptr);
+
+// The period check the entry screens share before they save: the first date or time field
+// that cannot be read, a return before the departure (equal moments pass), then the car's
+// reservations (refused with reservedMessage) and its contracts ("Le véhicule est loué pour
+// cette période !"). Focus on the start date; an engine error comes back as its message with
+// no field.
+struct RentalPeriod
+{
+    std::optional<FieldError> fieldProblem;
+    QDate dateD, dateF;
+    QTime timeD, timeF;
+};
+std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, const QString &ownNumber,
+                                                     const QString &car, const RentalPeriod &period,
+                                                     const QString &reservedMessage);

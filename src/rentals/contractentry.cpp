@@ -1,6 +1,5 @@
 #include "contractentry.h"
 
-#include "availability.h"
 #include "core/recordhelpers.h"
 #include "rentalrules.h"
 #include "store/recordmapper.h"
@@ -78,26 +77,8 @@ std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractIn
         return FieldError{QStringLiteral("Veuillez choisir un chauffeur SVP !"), QStringLiteral("edChauf1")};
     if (in.car.isEmpty())
         return FieldError{QStringLiteral("Le véhicule à louer est manquant !"), QStringLiteral("edCarId")};
-    if (in.periodFieldProblem)
-        return in.periodFieldProblem;
-    if (QDateTime(in.dateD, in.timeD) > QDateTime(in.dateF, in.timeF))
-        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"),
-                          QStringLiteral("edDateD")};
-    const struct {
-        const char *state;
-        const char *message;
-    } bookings[] = {{"R", "Le véhicule n'est pas disponible pour cette période !"},
-                    {"C", "Le véhicule est loué pour cette période !"}};
-    for (const auto &booking : bookings) {
-        QString error;
-        const bool booked = CarIsBooked(db, QLatin1String(booking.state), in.ownNumber, in.car, in.dateD, in.dateF,
-                                        in.timeD, in.timeF, &error);
-        if (!error.isEmpty())
-            return FieldError{error, QString()};
-        if (booked)
-            return FieldError{QString::fromUtf8(booking.message), QStringLiteral("edDateD")};
-    }
-    return std::nullopt;
+    return CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period,
+                                      QStringLiteral("Le véhicule n'est pas disponible pour cette période !"));
 }
 
 bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "availability.h"
 #include "core/fielderror.h"
 #include "core/money.h"
 #include "pricing.h"
@@ -64,9 +65,7 @@ struct ContractInput
     QString client;
     QString driver1;
     QString car;
-    std::optional<FieldError> periodFieldProblem;
-    QDate dateD, dateF;
-    QTime timeD, timeF;
+    RentalPeriod period;
 };
 
 // Client, first driver, car, period, then the car's availability against its reservations

@@ -1,6 +1,5 @@
 #include "reservationentry.h"
 
-#include "availability.h"
 #include "contractentry.h"
 #include "core/recordhelpers.h"
 #include "rentalrules.h"
@@ -43,26 +42,9 @@ std::optional<FieldError> checkReservation(const QSqlDatabase &db, const Reserva
         return FieldError{QStringLiteral("Le nom du Client est manquant !"), QStringLiteral("edClient")};
     if (in.car.isEmpty())
         return FieldError{QStringLiteral("Le véhicule à réserver est manquant !"), QStringLiteral("edCarId")};
-    if (in.periodFieldProblem)
-        return in.periodFieldProblem;
-    if (QDateTime(in.dateD, in.timeD) > QDateTime(in.dateF, in.timeF))
-        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"),
-                          QStringLiteral("edDateD")};
-
-    const struct {
-        const char *state;
-        const char *message;
-    } bookings[] = {{"R", "Le véhicule est réservé pour cette période !"},
-                    {"C", "Le véhicule est loué pour cette période !"}};
-    for (const auto &booking : bookings) {
-        QString error;
-        const bool booked = CarIsBooked(db, QLatin1String(booking.state), in.ownNumber, in.car, in.dateD, in.dateF,
-                                        in.timeD, in.timeF, &error);
-        if (!error.isEmpty())
-            return FieldError{error, QString()};
-        if (booked)
-            return FieldError{QString::fromUtf8(booking.message), QStringLiteral("edDateD")};
-    }
+    if (auto problem = CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period,
+                                                  QStringLiteral("Le véhicule est réservé pour cette période !")))
+        return problem;
 
     ReservationAmounts read;
     if (!readAmount(in.advance, &read.advance))

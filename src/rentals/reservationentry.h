@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fielderror.h"
+#include "availability.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -32,10 +33,7 @@ struct ReservationInput
     QString ownNumber;
     QString clientName;
     QString car;
-    // The first date or time field whose text cannot be read (message and field), if any.
-    std::optional<FieldError> periodFieldProblem;
-    QDate dateD, dateF;
-    QTime timeD, timeF;
+    RentalPeriod period;
     QString advance;
     QString rate;
 };

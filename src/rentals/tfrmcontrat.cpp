@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
+#include "invoicelines.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
@@ -12,7 +13,10 @@
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "tfrmdetctr.h"
+#include "tfrmfact.h"
 #include "tfrmlistreserv.h"
+#include "widgetrentalperiod.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetmodal.h"
@@ -37,22 +41,9 @@
 
 namespace {
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly, int maxLength = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (readOnly) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
-}
-
 QLineEdit *kilometreEdit(QWidget *parent, const char *name, bool readOnly)
 {
-    auto *e = lineEdit(parent, name, readOnly, 9);
+    QLineEdit *e = readOnly ? newReadOnlyEdit(parent, name, 9) : newLineEdit(parent, name, 9);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*$")), e));
     e->setMaximumWidth(110);
@@ -71,31 +62,11 @@ MoneyEdit *moneyEdit(QWidget *parent, const char *name, bool readOnly = false)
     return e;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
 QPushButton *pickButton(QWidget *parent, const char *name, const QString &hint)
 {
-    QPushButton *b = button(parent, name, QStringLiteral("..."), hint);
+    QPushButton *b = newButton(parent, name, QStringLiteral("..."), hint);
     b->setFixedWidth(32);
     return b;
-}
-
-QLabel *nameLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    QFont bold = l->font();
-    bold.setBold(true);
-    l->setFont(bold);
-    return l;
 }
 
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
@@ -118,22 +89,22 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     setWindowTitle(QStringLiteral("Contrat"));
 
     // Contract
-    m_edNumCtr = lineEdit(this, "edNumCtr", true);
+    m_edNumCtr = newReadOnlyEdit(this, "edNumCtr");
     m_edNumCtr->setMaximumWidth(90);
     m_btnFindRsrv = pickButton(this, "btnFindRsrv", QStringLiteral("Sélectionner une réservation"));
     m_edDateCTR = new DateEdit(this, QStringLiteral("edDateCTR"));
     m_edDateCTR->setAllowEmpty(false);
-    m_edClient = lineEdit(this, "edClient", true);
+    m_edClient = newReadOnlyEdit(this, "edClient");
     m_edClient->setMaximumWidth(70);
-    m_lClient = nameLabel(this, "lClient");
+    m_lClient = newNameLabel(this, "lClient");
     m_btnFindClient = pickButton(this, "btnFindClient", QStringLiteral("Sélectionner un client"));
-    m_edChauf1 = lineEdit(this, "edChauf1", true);
+    m_edChauf1 = newReadOnlyEdit(this, "edChauf1");
     m_edChauf1->setMaximumWidth(70);
-    m_lChauf1 = nameLabel(this, "lChauf1");
+    m_lChauf1 = newNameLabel(this, "lChauf1");
     m_btnChauf1 = pickButton(this, "btnChauf1", QStringLiteral("Sélectionner le 1er chauffeur"));
-    m_edChauf2 = lineEdit(this, "edChauf2", true);
+    m_edChauf2 = newReadOnlyEdit(this, "edChauf2");
     m_edChauf2->setMaximumWidth(70);
-    m_lChauf2 = nameLabel(this, "lChauf2");
+    m_lChauf2 = newNameLabel(this, "lChauf2");
     m_btnChauf2 = pickButton(this, "btnChauf2", QStringLiteral("Sélectionner le 2ème chauffeur"));
     m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
     m_edHreD = new TimeEdit(this);
@@ -145,13 +116,13 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
         e->setAllowEmpty(false);
     for (TimeEdit *e : {m_edHreD, m_edHreF})
         e->setMaximumWidth(80);
-    m_edNbDays = lineEdit(this, "edNbDays", true);
-    m_edNbHre = lineEdit(this, "edNbHre", true);
+    m_edNbDays = newReadOnlyEdit(this, "edNbDays");
+    m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
         e->setMaximumWidth(50);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_edNote = lineEdit(this, "edNote", false, 150);
+    m_edNote = newLineEdit(this, "edNote", 150);
 
     auto *contract = new QGroupBox(QStringLiteral("Contrat"), this);
     auto *cg = new QGridLayout(contract);
@@ -187,9 +158,9 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     cg->addWidget(m_edNote, r++, 1);
 
     // Car
-    m_edCarId = lineEdit(this, "edCarId", true);
+    m_edCarId = newReadOnlyEdit(this, "edCarId");
     m_edCarId->setMaximumWidth(60);
-    m_lCar = nameLabel(this, "lCar");
+    m_lCar = newNameLabel(this, "lCar");
     m_btnFindCar = pickButton(this, "btnFindCar", QStringLiteral("Sélectionner un véhicule"));
     m_edKmDep = kilometreEdit(this, "edKmDep", false);
     m_edKmAr = kilometreEdit(this, "edKmAr", false);
@@ -222,7 +193,7 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     m_cmbMP->setObjectName(QStringLiteral("cmbMP"));
     for (const char *mode : {"0", "1", "2", "3"})
         m_cmbMP->addItem(PaymentModeText(QLatin1String(mode)));
-    m_edRefMp = lineEdit(this, "edRefMp", false, 20);
+    m_edRefMp = newLineEdit(this, "edRefMp", 20);
     auto *rates = new QGroupBox(QStringLiteral("Tarif"), this);
     auto *tg = new QGridLayout(rates);
     const struct {
@@ -242,8 +213,8 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     auto *totals = new QGroupBox(QStringLiteral("Totaux"), this);
     totals->setObjectName(QStringLiteral("grpTotaux"));
     auto *pg = new QGridLayout(totals);
-    m_lNumCtr = nameLabel(this, "lNumCtr");
-    m_lClient1 = nameLabel(this, "lClient1");
+    m_lNumCtr = newNameLabel(this, "lNumCtr");
+    m_lClient1 = newNameLabel(this, "lClient1");
     pg->addWidget(new QLabel(QStringLiteral("Contrat n° : "), totals), 0, 0);
     pg->addWidget(m_lNumCtr, 0, 1);
     pg->addWidget(m_lClient1, 1, 0, 1, 2);
@@ -274,8 +245,8 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     pg->setRowStretch(line, 1);
 
     // Tool bar
-    m_btnCalcul = button(this, "btnCalcul", QStringLiteral("Calculer"));
-    m_btnDetails = button(this, "btnDetails", QStringLiteral("Détails"));
+    m_btnCalcul = newButton(this, "btnCalcul", QStringLiteral("Calculer"));
+    m_btnDetails = newButton(this, "btnDetails", QStringLiteral("Détails"));
     auto *navigator = new QWidget(this);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_btnPrior = new QToolButton(navigator);
@@ -290,13 +261,13 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     nav->setContentsMargins(0, 0, 0, 0);
     nav->addWidget(m_btnPrior);
     nav->addWidget(m_btnNext);
-    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
-    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
-    m_btnPlan = button(this, "btnPlan", QStringLiteral("Planning"), QStringLiteral("Planning des réservations"));
-    m_btnPlanning1 = button(this, "btnPlanning1", QStringLiteral("Réserv."), QStringLiteral("Consultation des réservations"));
-    m_btnPrint = button(this, "btnPrint", QStringLiteral("Imprimer"));
-    m_btnMenu = button(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
-    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+    m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnPlan = newButton(this, "btnPlan", QStringLiteral("Planning"), QStringLiteral("Planning des réservations"));
+    m_btnPlanning1 = newButton(this, "btnPlanning1", QStringLiteral("Réserv."), QStringLiteral("Consultation des réservations"));
+    m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    m_btnMenu = newButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
+    m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
     // The planning screens come with their own subsystem.
     for (QPushButton *b : {m_btnPlan, m_btnPlanning1}) {
         b->setEnabled(false);
@@ -413,8 +384,10 @@ void TfrmContrat::buildMenus()
     };
     QAction *ok = action(QStringLiteral("Valider"), "mnValider", &TfrmContrat::btnOkClick);
     QAction *cancel = action(QStringLiteral("Annuler"), "mnAnnuler", &TfrmContrat::btnCancelClick);
-    connect(this, &EntryScreen::modifiedChanged, ok, &QAction::setEnabled);
-    connect(this, &EntryScreen::modifiedChanged, cancel, &QAction::setEnabled);
+    for (QAction *a : {ok, cancel}) {
+        a->setEnabled(isModified());
+        connect(this, &EntryScreen::modifiedChanged, a, &QAction::setEnabled);
+    }
     m_popMnCtr->addSeparator();
     QAction *planning = m_popMnCtr->addAction(QStringLiteral("Voir le Planning"));
     planning->setObjectName(QStringLiteral("mnPlanning"));
@@ -609,18 +582,7 @@ void TfrmContrat::save()
     in.client = m_edClient->text();
     in.driver1 = m_edChauf1->text();
     in.car = m_edCarId->text();
-    for (TypedFieldEdit *field :
-         std::initializer_list<TypedFieldEdit *>{m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF}) {
-        const QString problem = field->problem();
-        if (!problem.isEmpty()) {
-            in.periodFieldProblem = FieldError{problem, field->objectName()};
-            break;
-        }
-    }
-    in.dateD = m_edDateD->date();
-    in.timeD = m_edHreD->time();
-    in.dateF = m_edDateF->date();
-    in.timeF = m_edHreF->time();
+    in.period = readRentalPeriod({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
 
     const QSqlDatabase db = RentDb::database();
     std::optional<FieldError> problem;
@@ -770,7 +732,28 @@ void TfrmContrat::btnFindCarClick()
 
 void TfrmContrat::btnFactClick()
 {
-    prompt().information(NotYet);
+    // Lines written under an empty number would belong to no contract.
+    const QString number = m_edNumCtr->text().trimmed();
+    if (number.isEmpty()) {
+        ShowError(QStringLiteral("Veuillez d'abord enregistrer le contrat !"));
+        return;
+    }
+    QString error;
+    if (!GenerateInvoiceLines(RentDb::database(), number, m_statement.NbDays, m_values.Tarif, m_values.Tva,
+                              int(m_statement.KmSup), m_values.TarifKmSup, m_values.Domage, &error)) {
+        ShowError(error);
+        return;
+    }
+    InvoiceHeader header;
+    header.number = number;
+    header.date = m_edDateCTR->date().toString(QStringLiteral("dd/MM/yyyy"));
+    header.client = m_lClient->text();
+    header.payment = m_cmbMP->currentText();
+    header.reference = m_edRefMp->text();
+    TfrmFact invoice(this);
+    invoice.RecordKey = number;
+    invoice.setHeader(header);
+    ExecModal(&invoice);
 }
 
 void TfrmContrat::navigate(int step)

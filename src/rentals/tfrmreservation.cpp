@@ -11,6 +11,8 @@
 #include "rentalrules.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
+#include "widgetrentalperiod.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "widgets/widgetmodal.h"
@@ -29,46 +31,13 @@
 
 namespace {
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (readOnly) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
-}
-
 QLineEdit *amountEdit(QWidget *parent, const char *name)
 {
-    auto *e = lineEdit(parent, name, false);
+    QLineEdit *e = newLineEdit(parent, name, 20);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMaxLength(20);
     e->setMaximumWidth(140);
     installDecimalCommaRule(e);
     return e;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QLabel *nameLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setMinimumWidth(260);
-    QFont bold = l->font();
-    bold.setBold(true);
-    l->setFont(bold);
-    return l;
 }
 
 // Lets only digits (and editing keys) into a count field.
@@ -98,21 +67,23 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     setObjectName(QStringLiteral("frmReservation"));
     setWindowTitle(QStringLiteral("Réservation"));
 
-    m_edClient = lineEdit(this, "edClient", true);
+    m_edClient = newReadOnlyEdit(this, "edClient");
     m_edClient->setMaximumWidth(80);
-    m_btnFindClient = button(this, "btnFindClient", QStringLiteral("..."), QStringLiteral("Sélectionner un client"));
-    m_btnNewClient = button(this, "btnNewClient", QStringLiteral("+"), QStringLiteral("Ajouter un nouveau client"));
+    m_btnFindClient = newButton(this, "btnFindClient", QStringLiteral("..."), QStringLiteral("Sélectionner un client"));
+    m_btnNewClient = newButton(this, "btnNewClient", QStringLiteral("+"), QStringLiteral("Ajouter un nouveau client"));
     for (QPushButton *b : {m_btnFindClient, m_btnNewClient})
         b->setFixedWidth(32);
-    m_lNomClient = nameLabel(this, "lNomClient");
+    m_lNomClient = newNameLabel(this, "lNomClient");
+    m_lNomClient->setMinimumWidth(260);
     m_edAvance = amountEdit(this, "edAvance");
 
-    m_edCarId = lineEdit(this, "edCarId", true);
+    m_edCarId = newReadOnlyEdit(this, "edCarId");
     m_edCarId->setMaximumWidth(80);
-    m_btnFindCar = button(this, "btnFindCar", QStringLiteral("..."), QStringLiteral("Sélectionner un véhicule"));
+    m_btnFindCar = newButton(this, "btnFindCar", QStringLiteral("..."), QStringLiteral("Sélectionner un véhicule"));
     m_btnFindCar->setFixedWidth(32);
-    m_lCar = nameLabel(this, "lCar");
-    m_edImmat = lineEdit(this, "edImmat", true);
+    m_lCar = newNameLabel(this, "lCar");
+    m_lCar->setMinimumWidth(260);
+    m_edImmat = newReadOnlyEdit(this, "edImmat");
     m_edImmat->setMaximumWidth(160);
     m_edTarif = amountEdit(this, "edTarif");
 
@@ -126,21 +97,21 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
         e->setAllowEmpty(false);
     for (TimeEdit *e : {m_edHreD, m_edHreF})
         e->setMaximumWidth(80);
-    m_edNbDays = lineEdit(this, "edNbDays", false);
+    m_edNbDays = newLineEdit(this, "edNbDays");
     m_edNbDays->setMaxLength(3);
-    m_edNbHre = lineEdit(this, "edNbHre", true);
+    m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     m_edNbHre->setMaxLength(2);
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setMaximumWidth(60);
         e->installEventFilter(new DigitsOnly(e));
     }
-    m_btnPlanning = button(this, "btnPlanning", QStringLiteral("Planning"));
+    m_btnPlanning = newButton(this, "btnPlanning", QStringLiteral("Planning"));
 
-    m_btnPrint = button(this, "btnPrint", QStringLiteral("Imprimer"));
-    m_btnOk = button(this, "btnOk", QStringLiteral("Valider"));
-    m_btnCancel = button(this, "btnCancel", QStringLiteral("Annuler"));
-    m_btnClose = button(this, "btnClose", QStringLiteral("Fermer"));
+    m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
+    m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
+    m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
+    m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
 
     auto *client = new QGroupBox(QStringLiteral("Client"), this);
     auto *clientGrid = new QGridLayout(client);
@@ -359,17 +330,7 @@ void TfrmReservation::save()
     in.ownNumber = RecordKey;
     in.clientName = m_lNomClient->text();
     in.car = m_edCarId->text();
-    for (TypedFieldEdit *field : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF}) {
-        const QString problem = field->problem();
-        if (!problem.isEmpty()) {
-            in.periodFieldProblem = FieldError{problem, field->objectName()};
-            break;
-        }
-    }
-    in.dateD = m_edDateD->date();
-    in.timeD = m_edHreD->time();
-    in.dateF = m_edDateF->date();
-    in.timeF = m_edHreF->time();
+    in.period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
     in.advance = m_edAvance->text();
     in.rate = m_edTarif->text();
 
@@ -396,10 +357,10 @@ void TfrmReservation::save()
     reservation.clientCode = m_edClient->text();
     reservation.clientName = m_lNomClient->text();
     reservation.car = m_edCarId->text();
-    reservation.dateD = in.dateD;
-    reservation.dateF = in.dateF;
-    reservation.timeD = in.timeD;
-    reservation.timeF = in.timeF;
+    reservation.dateD = in.period.dateD;
+    reservation.dateF = in.period.dateF;
+    reservation.timeD = in.period.timeD;
+    reservation.timeF = in.period.timeF;
     reservation.rate = amounts.rate;
     reservation.advance = amounts.advance;
     Rentals::ReservationTerms terms;

@@ -172,14 +172,13 @@ bool runAll(QSqlDatabase db, const QStringList &statements, QString *error)
     return true;
 }
 
-bool createTable(QSqlDatabase db, const Schema::Table &table, QString *error)
+// All the statements or none of them.
+bool runInTransaction(QSqlDatabase db, const QStringList &statements, QString *error)
 {
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
     }
-    QStringList statements = createTableStatements(table, table.name);
-    statements += createIndexStatements(table, table.name);
     if (!runAll(db, statements, error) || !db.commit()) {
         if (error->isEmpty())
             *error = db.lastError().text();
@@ -187,6 +186,12 @@ bool createTable(QSqlDatabase db, const Schema::Table &table, QString *error)
         return false;
     }
     return true;
+}
+
+bool createTable(QSqlDatabase db, const Schema::Table &table, QString *error)
+{
+    return runInTransaction(db, createTableStatements(table, table.name) + createIndexStatements(table, table.name),
+                            error);
 }
 
 // Adds the table's added columns it lacks, existing rows getting an empty text.
@@ -207,19 +212,7 @@ bool addMissingColumns(QSqlDatabase db, const Schema::Table &table, QString *err
         statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table.name), quoted(added.name), added.declared)
                    << QStringLiteral("UPDATE %1 SET %2 = ''").arg(quoted(table.name), quoted(added.name));
     }
-    if (statements.isEmpty())
-        return true;
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    if (!runAll(db, statements, error) || !db.commit()) {
-        if (error->isEmpty())
-            *error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return statements.isEmpty() || runInTransaction(db, statements, error);
 }
 
 bool restructure(QSqlDatabase db, const Schema::Table &table, QString *error)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Controls as the entry screens build them, named for tests and scripted walks.
+
+// A button that Enter in a field never presses (Enter moves on in the entry screens).
+QPushButton *newButton(QWidget *parent, const char *name, const QString &text, const QString &hint = QString());
+// maxLength 0 keeps the toolkit's default.
+QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
+// Shown, never typed into nor tabbed through: codes filled by pickers, computed values.
+QLineEdit *newReadOnlyEdit(QWidget *parent, const char *name, int maxLength = 0);
+// The bold label beside a code that names it (client, car, driver).
+QLabel *newNameLabel(QWidget *parent, const char *name);
