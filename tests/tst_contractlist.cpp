@@ -4,10 +4,12 @@
 #include "promptrecorder.h"
 #include "rentals/contractlist.h"
 #include "rentals/tfrmcontrat.h"
+#include "rentals/tfrmfact.h"
 #include "rentals/tfrmlistcontrat.h"
 #include "rentals/tfrmrentalscommands.h"
 #include "store/orderedkeys.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -25,15 +28,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QStringList listed(const TfrmListContrat &list)
 {
@@ -118,9 +112,9 @@ private slots:
         QCOMPARE(list.windowTitle(), QStringLiteral("Contrats de location"));
         QCOMPARE(list.grid()->model()->rowCount(), 0);
         QCOMPARE(status(list), QStringLiteral("0 Client(s)"));
-        for (const char *name : {"btnModif", "btnDelete"})
+        for (const char *name : {"btnModif", "btnDelete", "btnFact"})
             QVERIFY2(!child<QToolButton>(&list, name)->isEnabled(), name);
-        for (const char *name : {"mnModif", "mnDelete"})
+        for (const char *name : {"mnModif", "mnDelete", "mnFact"})
             QVERIFY2(!child<QAction>(&list, name)->isEnabled(), name);
         QVERIFY(child<QToolButton>(&list, "btnAdd")->isEnabled());
         QVERIFY(child<QLineEdit>(&list, "Edit1")->text().isEmpty());
@@ -132,8 +126,10 @@ private slots:
         QCOMPARE(listed(list), QStringList{"0001"});
         QCOMPARE(list.currentKey(), QStringLiteral("0001"));
         QCOMPARE(status(list), QStringLiteral("1 Client(s)"));
-        QVERIFY(child<QToolButton>(&list, "btnModif")->isEnabled());
-        QVERIFY(child<QAction>(&list, "mnDelete")->isEnabled());
+        for (const char *name : {"btnModif", "btnDelete", "btnFact"})
+            QVERIFY2(child<QToolButton>(&list, name)->isEnabled(), name);
+        for (const char *name : {"mnModif", "mnDelete", "mnFact"})
+            QVERIFY2(child<QAction>(&list, name)->isEnabled(), name);
     }
 
     void rowsOrderTextsAndColours()
@@ -501,16 +497,50 @@ private slots:
         QVERIFY(!list.isVisible());
     }
 
-    // Until the invoice lines exist, "Facture" is shown but cannot be used.
-    void invoiceNotYetAvailable()
+    // "Facture" makes the current record's generated lines from its stored values and shows
+    // them with the record's header; the list itself stays as it was.
+    void invoiceOfTheCurrentRow()
     {
+        m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0003', '01', 'ANCIENNE', 1), "
+                                  "('0003', '04', 'CARBURANT', 25000000), ('0001', '03', 'AUTRE', 1)"));
         TfrmListContrat list;
         list.show();
-        auto *button = child<QToolButton>(&list, "btnFact");
-        QCOMPARE(button->text(), QStringLiteral("Facture"));
-        QVERIFY(!button->isEnabled());
-        QVERIFY(!button->toolTip().isEmpty());
-        QVERIFY(!child<QAction>(&list, "mnFact")->isEnabled());
+        list.grid()->selectRow(NewestFirst.indexOf("0003"));
+        QStringList seen;
+        setModalRunner([&](QDialog *d) {
+            auto *screen = qobject_cast<TfrmFact *>(d);
+            if (!screen)
+                return int(QDialog::Rejected);
+            d->show();
+            seen << screen->RecordKey;
+            for (const char *name : {"edNumFCT", "edDateFct", "edClient", "edMP", "edRefFCT"})
+                seen << child<QLineEdit>(d, name)->text();
+            if (seen.first() == QLatin1String("0003"))
+                addRental("0009", "C", "0001", "002", "2026-03-31", "2026-03-31 08:00", "2026-04-01 08:00", 0);
+            return int(QDialog::Rejected);
+        });
+        PromptRecorder prompts;
+        child<QToolButton>(&list, "btnFact")->click();
+        QVERIFY(prompts.entries().isEmpty());
+        QCOMPARE(seen, (QStringList{"0003", "0003", "01/03/2026", "ZERROUK", "Espèces", ""}));
+        // 3 days 8 hours: 4 billed days; 200 km driven, within the allowance; no damages.
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT NUMCTR, CODE, DESIG, QTE, TOT FROM FFACT ORDER BY NUMCTR, CODE")));
+        QStringList lines;
+        while (q.next())
+            lines << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString(), q.value(4).toString()}
+                         .join(QLatin1Char('|'));
+        QCOMPARE(lines, (QStringList{"0001|03|AUTRE||1", "0003|03|LOCATION DE VOITURE 4 JOUR(S)|40000|120000000",
+                                     "0003|04|CARBURANT||25000000"}));
+        QCOMPARE(listed(list), NewestFirst);
+        QCOMPARE(list.currentKey(), QStringLiteral("0003"));
+
+        // The menu entry does the same for the row it is on.
+        seen.clear();
+        list.grid()->selectRow(0);
+        child<QAction>(&list, "mnFact")->trigger();
+        QCOMPARE(seen.value(0), QStringLiteral("0005"));
     }
 
     void mainWindowCommandOpensTheList()

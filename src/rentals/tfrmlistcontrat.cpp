@@ -4,9 +4,11 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sqlvalues.h"
+#include "invoicelines.h"
 #include "rentaldeletion.h"
 #include "store/rentdb.h"
 #include "tfrmcontrat.h"
+#include "tfrmfact.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -77,9 +79,8 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
                              QStyle::SP_TrashIcon);
     m_btnFind = toolButton(this, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher un numéro"),
                            QStyle::SP_FileDialogContentsView);
-    m_btnFact = toolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("La facture n'est pas encore disponible."),
+    m_btnFact = toolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("Facture du contrat"),
                            QStyle::SP_FileDialogListView);
-    m_btnFact->setEnabled(false);
     m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStyle::SP_FileIcon);
     m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
                            QStyle::SP_TitleBarUnshadeButton);
@@ -180,8 +181,6 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     m_mnModif = menuEntry(m_pmMenu, "mnModif", QStringLiteral("Modifier les informations"));
     m_pmMenu->addSeparator();
     m_mnFact = menuEntry(m_pmMenu, "mnFact", QStringLiteral("Facture"));
-    m_mnFact->setEnabled(false);
-    m_mnFact->setToolTip(m_btnFact->toolTip());
     m_pmMenu->addSeparator();
     m_mnFind = menuEntry(m_pmMenu, "mnFind", QStringLiteral("Chercher"));
     m_pmMenu->addSeparator();
@@ -198,6 +197,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     connect(m_btnModif, &QToolButton::clicked, this, &TfrmListContrat::btnModifClick);
     connect(m_btnDelete, &QToolButton::clicked, this, &TfrmListContrat::btnDeleteClick);
     connect(m_btnFind, &QToolButton::clicked, this, &TfrmListContrat::btnFindClick);
+    connect(m_btnFact, &QToolButton::clicked, this, &TfrmListContrat::btnFactClick);
     connect(m_btnPrint, &QToolButton::clicked, this, &TfrmListContrat::btnPrintClick);
     connect(m_btnMenu, &QToolButton::clicked, this, &TfrmListContrat::btnMenuClick);
     connect(m_btnClose, &QToolButton::clicked, this, &TfrmListContrat::btnCloseClick);
@@ -206,6 +206,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     connect(m_mnDelete, &QAction::triggered, this, &TfrmListContrat::btnDeleteClick);
     connect(m_mnModif, &QAction::triggered, this, &TfrmListContrat::btnModifClick);
     connect(m_mnFind, &QAction::triggered, this, &TfrmListContrat::btnFindClick);
+    connect(m_mnFact, &QAction::triggered, this, &TfrmListContrat::btnFactClick);
     connect(m_mnClose, &QAction::triggered, this, &TfrmListContrat::btnCloseClick);
     connect(m_grdCtr->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmListContrat::grdCtrTitleClick);
     connect(m_grdCtr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -284,10 +285,10 @@ QString TfrmListContrat::navigate(int step)
 void TfrmListContrat::updateButtons()
 {
     const bool rows = m_model->recordCount() > 0;
-    m_btnDelete->setEnabled(rows);
-    m_btnModif->setEnabled(rows);
-    m_mnDelete->setEnabled(rows);
-    m_mnModif->setEnabled(rows);
+    for (QToolButton *b : {m_btnDelete, m_btnModif, m_btnFact})
+        b->setEnabled(rows);
+    for (QAction *a : {m_mnDelete, m_mnModif, m_mnFact})
+        a->setEnabled(rows);
 }
 
 void TfrmListContrat::showCurrentStart()
@@ -355,6 +356,23 @@ void TfrmListContrat::btnFindClick()
         return;
     }
     goToRow(row, true);
+}
+
+void TfrmListContrat::btnFactClick()
+{
+    if (m_model->recordCount() == 0 || currentRow() < 0)
+        return;
+    const QString number = currentKey();
+    InvoiceHeader header;
+    QString error;
+    if (!GenerateInvoiceForStoredRecord(RentDb::database(), number, &header, &error)) {
+        ShowError(error);
+        return;
+    }
+    TfrmFact screen(this);
+    screen.RecordKey = number;
+    screen.setHeader(header);
+    ExecModal(&screen);
 }
 
 void TfrmListContrat::btnPrintClick()

@@ -17,7 +17,8 @@ class QToolButton;
 // "Contrats de location": every rental record, newest record date first, reservations in
 // green. Opens a record in the contract screen (whose navigator moves this list's row), takes
 // a new contract, deletes a record with its invoice lines, finds a record by its number,
-// sorts on a stored column, and lists the other contracts of a car in a period (the probe).
+// makes and shows a record's invoice, sorts on a stored column, and lists the other contracts
+// of a car in a period (the probe).
 class TfrmListContrat : public QDialog
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public slots:
     void btnModifClick();
     void btnDeleteClick();
     void btnFindClick();
+    void btnFactClick();
     void btnPrintClick();
     void btnMenuClick();
     void btnCloseClick();
