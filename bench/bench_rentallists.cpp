@@ -1,14 +1,19 @@
-// The reservation list on a large agency (400 000 rental records over ten years): the list
-// statement opened over 183 days and its first 256 rows read as the grid shows them, and
-// the screen opened with its first screenful painted. The
-// data directory comes from KALVIS_BENCH_DIR (a program directory holding D1000), generated
-// there on first use and brought to the described indexes; default /tmp/kalvis-bench-data.
+// The rental lists on a large agency (400 000 rental records over ten years). Reservation
+// list: the list statement opened over 183 days and its first 256 rows read as the grid shows
+// them, and the screen opened with its first screenful painted. Contract list: the listing of
+// every record opened with its first screenful, the same sorted on a column, the screen
+// opened and painted, and a search by number through the screen. The data directory comes
+// from KALVIS_BENCH_DIR (a program directory holding D1000), generated there on first use
+// and brought to the described indexes; default /tmp/kalvis-bench-data.
 #include "agencydata.h"
 
 #include "core/clock.h"
+#include "core/prompt.h"
 #include "core/sqlvalues.h"
 #include "masters/masterlistmodel.h"
+#include "rentals/contractlist.h"
 #include "rentals/reservationlist.h"
+#include "rentals/tfrmlistcontrat.h"
 #include "rentals/tfrmlistreserv.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
@@ -19,6 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -83,6 +90,118 @@ void BM_ReservationListScreenOpen(benchmark::State &state)
     Clock::reset();
 }
 BENCHMARK(BM_ReservationListScreenOpen)->Unit(benchmark::kMillisecond);
+
+// Reads the cells of the rows a grid of that many rows shows from the first one.
+void readScreenful(const QAbstractItemModel &model, int first, int rows = 30)
+{
+    for (int r = first; r < qMin(first + rows, model.rowCount()); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            benchmark::DoNotOptimize(model.data(model.index(r, c)));
+}
+
+// The contract list's listing of every record, newest first, and its first screenful.
+void BM_ContractListFirstScreenful(benchmark::State &state)
+{
+    int listed = 0;
+    for (auto _ : state) {
+        ContractListModel model;
+        model.setDatabase(RentDb::database());
+        QString error;
+        if (!model.open(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        readScreenful(model, 0);
+        listed = model.recordCount();
+    }
+    state.counters["rows"] = listed;
+}
+BENCHMARK(BM_ContractListFirstScreenful)->Unit(benchmark::kMillisecond);
+
+// A title click: every record sorted on one column, and the first screenful. Arg: the column.
+void BM_ContractListSorted(benchmark::State &state)
+{
+    const QString field = ContractListModel::sortField(int(state.range(0)));
+    state.SetLabel(field.toStdString());
+    for (auto _ : state) {
+        ContractListModel model;
+        model.setDatabase(RentDb::database());
+        model.sortBy(field);
+        QString error;
+        if (!model.open(&error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        readScreenful(model, 0);
+    }
+}
+BENCHMARK(BM_ContractListSorted)
+    ->Arg(ContractListModel::Deposit)
+    ->Arg(ContractListModel::Date)
+    ->Arg(ContractListModel::StartDate)
+    ->Arg(ContractListModel::EndDate)
+    ->Arg(ContractListModel::StartTime)
+    ->Unit(benchmark::kMillisecond);
+
+// The screen as the clerk opens it: shown, listing run, first screenful painted.
+void BM_ContractListScreenOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TfrmListContrat list;
+        list.show();
+        benchmark::DoNotOptimize(list.grab());
+        list.close();
+    }
+}
+BENCHMARK(BM_ContractListScreenOpen)->Unit(benchmark::kMillisecond);
+
+// Answers every input box with the next number of a list.
+class NumberPrompt : public Prompt
+{
+public:
+    QStringList numbers;
+    int next = 0;
+    int errors = 0;
+    void error(const QString &) override { ++errors; }
+    void warning(const QString &) override {}
+    void information(const QString &) override {}
+    void message(const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    Answer confirmWithCancel(const QString &) override { return Answer::Cancel; }
+    bool input(const QString &, const QString &, QString *value) override
+    {
+        *value = numbers.at(next++ % numbers.size());
+        return true;
+    }
+};
+
+// "Chercher" on the open screen: the number typed, its row found and made current, the rows
+// around it read as the grid shows them. Each search lands on a page not read yet. Arg 0:
+// numbers spread over the whole list; 1: the oldest records (the end of the list).
+void BM_ContractListSearch(benchmark::State &state)
+{
+    TfrmListContrat list;
+    list.show();
+    ContractListModel *model = list.listModel();
+    NumberPrompt prompt;
+    const int rows = model->recordCount();
+    for (int i = 0; i < 2000; ++i) {
+        const int row = state.range(0) == 0 ? int((qint64(i) * 7919 * ContractListModel::PageSize) % rows)
+                                            : rows - 1 - (i * ContractListModel::PageSize) % (rows / 4);
+        prompt.numbers << model->keyAt(row);
+    }
+    setPrompt(&prompt);
+    auto *find = list.findChild<QToolButton *>(QStringLiteral("btnFind"));
+    for (auto _ : state) {
+        find->click();
+        readScreenful(*model, qMax(0, list.currentRow() - 15));
+    }
+    setPrompt(nullptr);
+    if (prompt.errors > 0)
+        state.SkipWithError("number not found");
+    list.close();
+}
+BENCHMARK(BM_ContractListSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 bool prepareData(QString *error)
 {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QStringList columnsOf(const QString &file, const QString &table)
@@ -179,8 +181,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("FCTR.DB"));
         Schema::Table older = *Schema::findTable(QStringLiteral("FCTR"));
-        QVERIFY(older.indexes.size() == 4 && older.indexes.last().name == QLatin1String("iDateD"));
-        older.indexes.removeLast();
+        const auto startDate = std::find_if(older.indexes.begin(), older.indexes.end(),
+                                            [](const Schema::Index &i) { return i.name == QLatin1String("iDateD"); });
+        QVERIFY(startDate != older.indexes.end());
+        older.indexes.erase(startDate);
         QVERIFY(checkStructure(dir.path(), {older}).ok());
         {
             ScopedConnection c(path);
@@ -194,7 +198,8 @@ private slots:
         const StructureCheckReport report = checkStructure(dir.path(), {fctr});
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QCOMPARE(report.restructured, QStringList{"FCTR"});
-        QCOMPARE(indexesOf(path, QStringLiteral("FCTR")), (QStringList{"iCarPeriod", "iClient", "iDateD"}));
+        QCOMPARE(indexesOf(path, QStringLiteral("FCTR")),
+                 (QStringList{"iCarPeriod", "iCaution", "iClient", "iDateCtr", "iDateD"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "

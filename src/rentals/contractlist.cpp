@@ -40,7 +40,7 @@ QString pageStatement()
 const QString NewestFirst = QStringLiteral("A.DATECTR DESC, A.NUMCTR DESC");
 
 // A long scroll keeps at most this many pages in memory.
-const int CachedPages = 64;
+const int CachedPages = 256;
 
 Qt::Alignment alignment(int column)
 {
