@@ -144,7 +144,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     m_grdCtr->horizontalHeader()->setSectionsClickable(true);
     m_grdCtr->horizontalHeader()->setHighlightSections(false);
     m_grdCtr->horizontalHeader()->setStretchLastSection(true);
-    const int widths[ContractListModel::ColumnCount] = {75, 85, 210, 160, 85, 95, 85, 95, 100};
+    const int widths[ContractListModel::ColumnCount] = {75, 80, 190, 140, 80, 95, 80, 95, 100};
     for (int c = 0; c < ContractListModel::ColumnCount; ++c)
         m_grdCtr->setColumnWidth(c, widths[c]);
     m_grdCtr->viewport()->installEventFilter(this);
