@@ -1,0 +1,236 @@
+#include "invoicereport.h"
+
+#include "core/amountinwords.h"
+#include "core/recordhelpers.h"
+#include "core/sqlvalues.h"
+#include "core/stampduty.h"
+#include "layouthelpers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Reports {
+
+bool readInvoiceReport(const QSqlDatabase &db, const QString &recordKey, InvoiceReport *out, QString *error)
+{
+    InvoiceReport inv = *out;
+    inv.recordKey = recordKey;
+    inv.tvaRate = Money();
+    inv.remise = Money();
+    inv.mp.clear();
+    inv.lines.clear();
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT TVA, REMISE, MP, CLIENT FROM FCTR WHERE NUMCTR = :NUMCTR"));
+        q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (q.next()) {
+            inv.tvaRate = SqlValues::toMoney(q.value(0));
+            inv.remise = SqlValues::toMoney(q.value(1));
+            inv.mp = SqlValues::toText(q.value(2)).trimmed();
+            inv.clientCode = SqlValues::toText(q.value(3));
+        }
+    }
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT DESIG, QTE, TARIF, TVA, TOT FROM FFACT WHERE NUMCTR = :MYNUM ORDER BY CODE"));
+        q.bindValue(QStringLiteral(":MYNUM"), recordKey);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            InvoiceReportLine line;
+            line.designation = SqlValues::toText(q.value(0));
+            line.hasQuantity = !q.value(1).isNull();
+            line.quantity = SqlValues::toMoney(q.value(1));
+            line.hasUnitPrice = !q.value(2).isNull();
+            line.unitPrice = SqlValues::toMoney(q.value(2));
+            line.tva = SqlValues::toMoney(q.value(3));
+            line.total = SqlValues::toMoney(q.value(4));
+            inv.lines << line;
+        }
+    }
+    QString clientCode;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT CODE, NOM, ADR, WIL FROM FCLD WHERE CODE = :MYCLIENT"));
+        q.bindValue(QStringLiteral(":MYCLIENT"), inv.clientCode);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        QString wil;
+        if (q.next()) {
+            clientCode = SqlValues::toText(q.value(0));
+            inv.clientName = SqlValues::toText(q.value(1));
+            inv.clientAddress = SqlValues::toText(q.value(2));
+            wil = SqlValues::toText(q.value(3));
+        } else {
+            inv.clientName.clear();
+            inv.clientAddress.clear();
+        }
+        inv.clientCode = clientCode;
+        inv.wilaya = LookupWilayaName(db, wil);
+    }
+    *out = inv;
+    return true;
+}
+
+InvoiceTotals invoiceTotals(const InvoiceReport &inv, int count)
+{
+    InvoiceTotals t;
+    const int n = count < 0 ? int(inv.lines.size()) : qMin(count, int(inv.lines.size()));
+    for (int i = 0; i < n; ++i)
+        t.totalHT += inv.lines.at(i).total;
+    t.remise = inv.remise;
+    t.htNet = t.totalHT - t.remise;
+    t.tva = Money::fromDouble(TruncDecimals(2, t.htNet.toDouble() * inv.tvaRate.toDouble() / 100));
+    if (inv.mp == QLatin1String("0")) {
+        const StampDutyResult duty = ComputeStampDuty(inv.stampFormula, t.htNet, t.tva);
+        t.stamp = duty.duty;
+        t.stampValid = duty.valid;
+    }
+    t.totalAPayer = t.htNet + t.tva + t.stamp;
+    return t;
+}
+
+QString invoiceAmountText(Money amount)
+{
+    const QString text = amount.toText().trimmed();
+    return text == QLatin1String("0.00") ? QString() : text;
+}
+
+namespace {
+
+// Columns of the lines' table: No, Désignation, Quantité, Tarif H.T, TVA, Total H.T.
+const double ColX[] = {0, 12, 96, 122, 150, 164};
+const double ColW[] = {12, 84, 26, 28, 14, 26};
+
+Band footerBand(const InvoiceTotals &t, double w, bool withWords)
+{
+    Band f;
+    f.line(QPointF(0, 0), QPointF(w, 0), 0.3);
+    const double labelX = 118, labelW = 38, valueX = 156, valueW = 34, row = 6.5;
+    QList<QPair<QString, QPair<QString, QString>>> rows; // caption, value, name
+    rows.append({QStringLiteral("Total H.T :"), {t.totalHT.toText(), QStringLiteral("lTotalHT")}});
+    if (!t.remise.isZero()) {
+        rows.append({QStringLiteral("Remise :"), {(-t.remise).toText(), QStringLiteral("lRemise")}});
+        rows.append({QStringLiteral("H.T ap. Remise :"), {t.htNet.toText(), QStringLiteral("lHTNet")}});
+    }
+    rows.append({QStringLiteral("T.V.A :"), {t.tva.toText(), QStringLiteral("lTVA")}});
+    if (!t.stamp.isZero())
+        rows.append({QStringLiteral("Timbre :"), {t.stamp.toText(), QStringLiteral("lTimbre")}});
+    rows.append({QStringLiteral("Total à payer :"), {t.totalAPayer.toText(), QStringLiteral("lTotalAPayer")}});
+    double y = 3;
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool last = i == rows.size() - 1;
+        const bool bold = last || rows.at(i).second.second == QLatin1String("lHTNet");
+        if (last)
+            f.shade(QRectF(labelX - 2, y - 0.5, valueW + labelW + 2, row + 1), QColor(225, 225, 225), true);
+        f.text(QRectF(labelX, y, labelW, row), rows.at(i).first, Font{10, bold}, Qt::AlignRight | Qt::AlignVCenter);
+        f.text(QRectF(valueX, y, valueW - 1, row), rows.at(i).second.first, Font{10, bold},
+               Qt::AlignRight | Qt::AlignVCenter, rows.at(i).second.second);
+        y += row;
+    }
+    f.text(QRectF(0, 3, 110, 6), QStringLiteral("Arrêtée la présente facture à la somme de :"), Font{10, true, true});
+    Item &words = f.text(QRectF(0, 10, 110, 24), withWords ? AmountInWords(t.totalAPayer.toDouble()) : QString(),
+                         Font{10, false, true}, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("lLettres"));
+    words.wrap = true;
+    // The block's height does not depend on the rows shown, so every page has the same room.
+    f.height = 3 + 6 * row + 3;
+    return f;
+}
+
+} // namespace
+
+Document invoiceDocument(const InvoiceReport &inv, const Company &company, InvoiceTotals *totalsOut)
+{
+    ReportBuilder builder(QStringLiteral("Facture de vente"), Paper::A4);
+    const double w = builder.contentWidth();
+    const QString year = QString::number(inv.workYear).right(2);
+
+    builder.setPageHeader([&](int) {
+        Band h;
+        invoiceHeader(&h, company, w);
+        const double top = h.height + 2;
+        h.shade(QRectF(0, top, 92, 10), QColor(230, 230, 230), true);
+        h.text(QRectF(2, top, 30, 10), QStringLiteral("Facture N° :"), Font{11, true});
+        h.text(QRectF(32, top, 58, 10), inv.recordKey + QLatin1Char('/') + year, Font{12, true},
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lNumFact"));
+        double y = top + 12;
+        h.text(QRectF(0, y, 30, 5.5), QStringLiteral("Date               :"), Font{10});
+        h.text(QRectF(30, y, 62, 5.5), inv.invoiceDate, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("lDate"));
+        y += 5.5;
+        h.text(QRectF(0, y, 30, 5.5), QStringLiteral("Règlement    :"), Font{10});
+        h.text(QRectF(30, y, 62, 5.5), inv.paymentText, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("lReglement"));
+        y += 5.5;
+        Item &ref = h.text(QRectF(0, y, 92, 8), inv.paymentRef, Font{8, true}, Qt::AlignLeft | Qt::AlignTop,
+                           QStringLiteral("lRefMP"));
+        ref.wrap = true;
+
+        const QRectF client(108, top, 82, 28);
+        h.box(client, true, 0.3);
+        h.text(QRectF(client.x() + 2, top + 1, 78, 6), QStringLiteral("Client : ") + inv.clientCode, Font{10},
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lClient"));
+        h.text(QRectF(client.x() + 2, top + 7, 78, 6.5), inv.clientName, Font{11, true, true}, Qt::AlignCenter,
+               QStringLiteral("lNomClient"));
+        h.text(QRectF(client.x() + 2, top + 13.5, 78, 6), inv.clientAddress, Font{9}, Qt::AlignCenter,
+               QStringLiteral("lAdrClient"));
+        h.text(QRectF(client.x() + 2, top + 19.5, 78, 6), inv.wilaya, Font{9}, Qt::AlignCenter,
+               QStringLiteral("lWilaya"));
+
+        const double bar = top + 33;
+        h.shade(QRectF(0, bar, w, 7), QColor(200, 200, 200), true);
+        const QStringList titles = {QStringLiteral("No"),        QStringLiteral("Désignation"),
+                                    QStringLiteral("Quantité"),  QStringLiteral("Tarif H.T"),
+                                    QStringLiteral("TVA"),       QStringLiteral("Total H.T")};
+        for (int c = 0; c < titles.size(); ++c)
+            h.text(QRectF(ColX[c] + 1, bar, ColW[c] - 2, 7), titles.at(c), Font{10, true}, Qt::AlignCenter);
+        h.height = bar + 9;
+        return h;
+    });
+
+    int printed = 0;
+    builder.setPageFooter([&](int) { return footerBand(invoiceTotals(inv, printed), w, true); });
+
+    const auto row = [&](int number, const InvoiceReportLine *line) {
+        Band r;
+        r.height = 6;
+        const auto num = Qt::AlignRight | Qt::AlignVCenter;
+        r.text(QRectF(ColX[0], 0, ColW[0], 6), QString::number(number), Font{10}, Qt::AlignCenter,
+               QStringLiteral("No"));
+        r.text(QRectF(ColX[1] + 1, 0, ColW[1] - 2, 6), line ? line->designation : QString(), Font{10},
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Desig"));
+        r.text(QRectF(ColX[2], 0, ColW[2] - 1, 6),
+               line && line->hasQuantity ? invoiceAmountText(line->quantity) : QString(), Font{10}, num,
+               QStringLiteral("Qte"));
+        r.text(QRectF(ColX[3], 0, ColW[3] - 1, 6),
+               line && line->hasUnitPrice ? invoiceAmountText(line->unitPrice) : QString(), Font{10}, num,
+               QStringLiteral("Tarif"));
+        r.text(QRectF(ColX[4], 0, ColW[4] - 1, 6), line ? line->tva.toText().trimmed() : QString(), Font{10}, num,
+               QStringLiteral("Tva"));
+        r.text(QRectF(ColX[5], 0, ColW[5] - 1, 6), line ? line->total.toText().trimmed() : QString(), Font{10},
+               num, QStringLiteral("Tot"));
+        return r;
+    };
+    builder.setEmptyDetail(row(1, nullptr));
+    for (int i = 0; i < inv.lines.size(); ++i) {
+        builder.addDetail(row(i + 1, &inv.lines.at(i)));
+        printed = i + 1;
+    }
+    Document doc = builder.finish();
+    if (totalsOut)
+        *totalsOut = invoiceTotals(inv, printed);
+    return doc;
+}
+
+} // namespace Reports

@@ -1,0 +1,78 @@
+#include "reportjobs.h"
+
+#include "companyheader.h"
+#include "contractforms.h"
+#include "core/prompt.h"
+#include "core/sharedvalues.h"
+#include "core/stampduty.h"
+#include "invoicereport.h"
+#include "techsheet.h"
+#include "vouchers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Reports {
+
+bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
+{
+    ReservationVoucher v;
+    if (!readReservationVoucher(db, recordKey, &v, error))
+        return false;
+    *doc = reservationVoucherDocument(v, Company::current());
+    return true;
+}
+
+bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QString &invoiceDate,
+                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error)
+{
+    InvoiceReport inv;
+    inv.invoiceDate = invoiceDate;
+    inv.paymentText = paymentText;
+    inv.paymentRef = paymentRef;
+    inv.workYear = Shared::workYear();
+    inv.stampFormula = CompanyParameters().Formule;
+    if (!readInvoiceReport(db, recordKey, &inv, error))
+        return false;
+    InvoiceTotals totals;
+    *doc = invoiceDocument(inv, Company::current(), &totals);
+    if (!totals.stampValid)
+        prompt().message(InvalidStampDutyMessage());
+    return true;
+}
+
+bool buildContractFront(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
+{
+    ContractFront f;
+    if (!readContractFront(db, recordKey, CompanyParameters().Ville, &f, error))
+        return false;
+    *doc = contractFrontDocument(f, Company::current());
+    return true;
+}
+
+bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE NUMCTR = :NUMCTR"));
+    q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    *doc = blankContractDocument(Company::current());
+    return true;
+}
+
+bool buildTechSheet(const QSqlDatabase &db, const QString &recordKey, const QString &inspection, Document *doc,
+                    QString *error)
+{
+    TechSheet s;
+    s.inspection = inspection;
+    if (!readTechSheet(db, recordKey, &s, error))
+        return false;
+    *doc = techSheetDocument(s, Company::current());
+    return true;
+}
+
+} // namespace Reports

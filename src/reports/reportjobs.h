@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document.h"
+
+#include <QSqlDatabase>
+
+// Each document read from the tables and the company parameters in memory, ready for the
+// preview; false with the engine's message when a query fails.
+namespace Reports {
+
+bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);
+// Tells the user of an invalid stamp formula (the stamp duty is then 0).
+bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QString &invoiceDate,
+                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error);
+bool buildContractFront(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);
+// The blank form checks the record key only.
+bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);
+bool buildTechSheet(const QSqlDatabase &db, const QString &recordKey, const QString &inspection, Document *doc,
+                    QString *error);
+
+} // namespace Reports
