@@ -413,8 +413,8 @@ double layColumn(Band *b, const QList<Para> &paras, double x, double y, double w
             y += p.text.size() > 45 ? 10 : 6;
         } else {
             const double indent = p.kind == Para::Numbered ? 5 : 0;
-            // About 62 characters a line at this size and width.
-            const int lines = 1 + int(p.text.size()) / 62;
+            // About 52 characters a line at this size and width, kept short so no line is clipped.
+            const int lines = 1 + int(p.text.size()) / 52;
             Item &it = b->text(QRectF(x + indent, y, width - indent, lines * 4.2 + 0.5), p.text, Font{8.5},
                                Qt::AlignLeft | Qt::AlignTop);
             it.wrap = true;
