@@ -6,6 +6,7 @@
 #include "rentals/tfrmfact.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
+#include "reports/tfrmpreview.h"
 #include "testdirs.h"
 
 #include <QAction>
@@ -444,9 +445,19 @@ private slots:
         QVERIFY(model->index(2, totCol).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
 
         auto *print = child<QToolButton>(&screen, "btnPrint");
-        QVERIFY(!print->isEnabled());
-        QVERIFY(print->toolTip().contains(QStringLiteral("pas encore disponible")));
         QCOMPARE(print->text(), QStringLiteral("Imprimer"));
+        QString shownNumber, shownTitle;
+        setModalRunner([&](QDialog *d) {
+            if (auto *preview = qobject_cast<TfrmPreview *>(d)) {
+                shownTitle = preview->windowTitle();
+                shownNumber = preview->document().value(QStringLiteral("lNumFact"));
+            }
+            return int(QDialog::Rejected);
+        });
+        print->click();
+        setModalRunner(nullptr);
+        QCOMPARE(shownTitle, QStringLiteral("Facture de vente - 1 page"));
+        QVERIFY2(shownNumber.startsWith(screen.RecordKey + QLatin1Char('/')), qPrintable(shownNumber));
 
         const char *guarded[] = {"btnModif", "btnDelLine"};
         for (int row = 0; row < 4; ++row) {

@@ -9,6 +9,7 @@
 #include "rentals/tfrmlistreserv.h"
 #include "rentals/tfrmrentalscommands.h"
 #include "rentals/tfrmreservation.h"
+#include "reports/tfrmpreview.h"
 #include "testdirs.h"
 #include "widgets/widgetmodal.h"
 
@@ -356,13 +357,24 @@ private slots:
         QCOMPARE(menu->geometry().top(), btnMenu->mapToGlobal(QPoint(0, btnMenu->height())).y() + 5);
         menu->close();
 
+        // Print shows the current row's reservation voucher in the preview.
+        QStringList previews;
+        setModalRunner([&](QDialog *d) {
+            if (auto *preview = qobject_cast<TfrmPreview *>(d))
+                previews << preview->windowTitle() + QLatin1Char('|') + preview->document().value(QStringLiteral("lNumero"));
+            return int(QDialog::Rejected);
+        });
+        const QString number = list.grid()->currentText(QStringLiteral("NUMCTR"));
         child<QAction>(&list, "mnPrint")->trigger();
         child<QToolButton>(&list, "btnPrint")->click();
-        QCOMPARE(prompts.entries(),
-                 QStringList(2, QStringLiteral("information: L'impression des bons de réservation n'est pas encore disponible.")));
+        setModalRunner(nullptr);
+        QCOMPARE(previews.size(), 2);
+        QVERIFY2(previews.first().startsWith(QStringLiteral("Bon de resérvation - 1 page|") + number + QLatin1Char('/')),
+                 qPrintable(previews.first()));
+        QVERIFY(prompts.entries().isEmpty());
         prompts.answer(Prompt::Answer::No);
         child<QAction>(&list, "mnDelete")->trigger();
-        QCOMPARE(prompts.entries().size(), 3);
+        QCOMPARE(prompts.entries().size(), 1);
         child<QAction>(&list, "mnClose")->trigger();
         QVERIFY(!list.isVisible());
     }

@@ -1,5 +1,7 @@
 #include "tfrmfact.h"
 
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "core/prompt.h"
 #include "masters/widgetmastergrid.h"
 #include "store/rentdb.h"
@@ -81,11 +83,8 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
                             QStyle::SP_FileDialogDetailedView);
     m_btnDelFact = toolButton(this, "btnDelFact", QStringLiteral("Suppr. facture"),
                               QStringLiteral("Supprimer la facture"), QStyle::SP_DialogDiscardButton);
-    // The printed invoice is not built yet: the button says so rather than doing nothing.
-    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"),
-                            QStringLiteral("L'impression de la facture n'est pas encore disponible."),
+    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer la facture"),
                             QStyle::SP_FileIcon);
-    m_btnPrint->setEnabled(false);
     m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
                             QStyle::SP_DialogCloseButton);
 
@@ -151,6 +150,7 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
     connect(m_btnModif, &QToolButton::clicked, this, &TfrmFact::btnModifClick);
     connect(m_btnDelFact, &QToolButton::clicked, this, &TfrmFact::btnDelFactClick);
     connect(m_btnClose, &QToolButton::clicked, this, &TfrmFact::btnCloseClick);
+    connect(m_btnPrint, &QToolButton::clicked, this, &TfrmFact::btnPrintClick);
     connect(m_mnAddLine, &QAction::triggered, this, &TfrmFact::btnAddLineClick);
     connect(m_mnDelLine, &QAction::triggered, this, &TfrmFact::btnDelLineClick);
     connect(m_mnModif, &QAction::triggered, this, &TfrmFact::btnModifClick);
@@ -295,6 +295,18 @@ void TfrmFact::btnDelFactClick()
     ReloadList(QString());
     if (!ok)
         ShowError(error);
+}
+
+void TfrmFact::btnPrintClick()
+{
+    const QString key = RecordKey;
+    const QString date = m_edDateFct->text(), payment = m_edMP->text(), reference = m_edRefFCT->text();
+    previewReport(
+        this,
+        [&](Reports::Document *doc, QString *error) {
+            return Reports::buildInvoice(RentDb::database(), key, date, payment, reference, doc, error);
+        },
+        key);
 }
 
 void TfrmFact::btnCloseClick()

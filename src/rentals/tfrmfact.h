@@ -52,6 +52,7 @@ public slots:
     void btnModifClick();
     void btnDelFactClick();
     void btnCloseClick();
+    void btnPrintClick();
     void grdClientDblClick();
     void grdClientRowChange();
 

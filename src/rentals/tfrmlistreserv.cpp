@@ -1,5 +1,7 @@
 #include "tfrmlistreserv.h"
 
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
@@ -274,7 +276,12 @@ void TfrmListReserv::btnPrintClick()
 {
     if (!m_btnPrint->isEnabled())
         return;
-    prompt().information(QStringLiteral("L'impression des bons de réservation n'est pas encore disponible."));
+    const QString key = m_grdRsrv->currentText(NumberField);
+    previewReport(
+        this, [&key](Reports::Document *doc, QString *error) {
+            return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
+        },
+        key);
 }
 
 void TfrmListReserv::btnMenuClick()

@@ -1,5 +1,7 @@
 #include "tfrmreservation.h"
 
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
 #include "core/prompt.h"
@@ -394,7 +396,12 @@ void TfrmReservation::btnPrintClick()
 {
     if (!m_btnPrint->isEnabled())
         return;
-    prompt().information(QStringLiteral("L'impression des bons de réservation n'est pas encore disponible."));
+    const QString key = RecordKey;
+    previewReport(
+        this, [&key](Reports::Document *doc, QString *error) {
+            return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
+        },
+        key);
 }
 
 void TfrmReservation::btnPlanningClick()
