@@ -5,6 +5,7 @@
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
 #include "masters/widgetmastergrid.h"
+#include "reports/tfrmpreview.h"
 #include "rentals/contractentry.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmdetctr.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -355,6 +357,44 @@ private slots:
             lines << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
                          + q.value(2).toString();
         QCOMPARE(lines, (QStringList{"01 30000 135000000", "03  40000000"}));
+    }
+
+    // Each print entry shows its document from the screen as it stands; the front asks for the back.
+    void printEntries()
+    {
+        CompanyParameters().Ville = QStringLiteral("ALGER");
+        auto s = filledScreen();
+        click(s.get(), "btnCalcul");
+        QStringList shown;
+        QMap<QString, QString> voucher, detail;
+        setModalRunner([&](QDialog *d) {
+            auto *preview = qobject_cast<TfrmPreview *>(d);
+            shown << (preview ? d->windowTitle().section(QStringLiteral(" - "), 0, 0) : d->metaObject()->className());
+            if (preview && preview->document().value(QStringLiteral("lTitre")).contains(QStringLiteral("B O N")))
+                for (const char *name : {"lNumero", "lDuree", "lMontant", "lVilleDate"})
+                    voucher.insert(QLatin1String(name), preview->document().value(QLatin1String(name)));
+            if (preview && !preview->document().value(QStringLiteral("lAPayer")).isEmpty())
+                for (const char *name : {"lDuree", "lTVA", "lAPayer", "lNom"})
+                    detail.insert(QLatin1String(name), preview->document().value(QLatin1String(name)));
+            return int(QDialog::Rejected);
+        });
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::Yes); // the back after the front
+        auto *menu = child<QMenu>(s.get(), "PopMnPrint");
+        for (const char *name : {"mnPrintReservation", "mnPrintContrat", "mnPrintFiche", "mnPrintBon", "mnPrintDetail"})
+            child<QAction>(menu, name)->trigger();
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Voulez-vous imprimer le verso ?"});
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown.at(1), shown.at(2)); // front, then back
+        QCOMPARE(shown.at(3), QStringLiteral("TfrmFicheTech"));
+        QCOMPARE(voucher.value("lNumero"), QStringLiteral("N° : "));
+        QCOMPARE(voucher.value("lDuree"), QStringLiteral("2 jours  et 02 heures"));
+        QCOMPARE(voucher.value("lMontant"), label(s.get(), "lAPayer"));
+        QCOMPARE(voucher.value("lVilleDate"), QStringLiteral("ALGER, le 01/03/2024"));
+        QCOMPARE(detail.value("lDuree"), QStringLiteral("3"));
+        QCOMPARE(detail.value("lTVA"), label(s.get(), "lTVA"));
+        QCOMPARE(detail.value("lAPayer"), label(s.get(), "lAPayer"));
+        QCOMPARE(detail.value("lNom"), QStringLiteral("BENALI AHMED"));
     }
 
     void answeringNoEmptiesANewContract()

@@ -2,6 +2,7 @@
 #include "core/companyparams.h"
 #include "core/sharedvalues.h"
 #include "promptrecorder.h"
+#include "reports/tfrmpreview.h"
 #include "rentals/contractlist.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmfact.h"
@@ -466,11 +467,20 @@ private slots:
         auto *print = child<QMenu>(&list, "pmPrint");
         QCOMPARE(entries(print), (QStringList{"Réservation", "Contrat de location", "Contrat de location - verso",
                                               "Fiche de descriptive"}));
-        // Documents not written yet say so rather than doing nothing.
-        for (QAction *a : print->actions()) {
-            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-            QCOMPARE(a->toolTip(), QStringLiteral("Ce document n'est pas encore disponible."));
-        }
+        // Each entry shows its document for the current row; the sheet asks first.
+        QStringList shown;
+        setModalRunner([&](QDialog *d) {
+            shown << (qobject_cast<TfrmPreview *>(d) ? d->windowTitle().section(QStringLiteral(" - "), 0, 0)
+                                                     : d->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        for (QAction *a : print->actions())
+            a->trigger();
+        setModalRunner([&](QDialog *d) { return record(d, &opened); });
+        QCOMPARE(shown.size(), 4);
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("Bon de res")), qPrintable(shown.join('|')));
+        QCOMPARE(shown.at(3), QStringLiteral("TfrmFicheTech"));
+        QCOMPARE(shown.mid(1, 2), (QStringList{"Contrat de location", "Contrat de location"}));
 
         auto *btnMenu = child<QToolButton>(&list, "btnMenu");
         QCOMPARE(btnMenu->text(), QStringLiteral("&Menu"));

@@ -16,6 +16,12 @@
 #include "tfrmfact.h"
 #include "tfrmlistreserv.h"
 #include "widgetrentalperiod.h"
+#include "reports/contractforms.h"
+#include "reports/pricedetail.h"
+#include "reports/reportjobs.h"
+#include "reports/tfrmfichetech.h"
+#include "reports/tfrmpreview.h"
+#include "reports/vouchers.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetfielderror.h"
@@ -78,8 +84,6 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
         h->addStretch();
     return h;
 }
-
-const QString NotYet = QStringLiteral("Ce document n'est pas encore disponible.");
 
 } // namespace
 
@@ -346,29 +350,22 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
 
 void TfrmContrat::buildMenus()
 {
-    // Documents not built yet stay visible but disabled.
     const auto addPrintEntries = [this](QMenu *menu, const QString &prefix, const QString &sheetCaption) {
-        const auto entry = [&](const QString &caption, const char *name) {
+        const auto entry = [&](const QString &caption, const char *name, void (TfrmContrat::*slot)()) {
             QAction *a = menu->addAction(caption);
             a->setObjectName(prefix + QLatin1String(name));
-            a->setEnabled(false);
-            a->setToolTip(NotYet);
-            return a;
+            connect(a, &QAction::triggered, this, slot);
         };
-        entry(QStringLiteral("Réservation"), "Reservation");
-        entry(QStringLiteral("Contrat de location"), "Contrat");
-        entry(QStringLiteral("Contrat de location - Verso"), "Verso");
-        entry(sheetCaption, "Fiche");
+        entry(QStringLiteral("Réservation"), "Reservation", &TfrmContrat::printReservation);
+        entry(QStringLiteral("Contrat de location"), "Contrat", &TfrmContrat::printContract);
+        entry(QStringLiteral("Contrat de location - Verso"), "Verso", &TfrmContrat::printContractBack);
+        entry(sheetCaption, "Fiche", &TfrmContrat::printTechSheet);
         menu->addSeparator();
-        QAction *invoice = entry(QStringLiteral("Facture"), "Facture");
-        invoice->setEnabled(true);
-        invoice->setToolTip(QString());
-        connect(invoice, &QAction::triggered, this, &TfrmContrat::btnFactClick);
-        entry(QStringLiteral("Imprimer un Bon"), "Bon");
-        entry(QStringLiteral("Le détail du prix"), "Detail");
+        entry(QStringLiteral("Facture"), "Facture", &TfrmContrat::btnFactClick);
+        entry(QStringLiteral("Imprimer un Bon"), "Bon", &TfrmContrat::printPaymentVoucher);
+        entry(QStringLiteral("Le détail du prix"), "Detail", &TfrmContrat::printPriceDetail);
         menu->addSeparator();
-        entry(QStringLiteral("Contrat vierge"), "Vierge");
-        menu->setToolTipsVisible(true);
+        entry(QStringLiteral("Contrat vierge"), "Vierge", &TfrmContrat::printBlankContract);
     };
     m_popMnPrint = new QMenu(this);
     m_popMnPrint->setObjectName(QStringLiteral("PopMnPrint"));
@@ -775,4 +772,99 @@ void TfrmContrat::navigatePrior()
 void TfrmContrat::navigateNext()
 {
     navigate(+1);
+}
+
+void TfrmContrat::printReservation()
+{
+    const QString key = m_edNumCtr->text();
+    previewReport(
+        this, [&key](Reports::Document *doc, QString *error) {
+            return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
+        },
+        key);
+}
+
+void TfrmContrat::askForContractBack()
+{
+    if (prompt().confirm(QStringLiteral("Voulez-vous imprimer le verso ?")))
+        printContractBack();
+}
+
+void TfrmContrat::printContract()
+{
+    const QString key = m_edNumCtr->text();
+    previewReport(
+        this, [&key](Reports::Document *doc, QString *error) {
+            return Reports::buildContractFront(RentDb::database(), key, doc, error);
+        },
+        key);
+    askForContractBack();
+}
+
+void TfrmContrat::printContractBack()
+{
+    previewReport(
+        this, [](Reports::Document *doc, QString *) {
+            *doc = Reports::contractBackDocument();
+            return true;
+        },
+        QString());
+}
+
+void TfrmContrat::printBlankContract()
+{
+    const QString key = m_edNumCtr->text();
+    previewReport(
+        this, [&key](Reports::Document *doc, QString *error) {
+            return Reports::buildBlankContract(RentDb::database(), key, doc, error);
+        },
+        key);
+    askForContractBack();
+}
+
+void TfrmContrat::printTechSheet()
+{
+    TfrmFicheTech sheet(this);
+    sheet.RecordKey = m_edNumCtr->text();
+    ExecModal(&sheet);
+}
+
+void TfrmContrat::printPaymentVoucher()
+{
+    Reports::PaymentVoucher voucher;
+    voucher.number = m_edNumCtr->text();
+    voucher.clientName = m_lClient->text();
+    voucher.duration = Rentals::voucherDurationText(m_edNbDays->text(), m_edNbHre->text());
+    voucher.amountToPay = m_statement.APayer;
+    voucher.placeDate = CompanyParameters().Ville + QStringLiteral(", le ")
+                        + m_edDateCTR->date().toString(QStringLiteral("dd/MM/yyyy"));
+    previewReport(
+        this, [&voucher](Reports::Document *doc, QString *) {
+            *doc = Reports::paymentVoucherDocument(voucher, Reports::Company::current());
+            return true;
+        },
+        voucher.number);
+}
+
+QMap<QString, QString> TfrmContrat::priceDetailTexts() const
+{
+    QMap<QString, QString> texts;
+    texts.insert(QStringLiteral("lNoCtr"), m_lNumCtr->text());
+    texts.insert(QStringLiteral("lNom"), m_lClient1->text());
+    texts.insert(QStringLiteral("lDuree"), m_panel.value(QStringLiteral("lNbDays"))->text());
+    for (auto it = m_panel.cbegin(); it != m_panel.cend(); ++it)
+        if (it.key() != QLatin1String("lNbDays"))
+            texts.insert(it.key(), it.value()->text());
+    return texts;
+}
+
+void TfrmContrat::printPriceDetail()
+{
+    const QMap<QString, QString> texts = priceDetailTexts();
+    previewReport(
+        this, [&texts](Reports::Document *doc, QString *) {
+            *doc = Reports::priceDetailDocument(texts, Reports::Company::current());
+            return true;
+        },
+        m_edNumCtr->text());
 }

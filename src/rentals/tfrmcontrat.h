@@ -61,6 +61,13 @@ public slots:
     void btnFactClick();
     void navigatePrior();
     void navigateNext();
+    void printReservation();
+    void printContract();
+    void printContractBack();
+    void printBlankContract();
+    void printTechSheet();
+    void printPaymentVoucher();
+    void printPriceDetail();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -73,6 +80,9 @@ private:
     void buildMenus();
     Rentals::Contract contractOnScreen() const;
     Rentals::AmountTexts amountTexts() const;
+    void askForContractBack();
+    // The totals panel's texts under the price detail's label names.
+    QMap<QString, QString> priceDetailTexts() const;
 
     QLineEdit *m_edNumCtr, *m_edClient, *m_edChauf1, *m_edChauf2, *m_edNbDays, *m_edNbHre, *m_edNote, *m_edCarId,
         *m_edKmDep, *m_edKmAr, *m_edKmMax, *m_edKmSup, *m_edRefMp;
@@ -88,7 +98,6 @@ private:
     QMap<QString, QLabel *> m_panel;
     QLabel *m_lNumCtr, *m_lClient1;
     QMenu *m_popMnPrint, *m_popMnCtr;
-    QAction *m_mnFacture = nullptr;
 
     Rentals::ContractAmounts m_values;
     PriceStatement m_statement;

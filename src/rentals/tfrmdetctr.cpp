@@ -1,6 +1,8 @@
 #include "tfrmdetctr.h"
 
 #include "contractentry.h"
+#include "reports/pricedetail.h"
+#include "reports/tfrmpreview.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,13 +62,11 @@ TfrmDetCtr::TfrmDetCtr(QWidget *parent) : QDialog(parent)
 
     m_btnPrint = new QPushButton(QStringLiteral("Imprimer"), this);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    // The price detail report comes with the documents.
-    m_btnPrint->setEnabled(false);
-    m_btnPrint->setToolTip(QStringLiteral("Ce document n'est pas encore disponible."));
     m_btnClose = new QPushButton(QStringLiteral("Fermer"), this);
     m_btnClose->setObjectName(QStringLiteral("btnClose"));
     m_btnClose->setDefault(true);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmDetCtr::btnPrintClick);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_btnPrint);
     buttons->addStretch();
@@ -86,4 +86,28 @@ void TfrmDetCtr::fill(const QString &contractNumber, const QString &clientName, 
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         if (QLabel *label = m_labels.value(it.key()))
             label->setText(it.value());
+}
+
+QMap<QString, QString> TfrmDetCtr::reportTexts() const
+{
+    // The report names a few labels differently from this window.
+    const QMap<QString, QString> renamed{{QStringLiteral("lNumCtr"), QStringLiteral("lNoCtr")},
+                                         {QStringLiteral("lClient1"), QStringLiteral("lNom")},
+                                         {QStringLiteral("lNbDays"), QStringLiteral("lDuree")},
+                                         {QStringLiteral("lTva"), QStringLiteral("lTVA")}};
+    QMap<QString, QString> texts;
+    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
+        texts.insert(renamed.value(it.key(), it.key()), it.value()->text());
+    return texts;
+}
+
+void TfrmDetCtr::btnPrintClick()
+{
+    const QMap<QString, QString> texts = reportTexts();
+    previewReport(
+        this, [&texts](Reports::Document *doc, QString *) {
+            *doc = Reports::priceDetailDocument(texts, Reports::Company::current());
+            return true;
+        },
+        texts.value(QStringLiteral("lNoCtr")));
 }

@@ -17,6 +17,11 @@ public:
     explicit TfrmDetCtr(QWidget *parent = nullptr);
 
     void fill(const QString &contractNumber, const QString &clientName, const PriceStatement &statement);
+    // The label texts under the price detail report's names.
+    QMap<QString, QString> reportTexts() const;
+
+public slots:
+    void btnPrintClick();
 
 private:
     QMap<QString, QLabel *> m_labels;

@@ -6,6 +6,10 @@
 #include "core/sqlvalues.h"
 #include "invoicelines.h"
 #include "rentaldeletion.h"
+#include "reports/contractforms.h"
+#include "reports/reportjobs.h"
+#include "reports/tfrmfichetech.h"
+#include "reports/tfrmpreview.h"
 #include "store/rentdb.h"
 #include "tfrmcontrat.h"
 #include "tfrmfact.h"
@@ -32,7 +36,6 @@
 
 namespace {
 
-const QString NotYetAvailable = QStringLiteral("Ce document n'est pas encore disponible.");
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
                         QStyle::StandardPixmap icon)
@@ -54,12 +57,10 @@ QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
     return action;
 }
 
-QAction *unavailableEntry(QObject *parent, const char *name, const QString &text)
+QAction *printEntry(QObject *parent, const char *name, const QString &text)
 {
     auto *action = new QAction(text, parent);
     action->setObjectName(QLatin1String(name));
-    action->setEnabled(false);
-    action->setToolTip(NotYetAvailable);
     return action;
 }
 
@@ -162,11 +163,39 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     layout->addWidget(m_grdCtr, 1);
     layout->addWidget(m_stBar);
 
-    // The printed documents are not written yet: their entries say so instead of doing nothing.
-    QAction *prnReserv = unavailableEntry(this, "mnPrnReserv", QStringLiteral("Réservation"));
-    QAction *prnContrat = unavailableEntry(this, "mnPrnContrat", QStringLiteral("Contrat de location"));
-    QAction *prnVerso = unavailableEntry(this, "mnPrnVerso", QStringLiteral("Contrat de location - verso"));
-    QAction *prnFiche = unavailableEntry(this, "mnPrnFiche", QStringLiteral("Fiche de descriptive"));
+    QAction *prnReserv = printEntry(this, "mnPrnReserv", QStringLiteral("Réservation"));
+    QAction *prnContrat = printEntry(this, "mnPrnContrat", QStringLiteral("Contrat de location"));
+    QAction *prnVerso = printEntry(this, "mnPrnVerso", QStringLiteral("Contrat de location - verso"));
+    QAction *prnFiche = printEntry(this, "mnPrnFiche", QStringLiteral("Fiche de descriptive"));
+    connect(prnReserv, &QAction::triggered, this, [this] {
+        const QString key = currentKey();
+        previewReport(
+            this, [&key](Reports::Document *doc, QString *error) {
+                return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
+            },
+            key);
+    });
+    connect(prnContrat, &QAction::triggered, this, [this] {
+        const QString key = currentKey();
+        previewReport(
+            this, [&key](Reports::Document *doc, QString *error) {
+                return Reports::buildContractFront(RentDb::database(), key, doc, error);
+            },
+            key);
+    });
+    connect(prnVerso, &QAction::triggered, this, [this] {
+        previewReport(
+            this, [](Reports::Document *doc, QString *) {
+                *doc = Reports::contractBackDocument();
+                return true;
+            },
+            QString());
+    });
+    connect(prnFiche, &QAction::triggered, this, [this] {
+        TfrmFicheTech sheet(this);
+        sheet.RecordKey = currentKey();
+        ExecModal(&sheet);
+    });
 
     m_pmPrint = new QMenu(this);
     m_pmPrint->setObjectName(QStringLiteral("pmPrint"));
