@@ -214,12 +214,20 @@ private slots:
         addRental(db, "0006", "003", QDate(2016, 4, 1), QDate(2016, 4, 30));  // April of another year
         addRental(db, "0007", "003", QDate(2017, 4, 1), QDate(2017, 4, 1), "9999"); // unknown client
         QString error;
+        const DataSpan span = loadDataSpan(db.db(), &error);
+        QCOMPARE(span.firstStart, QDate(2016, 4, 1));
+        QCOMPARE(span.lastEnd, QDate(2017, 5, 3));
+        // Looked for from either side, the records running through the month are the same.
+        const DataSpan nearStart{QDate(2017, 3, 20), QDate(2030, 1, 1)};
+        const DataSpan nearEnd{QDate(2000, 1, 1), QDate(2017, 5, 10)};
+        for (const DataSpan &s : {DataSpan(), span, nearStart, nearEnd}) {
+            QStringList numbers;
+            for (const Rental &r : loadMonthRentals(db.db(), month(2017, 4), &error, s))
+                numbers << r.number;
+            QCOMPARE(numbers.join(' '), QStringLiteral("0002 0003 0001 0007"));
+        }
         const QVector<Rental> rentals = loadMonthRentals(db.db(), month(2017, 4), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QStringList numbers;
-        for (const Rental &r : rentals)
-            numbers << r.number;
-        QCOMPARE(numbers.join(' '), QStringLiteral("0002 0003 0001 0007"));
         QCOMPARE(rentals.at(0).clientName, QStringLiteral("BENALI"));
         QCOMPARE(rentals.at(0).startTime, QStringLiteral("08:00:00"));
         QCOMPARE(rentals.at(3).clientName, QStringLiteral("???"));

@@ -40,20 +40,51 @@ QVector<Car> loadCars(const QSqlDatabase &db, QString *error)
     return cars;
 }
 
-QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error)
+DataSpan loadDataSpan(const QSqlDatabase &db, QString *error)
+{
+    DataSpan span;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR) FROM FCTR")) || !q.next()) {
+        *error = q.lastError().text();
+        return span;
+    }
+    span.firstStart = SqlValues::toDate(q.value(0));
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR) FROM FCTR")) || !q.next()) {
+        *error = q.lastError().text();
+        return span;
+    }
+    span.lastEnd = SqlValues::toDate(q.value(0));
+    return span;
+}
+
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error, const DataSpan &span)
 {
     QVector<Rental> rentals;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Overlap of the month, both bounds included: what starts in it, what ends in it, and what
-    // runs through it. The first two ranges read the date indexes.
-    const bool prepared = q.prepare(QStringLiteral(
-        "SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, B.NOM "
-        "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT "
-        "WHERE A.DATED_CTR <= :DATE_F AND A.DATEF_CTR >= :DATE_D "
-        "ORDER BY A.CAR, A.DATED_CTR"));
-    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(month.first()));
-    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(month.last()));
+    // Overlap of the month, both bounds included, in three disjoint parts that each read a date
+    // index: what starts in the month, what ends in it having started before, what runs
+    // through it (each side's index holds both dates). The last is looked for among the records that start before the month or
+    // among those that end after it, whichever are fewer; the unary plus keeps the engine on
+    // that side's index. The unused branch is switched off by a bound flag. No ORDER BY: given
+    // one, the engine scans the car index whole rather than sort a few thousand rows.
+    const QString columns = QStringLiteral(
+        "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
+        "A.DATEF_CTR AS DATEF_CTR, A.HRED_CTR AS HRED_CTR, A.HREF_CTR AS HREF_CTR, A.ETAT AS ETAT, B.NOM AS NOM "
+        "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT ");
+    const bool prepared = q.prepare(
+        columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
+        + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
+        + QStringLiteral("WHERE :FROM_START = 1 AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F UNION ALL ")
+        + columns + QStringLiteral("WHERE :FROM_START = 0 AND A.DATEF_CTR > :DATE_F AND +A.DATED_CTR < :DATE_D"));
+    const QDate first = month.first(), last = month.last();
+    const bool fromStart = !span.firstStart.isValid() || !span.lastEnd.isValid()
+                           || span.firstStart.daysTo(first) <= last.daysTo(span.lastEnd);
+    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
+    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
+    q.bindValue(QStringLiteral(":FROM_START"), fromStart ? 1 : 0);
     // A failed prepare keeps the engine's message; exec would replace it with a binding one.
     if (!prepared || !q.exec()) {
         *error = q.lastError().text();
@@ -72,6 +103,9 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
         rentals.append(r);
     }
+    std::stable_sort(rentals.begin(), rentals.end(), [](const Rental &a, const Rental &b) {
+        return a.car != b.car ? a.car < b.car : a.start < b.start;
+    });
     return rentals;
 }
 

@@ -59,6 +59,7 @@ private:
     QVector<PlanningGrid::Car> m_cars;
     QVector<PlanningGrid::Rental> m_rentals;
     QHash<QString, QString> m_designations;
+    PlanningGrid::DataSpan m_span;
     PlanningGrid::Layout m_layout;
     bool m_shown = false;
 
