@@ -6,6 +6,7 @@
 // on first use; default /tmp/kalvis-bench-data.
 #include "agencydata.h"
 
+#include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
@@ -165,6 +166,8 @@ bool prepareData(QString *error)
                                    ? qEnvironmentVariable("KALVIS_BENCH_DIR")
                                    : QStringLiteral("/tmp/kalvis-bench-data");
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
+    // The screens keep their window positions and column width in the bench directory.
+    setAppContext(AppContext::forDirectory(programDir));
     if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
         std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
         const AgencyDataResult result = generateAgencyData(dataDir, 20261212);

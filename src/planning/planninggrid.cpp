@@ -18,6 +18,19 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+// A stored date ("YYYY-MM-DD"), read without the general date parser: a month's redraw reads
+// thousands of them.
+QDate storedDate(const QVariant &value)
+{
+    const QString t = value.toString();
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return SqlValues::toDate(value);
+    bool okY = false, okM = false, okD = false;
+    const QDate d(QStringView(t).left(4).toInt(&okY), QStringView(t).mid(5, 2).toInt(&okM),
+                  QStringView(t).mid(8, 2).toInt(&okD));
+    return okY && okM && okD ? d : QDate();
+}
+
 QString timeText(const QString &stored)
 {
     const QTime t = SqlValues::toTime(stored.isEmpty() ? QVariant() : QVariant(stored));
@@ -95,8 +108,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         r.number = q.value(0).toString();
         r.client = q.value(1).toString();
         r.car = q.value(2).toString().trimmed();
-        r.start = SqlValues::toDate(q.value(3));
-        r.end = SqlValues::toDate(q.value(4));
+        r.start = storedDate(q.value(3));
+        r.end = storedDate(q.value(4));
         r.startTime = SqlValues::toText(q.value(5));
         r.endTime = SqlValues::toText(q.value(6));
         r.state = SqlValues::toText(q.value(7));
