@@ -9,6 +9,8 @@
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
+#include "planning/tfrmnew_plan.h"
+#include "planning/tfrmviewreserve.h"
 #include "rentalrules.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
@@ -272,11 +274,14 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
     m_btnMenu = newButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
     m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
-    // The planning screens come with their own subsystem.
-    for (QPushButton *b : {m_btnPlan, m_btnPlanning1}) {
-        b->setEnabled(false);
-        b->setToolTip(b->toolTip() + QStringLiteral(" (pas encore disponible)"));
-    }
+    connect(m_btnPlan, &QPushButton::clicked, this, [this] {
+        TfrmNew_Plan planning(this);
+        ExecModal(&planning);
+    });
+    connect(m_btnPlanning1, &QPushButton::clicked, this, [this] {
+        TfrmViewReserve view(this);
+        ExecModal(&view);
+    });
     auto *toolBar = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{m_btnCalcul, m_btnDetails, navigator, m_btnOk, m_btnCancel,
                                                        m_btnPlan, m_btnPlanning1, m_btnPrint, m_btnMenu})
@@ -388,7 +393,7 @@ void TfrmContrat::buildMenus()
     m_popMnCtr->addSeparator();
     QAction *planning = m_popMnCtr->addAction(QStringLiteral("Voir le Planning"));
     planning->setObjectName(QStringLiteral("mnPlanning"));
-    planning->setEnabled(false);
+    connect(planning, &QAction::triggered, m_btnPlan, &QPushButton::click);
     action(QStringLiteral("Choisir un Véhicule"), "mnChoixVehicule", &TfrmContrat::btnFindCarClick);
     action(QStringLiteral("Choisir un Client"), "mnChoixClient", &TfrmContrat::btnFindClientClick);
     m_popMnCtr->addSeparator();

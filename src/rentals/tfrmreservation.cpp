@@ -10,6 +10,7 @@
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
+#include "planning/tfrmnew_plan.h"
 #include "rentalrules.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
@@ -406,7 +407,8 @@ void TfrmReservation::btnPrintClick()
 
 void TfrmReservation::btnPlanningClick()
 {
-    prompt().information(QStringLiteral("Le planning n'est pas encore disponible."));
+    TfrmNew_Plan planning(this);
+    ExecModal(&planning);
 }
 
 void TfrmReservation::warnIfBlackListed(const QString &code)

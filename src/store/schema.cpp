@@ -122,6 +122,8 @@ object Table: FCTR.DB
   index(iClient;;1;5;0;0;0;1;1;0;0;;;0;;)
   index(iCarPeriod;;4;6,4,9,7;0;0;0;1;0;0;0;;;0;;)
   index(iDateD;;1;7;0;0;0;1;0;0;0;;;0;;)
+  index(iDateF;;2;9,7;0;0;0;1;0;0;0;;;0;;)
+  index(iDateDF;;2;7,9;0;0;0;1;0;0;0;;;0;;)
   index(iDateCtr;;2;3,1;0;0;0;1;0;0;0;;;0;;)
   index(iCaution;;2;17,1;0;0;0;1;0;0;0;;;0;;)
 end

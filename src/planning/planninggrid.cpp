@@ -1,0 +1,229 @@
+#include "planninggrid.h"
+
+#include "core/sharedvalues.h"
+#include "core/sqlvalues.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace PlanningGrid {
+
+namespace {
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// A stored date ("YYYY-MM-DD"), read without the general date parser: a month's redraw reads
+// thousands of them.
+QDate storedDate(const QVariant &value)
+{
+    const QString t = value.toString();
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return SqlValues::toDate(value);
+    bool okY = false, okM = false, okD = false;
+    const QDate d(QStringView(t).left(4).toInt(&okY), QStringView(t).mid(5, 2).toInt(&okM),
+                  QStringView(t).mid(8, 2).toInt(&okD));
+    return okY && okM && okD ? d : QDate();
+}
+
+QString timeText(const QString &stored)
+{
+    const QTime t = SqlValues::toTime(stored.isEmpty() ? QVariant() : QVariant(stored));
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
+}
+
+} // namespace
+
+QVector<Car> loadCars(const QSqlDatabase &db, QString *error)
+{
+    QVector<Car> cars;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CODE, DESIG, IMMAT FROM FCARS ORDER BY DESIG, CODE"))) {
+        *error = q.lastError().text();
+        return cars;
+    }
+    while (q.next())
+        cars.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});
+    return cars;
+}
+
+DataSpan loadDataSpan(const QSqlDatabase &db, QString *error)
+{
+    DataSpan span;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR) FROM FCTR")) || !q.next()) {
+        *error = q.lastError().text();
+        return span;
+    }
+    span.firstStart = SqlValues::toDate(q.value(0));
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR) FROM FCTR")) || !q.next()) {
+        *error = q.lastError().text();
+        return span;
+    }
+    span.lastEnd = SqlValues::toDate(q.value(0));
+    return span;
+}
+
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error, const DataSpan &span)
+{
+    QVector<Rental> rentals;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Overlap of the month, both bounds included, in three disjoint parts that each read a date
+    // index: what starts in the month, what ends in it having started before, what runs
+    // through it (each side's index holds both dates). The last is looked for among the records that start before the month or
+    // among those that end after it, whichever are fewer; the unary plus keeps the engine on
+    // that side's index. The unused branch is switched off by a bound flag. No ORDER BY: given
+    // one, the engine scans the car index whole rather than sort a few thousand rows.
+    const QString columns = QStringLiteral(
+        "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
+        "A.DATEF_CTR AS DATEF_CTR, A.HRED_CTR AS HRED_CTR, A.HREF_CTR AS HREF_CTR, A.ETAT AS ETAT, B.NOM AS NOM "
+        "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT ");
+    const bool prepared = q.prepare(
+        columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
+        + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
+        + QStringLiteral("WHERE :FROM_START = 1 AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F UNION ALL ")
+        + columns + QStringLiteral("WHERE :FROM_START = 0 AND A.DATEF_CTR > :DATE_F AND +A.DATED_CTR < :DATE_D"));
+    const QDate first = month.first(), last = month.last();
+    const bool fromStart = !span.firstStart.isValid() || !span.lastEnd.isValid()
+                           || span.firstStart.daysTo(first) <= last.daysTo(span.lastEnd);
+    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
+    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
+    q.bindValue(QStringLiteral(":FROM_START"), fromStart ? 1 : 0);
+    // A failed prepare keeps the engine's message; exec would replace it with a binding one.
+    if (!prepared || !q.exec()) {
+        *error = q.lastError().text();
+        return rentals;
+    }
+    while (q.next()) {
+        Rental r;
+        r.number = q.value(0).toString();
+        r.client = q.value(1).toString();
+        r.car = q.value(2).toString().trimmed();
+        r.start = storedDate(q.value(3));
+        r.end = storedDate(q.value(4));
+        r.startTime = SqlValues::toText(q.value(5));
+        r.endTime = SqlValues::toText(q.value(6));
+        r.state = SqlValues::toText(q.value(7));
+        r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
+        rentals.append(r);
+    }
+    std::stable_sort(rentals.begin(), rentals.end(), [](const Rental &a, const Rental &b) {
+        return a.car != b.car ? a.car < b.car : a.start < b.start;
+    });
+    return rentals;
+}
+
+int hourOf(const QString &time, int fallback)
+{
+    bool ok = false;
+    const int h = time.left(2).toInt(&ok);
+    return ok ? h : fallback;
+}
+
+QString barText(const Rental &rental, const QString &carDesignation)
+{
+    return QStringLiteral("Véh.: ") + carDesignation + QStringLiteral(" - Client : ") + rental.clientName
+           + QStringLiteral(" du ") + dateText(rental.start) + QStringLiteral(" à ") + timeText(rental.startTime)
+           + QStringLiteral(" au ") + dateText(rental.end) + QStringLiteral(" à ") + timeText(rental.endTime);
+}
+
+QVector<DayColumn> dayHeader(const Month &month)
+{
+    const QString weekend1 = Shared::dayAbbrev(Shared::WeekendFirstDay);
+    const QString weekend2 = Shared::dayAbbrev(Shared::WeekendFirstDay + 1);
+    QVector<DayColumn> columns;
+    const QDate first = month.first();
+    for (int d = 1; d <= month.days(); ++d) {
+        // Qt counts Monday 1 .. Sunday 7; the name table counts Sunday 1 .. Saturday 7.
+        const int dayOfWeek = first.addDays(d - 1).dayOfWeek() % 7 + 1;
+        DayColumn c;
+        c.day = d;
+        c.abbrev = Shared::dayAbbrev(dayOfWeek);
+        c.number = QString::number(d);
+        c.weekend = c.abbrev == weekend1 || c.abbrev == weekend2;
+        columns.append(c);
+    }
+    return columns;
+}
+
+Layout::Layout(const QVector<Car> &cars, const QVector<Rental> &rentals, const Month &month, int colWidth)
+    : m_w(colWidth), m_days(month.days()), m_rows(cars.size())
+{
+    // The records come by car: each car's run is found once.
+    QHash<QString, QPair<int, int>> runs;
+    for (int i = 0; i < rentals.size();) {
+        int j = i;
+        while (j < rentals.size() && rentals.at(j).car == rentals.at(i).car)
+            ++j;
+        runs.insert(rentals.at(i).car, {i, j});
+        i = j;
+    }
+    for (int row = 0; row < cars.size(); ++row) {
+        const auto run = runs.constFind(cars.at(row).code);
+        if (run == runs.constEnd())
+            continue;
+        QVector<Bar> &bars = m_rows[row];
+        for (int i = run->first; i < run->second; ++i)
+            bars.append({i, barRect(rentals.at(i), month, m_w, bandTop(row)), rentals.at(i).isContract()});
+    }
+}
+
+int Layout::barCount() const
+{
+    int n = 0;
+    for (const QVector<Bar> &row : m_rows)
+        n += row.size();
+    return n;
+}
+
+QRect Layout::barRect(const Rental &rental, const Month &month, int colWidth, int bandTop)
+{
+    const int q = colWidth / 24;
+    int d1 = rental.start.day();
+    int h1 = hourOf(rental.startTime, 0);
+    if (rental.start < month.first()) {
+        d1 = 1;
+        h1 = 0;
+    }
+    const int left = (d1 - 1) * (colWidth + 1) + q * h1 + 2;
+    const int right = rental.end > month.last() ? month.days() * (colWidth + 1)
+                                                : (rental.end.day() - 1) * (colWidth + 1) + q * hourOf(rental.endTime, 24);
+    return QRect(left, bandTop + 3, std::max(right - left, MinBarWidth), BarHeight);
+}
+
+QRect Layout::bandRect(int row) const
+{
+    return QRect(0, bandTop(row), m_days * (m_w + 1), BandHeight);
+}
+
+void Layout::rowsBetween(int top, int bottom, int *first, int *last) const
+{
+    *first = std::max(0, (top - FirstBandTop - BandHeight) / RowPitch);
+    while (*first < m_rows.size() && bandTop(*first) + BandHeight <= top)
+        ++*first;
+    *last = bottom < FirstBandTop ? -1 : std::min(int(m_rows.size()) - 1, (bottom - FirstBandTop) / RowPitch);
+}
+
+int Layout::rentalAt(const QPoint &point) const
+{
+    int first = 0, last = -1;
+    rowsBetween(point.y(), point.y(), &first, &last);
+    for (int row = last; row >= first && row >= 0; --row) {
+        const QVector<Bar> &bars = m_rows.at(row);
+        for (int i = bars.size() - 1; i >= 0; --i)
+            if (bars.at(i).rect.contains(point))
+                return bars.at(i).rental;
+    }
+    return -1;
+}
+
+} // namespace PlanningGrid

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDate>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class QSqlDatabase;
+
+// The planning grid's data and geometry: the fleet's cars one band each, the month's rental
+// records one bar each, in pixels of the grid's content (the day header's top left is the
+// origin). The screen paints what these functions return and nothing else.
+namespace PlanningGrid {
+
+constexpr int DefaultColWidth = 28;
+constexpr int MinColWidth = 28;
+constexpr int MaxColWidth = 100;
+constexpr int MinYear = 2000;
+constexpr int MaxYear = 2100;
+constexpr int HeaderRowHeight = 17;
+constexpr int SeparatorTop = 30;
+constexpr int FirstBandTop = 42;
+constexpr int BandHeight = 35;
+constexpr int RowPitch = 37;
+constexpr int BarHeight = 29;
+// A rental within the same couple of hours would have no width: it keeps this many pixels.
+constexpr int MinBarWidth = 6;
+
+struct Car {
+    QString code; // trimmed
+    QString designation;
+    QString plate;
+};
+
+struct Rental {
+    QString number;
+    QString client;
+    QString clientName; // "???" when the client has no row
+    QString car;
+    QDate start, end;
+    QString startTime, endTime; // as stored ("HH:MM:SS"), empty when none
+    QString state;
+    bool isContract() const { return state == QLatin1String("C"); }
+};
+
+struct Month {
+    int year = 0;
+    int month = 0;
+    QDate first() const { return QDate(year, month, 1); }
+    QDate last() const { return first().addMonths(1).addDays(-1); }
+    int days() const { return first().daysInMonth(); }
+};
+
+// The first start and the last end of every record (each an indexed read), or invalid
+// dates for an empty table.
+struct DataSpan {
+    QDate firstStart, lastEnd;
+};
+DataSpan loadDataSpan(const QSqlDatabase &db, QString *error);
+
+// Cars by designation (code for equal ones).
+QVector<Car> loadCars(const QSqlDatabase &db, QString *error);
+// Every record that overlaps the month (a rental running through the whole month included),
+// by car then start, with the client's name: one statement. The span, when given, tells from
+// which side the records running through the month are looked for (the fewer index entries);
+// the result is the same without it.
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error,
+                                 const DataSpan &span = {});
+
+// Hour of a stored time: its first two characters as a number, the fallback when they are
+// not one (empty time).
+int hourOf(const QString &time, int fallback);
+
+// "Véh.: <car> - Client : <name> du <date> à <time> au <date> à <time>".
+QString barText(const Rental &rental, const QString &carDesignation);
+
+struct Bar {
+    int rental = -1; // index in the month's records
+    QRect rect;
+    bool contract = false;
+};
+
+struct DayColumn {
+    int day = 0;
+    QString abbrev; // "Dim" .. "Sam"
+    QString number;
+    bool weekend = false; // drawn silver
+};
+
+// The month's header columns, day 1 to the last day; columns after it are not listed.
+QVector<DayColumn> dayHeader(const Month &month);
+
+// The bars of the month for one column width: row r holds the bars of cars[r], in start
+// order. Records of a car not in the list are left out.
+class Layout
+{
+public:
+    Layout() = default;
+    Layout(const QVector<Car> &cars, const QVector<Rental> &rentals, const Month &month, int colWidth);
+
+    int colWidth() const { return m_w; }
+    int hourWidth() const { return m_w / 24; }
+    int rowCount() const { return m_rows.size(); }
+    const QVector<Bar> &barsOfRow(int row) const { return m_rows.at(row); }
+    int barCount() const;
+
+    // The geometry of one record in its band (the band's top given).
+    static QRect barRect(const Rental &rental, const Month &month, int colWidth, int bandTop);
+    static int bandTop(int row) { return FirstBandTop + row * RowPitch; }
+    QRect bandRect(int row) const;
+    // Left of the separator after day p (1 to the last day).
+    int separatorLeft(int p) const { return (m_w + 1) * p + 1; }
+    // Left of day d's header column.
+    int columnLeft(int day) const { return (day - 1) * (m_w + 1); }
+    // Size of the whole content: the header's 32 columns, and every band.
+    int contentWidth() const { return 32 * (m_w + 1); }
+    int contentHeight() const { return FirstBandTop + m_rows.size() * RowPitch; }
+
+    // Rows whose band meets the vertical span [top, bottom]; first > last when none.
+    void rowsBetween(int top, int bottom, int *first, int *last) const;
+    // The record under the point, or -1 (the topmost bar when bars overlap).
+    int rentalAt(const QPoint &point) const;
+
+private:
+    int m_w = DefaultColWidth;
+    int m_days = 0;
+    QVector<QVector<Bar>> m_rows;
+};
+
+} // namespace PlanningGrid

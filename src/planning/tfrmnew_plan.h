@@ -1,0 +1,74 @@
+#pragma once
+
+#include "planninggrid.h"
+
+#include <QDialog>
+#include <QVector>
+
+class QAbstractScrollArea;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+class QPushButton;
+class PlanCarList;
+class PlanDayHeader;
+class PlanCanvas;
+
+// "Planning": the fleet's month, one band per car and one bar per rental record that overlaps
+// the month, placed by day and hour. A view only; the column width is kept between openings.
+class TfrmNew_Plan : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmNew_Plan(QWidget *parent = nullptr);
+
+    int PlanYear() const { return m_month.year; }
+    int PlanMonth() const { return m_month.month; }
+    int PlanColWidth() const { return m_colWidth; }
+    const PlanningGrid::Layout &layout() const { return m_layout; }
+    // The bar text of a record of the month shown.
+    QString barText(int rental) const;
+
+    void SetPeriod(int year, int month);
+    void DrawPlanning();
+    void ClearPlanning();
+    void AdjacentMonthTab(bool forward);
+
+public slots:
+    void FormShow();
+    void UpDown1Click();
+    void btn_PlusClick();
+    void btn_MinusClick();
+    void monthTabClick(int month);
+    // Hover of a bar: its text in the information line, where it stays.
+    void showInfo(int rental);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void markTab();
+    void zoomTo(int width);
+
+    PlanningGrid::Month m_month;
+    int m_colWidth = PlanningGrid::DefaultColWidth;
+    QVector<PlanningGrid::Car> m_cars;
+    QVector<PlanningGrid::Rental> m_rentals;
+    QHash<QString, QString> m_designations;
+    PlanningGrid::DataSpan m_span;
+    PlanningGrid::Layout m_layout;
+    bool m_shown = false;
+
+    QLabel *m_pnlExer, *m_lInfos, *m_statusW;
+    QSpinBox *m_upDown;
+    QVector<QLabel *> m_tabs;
+    QPushButton *m_btnClose;
+    QToolButton *m_btnPlus, *m_btnMinus;
+    PlanCarList *m_grdCars;
+    PlanDayHeader *m_grdDays;
+    PlanCanvas *m_scrollBox;
+};

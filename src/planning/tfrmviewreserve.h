@@ -1,0 +1,69 @@
+#pragma once
+
+#include "reservationcalendar.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QVector>
+
+class MasterGrid;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class ReserveCalendarGrid;
+
+// "Consultation des Réservations": six consecutive months of one car, each day coloured
+// reserved, under contract or free; a new reservation from a free day.
+class TfrmViewReserve : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmViewReserve(QWidget *parent = nullptr);
+
+    // The day last chosen by a click; today before any click.
+    QDate SelectedDay;
+
+    void FillCalendars(int year, int month);
+    void RedrawCalendars();
+    bool HasReservation(const QString &car, const QDate &day);
+    bool HasContract(const QString &car, const QDate &day);
+    // The current car's state on a day (free while no car is current).
+    ReservationCalendar::DayState dayState(const QDate &day);
+    QString currentCar() const;
+
+public slots:
+    void FormShow();
+    void cmbMonthChange();
+    void spinYearDownClick();
+    void spinYearUpClick();
+    void qCarAfterScroll();
+    void calendarClick(int calendar, int row, int column);
+    void calendarDblClick();
+    void PopMnRsrvPopup();
+    void mnAddClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void done(int result) override;
+
+private:
+    bool selectedDayIsFree();
+    // The periods of the car, read once and kept until a reservation is made here.
+    const ReservationCalendar::CarPeriods &periodsOf(const QString &car);
+    void setYear(int year);
+
+    ReservationCalendar::CarPeriods m_periods;
+    bool m_shown = false;
+    MasterGrid *m_grdCar;
+    QVector<ReserveCalendarGrid *> m_calendars;
+    QVector<QLabel *> m_labels;
+    QComboBox *m_cmbMonth;
+    QLineEdit *m_edYear;
+    QToolButton *m_spinYearUp, *m_spinYearDown;
+    QMenu *m_popMnRsrv;
+    QAction *m_mnAdd, *m_mnClose;
+};
