@@ -182,6 +182,59 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCTR")).toInt(), 0);
     }
 
+    // A damaged table file never stops the backup of the sound ones: it is left out of the
+    // archive with a warning naming it, and the archive restores every other table.
+    void damagedTableLeftOut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty DRIVER.db") << "empty";
+        QTest::newRow("FENTRETIEN.db holding another table") << "othertable";
+        QTest::newRow("truncated FCTR.DB") << "truncated";
+    }
+    void damagedTableLeftOut()
+    {
+        QFETCH(QString, kind);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        addBulkyRows(db.db(), 2000);
+        const QString data = db.context().dataDir();
+        RentDb::close();
+        const QMap<QString, QStringList> sound = dumpTables(data);
+        const QString damaged = damageTableFile(data, kind);
+        QVERIFY(!damaged.isEmpty());
+
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setSaveMode(&screen);
+        screen.btnSaveClick();
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("warning: La table ") + damaged
+                             + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».")});
+        const QString archive = archiveIn(data);
+        QStringList expected;
+        for (const Schema::Table &table : Schema::tables())
+            if (table.fileName != damaged)
+                expected << table.fileName;
+        QStringList entries = zipEntries(archive);
+        entries.sort();
+        expected.sort();
+        QCOMPARE(entries, expected);
+
+        // The clients deleted after the backup come back; the damaged file stays as it was.
+        {
+            ScopedConnection clients(data + QStringLiteral("FCLD.DB"));
+            QSqlQuery q(clients.database());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM FCLD")));
+        }
+        const QByteArray damagedBytes = readFile(data + damaged);
+        RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"), data,
+                                        db.context().tempDir()};
+        QString error;
+        QVERIFY2(RestoreArchive::restore(options, {}, nullptr, &error), qPrintable(error));
+        QCOMPARE(dumpTables(data).value(QStringLiteral("FCLD")), sound.value(QStringLiteral("FCLD")));
+        QCOMPARE(readFile(data + damaged), damagedBytes);
+    }
+
     // A second backup into the same place sends the first to the trash, or beside itself
     // under a dated ".bak" name when no trash can be had; nothing is deleted.
     void earlierArchiveKept()

@@ -220,6 +220,35 @@ private slots:
         QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
     }
 
+    // A refused table file does not keep the sound tables of the archive from coming back
+    // once the user agrees; the refused table keeps its current file.
+    void soundTablesRestoredBesideRefusedOne()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        const QByteArray clients = readFile(data + QStringLiteral("FCLD.DB"));
+        const QMap<QString, QStringList> before = dumpTables(data);
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        const QByteArray contracts = readFile(data + QStringLiteral("FCTR.DB"));
+        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
+
+        prompts.clear();
+        prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setRestoreMode(&screen);
+        screen.btnRestoreClick();
+        QCOMPARE(prompts.entries().size(), 2);
+        QVERIFY2(prompts.entries().at(1).startsWith(QStringLiteral("confirm: ")), qPrintable(prompts.entries().at(1)));
+        QVERIFY(prompts.entries().at(1).contains(QStringLiteral("FCTR.DB")));
+        QVERIFY(prompts.entries().at(1).endsWith(QStringLiteral("Restaurer les autres tables ?")));
+        QCOMPARE(dumpTables(data).value(QStringLiteral("FCLD")), before.value(QStringLiteral("FCLD")));
+        QCOMPARE(readFile(data + QStringLiteral("FCTR.DB")), contracts);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
+    }
+
     void missingArchive()
     {
         TestDatabase db;
@@ -329,7 +358,11 @@ private slots:
         const QStringList messages = restoreThroughScreen(&prompts);
         QCOMPARE(messages.size(), 1);
         qInfo() << messages.first();
-        QVERIFY2(messages.first().startsWith(QStringLiteral("error: ")), qPrintable(messages.first()));
+        // Beside a sound FCLD.DB the refused table is named in a question (answered No here).
+        const bool asked = kind == QLatin1String("notdb") || kind == QLatin1String("wrongtable");
+        QVERIFY2(messages.first().startsWith(asked ? QStringLiteral("confirm: ") : QStringLiteral("error: ")),
+                 qPrintable(messages.first()));
+        QVERIFY(!asked || messages.first().endsWith(QStringLiteral("Restaurer les autres tables ?")));
         QVERIFY2(messages.first().contains(message), qPrintable(messages.first()));
         QCOMPARE(fingerprint(data), before);
         QVERIFY(!QFile::exists(QStringLiteral("/etc/x")) || kind != QLatin1String("/etc/x"));

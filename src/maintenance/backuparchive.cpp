@@ -2,6 +2,7 @@
 
 #include "archiveerrors.h"
 #include "filesync.h"
+#include "tablefilecheck.h"
 #include "store/schema.h"
 #include "trash.h"
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QScopeGuard>
 
 #include <sqlite3.h>
@@ -193,14 +196,20 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
             file.fileName = name;
             file.path = dir.filePath(name);
             file.isTableFile = i < tables.size() && name == tables.at(i).fileName;
+            file.table = i;
             files << file;
         }
     }
     return files;
 }
 
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error)
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged)
 {
+    if (sourceDamaged)
+        *sourceDamaged = false;
+    const auto damagedCode = [](int code) {
+        return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+    };
     QFile::remove(targetPath);
     sqlite3 *source = nullptr;
     sqlite3 *target = nullptr;
@@ -212,6 +221,8 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
     int rc = sqlite3_open_v2(sourcePath.toUtf8().constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         *error = sqliteMessage(source, rc);
+        if (sourceDamaged)
+            *sourceDamaged = damagedCode(source ? sqlite3_extended_errcode(source) : rc);
         return false;
     }
     sqlite3_busy_timeout(source, 5000);
@@ -234,6 +245,8 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         *error = ArchiveErrors::sqliteText(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        if (sourceDamaged)
+            *sourceDamaged = damagedCode(rc);
         closeBoth.dismiss();
         sqlite3_close_v2(source);
         sqlite3_close_v2(target);
@@ -245,7 +258,7 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
 }
 
 bool writeArchive(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                  const ArchiveProgress &progress, QString *error)
+                  const ArchiveProgress &progress, QString *error, QStringList *damaged)
 {
     const QString snapshotDir = QDir(workDir).filePath(QStringLiteral("snapshot"));
     QDir(snapshotDir).removeRecursively();
@@ -260,18 +273,47 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         QString path;
         QDateTime modified;
     };
-    QVector<Entry> entries;
-    qint64 total = 0;
-    for (const SourceFile &file : sourceFiles(dataDir)) {
-        Entry entry{file.fileName, file.path, QFileInfo(file.path).lastModified()};
-        if (file.isTableFile) {
-            entry.path = QDir(snapshotDir).filePath(file.fileName);
-            QString message;
-            if (!snapshotDatabase(file.path, entry.path, &message)) {
+    const QVector<Schema::Table> &tables = Schema::tables();
+    const QVector<SourceFile> files = sourceFiles(dataDir);
+    // Every table file is snapshotted and checked first, so that a damaged table leaves
+    // out all the files of its table.
+    QSet<int> damagedTables;
+    QHash<QString, QString> snapshots;
+    for (const SourceFile &file : files) {
+        if (!file.isTableFile)
+            continue;
+        const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
+        QString message;
+        bool sourceDamaged = false;
+        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged)) {
+            if (!sourceDamaged) {
                 *error = file.fileName + QStringLiteral(" : ") + message;
                 return false;
             }
+            damagedTables.insert(file.table);
+            continue;
         }
+        if (!TableFileCheck::check(snapshot, tables.at(file.table), &message)) {
+            damagedTables.insert(file.table);
+            QFile::remove(snapshot);
+            continue;
+        }
+        snapshots.insert(file.fileName, snapshot);
+    }
+    if (damaged) {
+        damaged->clear();
+        for (int i = 0; i < tables.size(); ++i)
+            if (damagedTables.contains(i))
+                *damaged << tables.at(i).fileName;
+    }
+
+    QVector<Entry> entries;
+    qint64 total = 0;
+    for (const SourceFile &file : files) {
+        if (damagedTables.contains(file.table))
+            continue;
+        Entry entry{file.fileName, file.isTableFile ? snapshots.value(file.fileName) : file.path,
+                    QFileInfo(file.path).lastModified()};
         total += QFileInfo(entry.path).size();
         entries << entry;
     }
@@ -317,8 +359,17 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     return true;
 }
 
+QString damagedTablesWarning(const QStringList &damaged)
+{
+    QStringList lines;
+    for (const QString &fileName : damaged)
+        lines << QStringLiteral("La table ") + fileName
+                + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».");
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                const ArchiveProgress &progress, QString *error)
+                const ArchiveProgress &progress, QString *error, QStringList *damaged)
 {
     const QString partial = archivePath + QStringLiteral(".part");
     // Left by a backup that was killed: the archive half written and the library's temporary file.
@@ -327,7 +378,7 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
     for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden))
         QFile::remove(directory.filePath(name));
     QString message;
-    if (!writeArchive(dataDir, workDir, partial, progress, &message)) {
+    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged)) {
         QFile::remove(partial);
         *error = QStringLiteral("La sauvegarde a échoué : ") + message
             + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
