@@ -249,6 +249,40 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
     }
 
+    // A table file in write-ahead-log mode comes back in rollback-journal mode, so that it
+    // attaches beside the others; a second spelling of a table file is never copied.
+    void walTableConvertedOtherSpellingDropped()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
+        QVERIFY(QFile::copy(data + QStringLiteral("FCLD.DB"), path));
+        {
+            ScopedConnection file(path);
+            QSqlQuery q(file.database());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        }
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        const QByteArray walClients = readFile(path);
+        QCOMPARE(int(walClients.at(18)), 2);
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), walClients},
+                                           {QStringLiteral("FCTR.db"), readFile(data + QStringLiteral("FCTR.DB"))}}));
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(int(readFile(data + QStringLiteral("FCLD.DB")).at(18)), 1);
+        QVERIFY(!QFile::exists(data + QStringLiteral("FCTR.db")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
+        db.exec(QStringLiteral("INSERT INTO FCLD (Code) VALUES ('9999')"));
+        QVERIFY(!QFile::exists(data + QStringLiteral("FCLD.DB-wal")));
+    }
+
     void missingArchive()
     {
         TestDatabase db;
@@ -269,6 +303,8 @@ private slots:
         QTest::newRow("table file without its table") << "wrongtable" << "n'est pas une table valide";
         QTest::newRow("damaged table") << "corrupt" << "n'est pas une table valide";
         QTest::newRow("table file with a trigger") << "trigger" << "autre chose que des tables";
+        QTest::newRow("UTF-16 table file") << "utf16" << "UTF-8";
+        QTest::newRow("table file shadowing another table") << "shadow" << "aussi une table FCLD";
         QTest::newRow("parent directory") << "../x" << "nom de fichier refusé";
         QTest::newRow("absolute path") << "/etc/x" << "nom de fichier refusé";
         QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
@@ -313,6 +349,34 @@ private slots:
                 QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON FCLD BEGIN DELETE FROM FCLD; END")));
             }
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
+        } else if (kind == QLatin1String("utf16")) {
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
+            {
+                ScopedConnection file(path);
+                QSqlQuery q(file.database());
+                QVERIFY(q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")));
+                const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
+                for (const QString &sql : createTableStatements(fcld, fcld.name) + createIndexStatements(fcld, fcld.name))
+                    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+                QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
+                QCOMPARE(q.value(0).toString(), QStringLiteral("UTF-16le"));
+            }
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
+        } else if (kind == QLatin1String("shadow")) {
+            // FREF.DB that also holds a table FCLD, which unqualified names would find first.
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("FREF.DB"));
+            QVERIFY(QFile::copy(data + QStringLiteral("FREF.DB"), path));
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+            {
+                ScopedConnection file(path);
+                QSqlQuery q(file.database());
+                const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
+                for (const QString &sql : createTableStatements(fcld, fcld.name))
+                    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(writeZip(archive, {{QStringLiteral("FREF.DB"), readFile(path)}}));
         } else if (kind == QLatin1String("corrupt")) {
             QByteArray damaged = clients;
             QVERIFY(damaged.size() > 8192);

@@ -275,6 +275,9 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
         const Schema::Table *table = tableOfStem(stemOf(name));
         if (!table || BackupArchive::isEngineFile(name) || refusedStems.contains(stemOf(name)))
             continue;
+        // "FCTR.db" beside "FCTR.DB": another spelling of a table file is never a file of ours.
+        if (name != table->fileName && name.compare(table->fileName, Qt::CaseInsensitive) == 0)
+            continue;
         chosen << name;
     }
     if (!refused.isEmpty()) {
