@@ -268,6 +268,42 @@ private slots:
         QCOMPARE(readFile(where), second);
     }
 
+    // Killed as the new archive takes the name: an archive named Kalvis.zip is there all the
+    // same; the complete ".part" stays until the next backup has made a newer archive.
+    void killAtFinalRenameLeavesAnArchive()
+    {
+        TestDatabase db;
+        QDir(m_home.filePath(QStringLiteral("share/Trash"))).removeRecursively();
+        fillTables(db.db(), 3);
+        const QString data = db.context().dataDir();
+        const QString archive = archiveIn(data);
+        QString error;
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        const QByteArray first = readFile(archive);
+        fillTables(db.db(), 2, 50);
+
+        bool partCompleteAtKill = false;
+        BackupArchive::faultBeforeFinalRename = [&] {
+            partCompleteAtKill = zipEntries(archive + QStringLiteral(".part")).size() == Schema::tables().size();
+            return false;
+        };
+        const bool killed = !BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error);
+        BackupArchive::faultBeforeFinalRename = nullptr;
+        QVERIFY(killed);
+        QVERIFY(partCompleteAtKill);
+        QCOMPARE(readFile(archive), first);
+        QCOMPARE(readFile(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip"))), first);
+        QFile::remove(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip")));
+
+        // The next backup replaces the archive and takes the ".part" with it.
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
+        QVERIFY(readFile(archive) != first);
+        QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
+        QStringList left = QDir(data).entryList({QStringLiteral("*Kalvis*")}, QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(left, QStringList{QStringLiteral("Kalvis.zip")});
+    }
+
     // A backup that cannot be written leaves the earlier archive as it was and says why.
     void failedBackupKeepsEarlierArchive_data()
     {

@@ -14,10 +14,13 @@
 #include <QSet>
 #include <QScopeGuard>
 
+#include <cstdio>
 #include <sqlite3.h>
 #include <zip.h>
 
 namespace BackupArchive {
+
+std::function<bool()> faultBeforeFinalRename;
 
 namespace {
 
@@ -318,7 +321,6 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         entries << entry;
     }
 
-    QFile::remove(archivePath);
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -328,7 +330,6 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     auto fail = [&](const QString &message) {
         *error = message;
         zip_discard(archive);
-        QFile::remove(archivePath);
         return false;
     };
     ByteProgress bytes(progress, total);
@@ -371,34 +372,30 @@ QString damagedTablesWarning(const QStringList &damaged)
 bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
                 const ArchiveProgress &progress, QString *error, QStringList *damaged)
 {
+    // A ".part" left by a kill may be the only complete archive: it is replaced only by the
+    // library's rename of a complete newer one. The library's own temporary files of a killed
+    // write are incomplete and go.
     const QString partial = archivePath + QStringLiteral(".part");
-    // Left by a backup that was killed: the archive half written and the library's temporary file.
     const QFileInfo target(archivePath);
     const QDir directory = target.absoluteDir();
-    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden))
+    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part.*")}, QDir::Files | QDir::Hidden))
         QFile::remove(directory.filePath(name));
+    const auto failed = [&](const QString &message) {
+        *error = QStringLiteral("La sauvegarde a échoué : ") + message
+            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+        return false;
+    };
     QString message;
-    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged)) {
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : ") + message
-            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged))
+        return failed(message);
+    // The earlier archive keeps a name in the trash; the new one then replaces it in one
+    // rename, so that some "Kalvis.zip" exists at every moment.
+    if (QFileInfo::exists(archivePath) && !copyToTrash(archivePath, nullptr, &message))
+        return failed(message);
+    if (faultBeforeFinalRename && !faultBeforeFinalRename())
         return false;
-    }
-    QString earlier;
-    if (QFileInfo::exists(archivePath) && !moveToTrash(archivePath, &earlier, &message)) {
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : ") + message
-            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
-        return false;
-    }
-    if (!QFile::rename(partial, archivePath)) {
-        if (!earlier.isEmpty())
-            QFile::rename(earlier, archivePath);
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : impossible de renommer ") + partial
-            + QStringLiteral(" en ") + archivePath;
-        return false;
-    }
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return failed(QStringLiteral("impossible de renommer ") + partial + QStringLiteral(" en ") + archivePath);
     FileSync::syncDirectory(QFileInfo(archivePath).absolutePath());
     return true;
 }

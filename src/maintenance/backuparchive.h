@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The backup archive: which files of the data directory make it up and how it is written.
 namespace BackupArchive {
 
@@ -34,7 +36,8 @@ QVector<SourceFile> sourceFiles(const QString &dataDir);
 bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error,
                       bool *sourceDamaged = nullptr);
 
-// Writes a new ZIP archive at archivePath (replacing a file of that name) holding the files
+// Writes a new ZIP archive at archivePath (a file of that name is replaced only once the new
+// archive is complete) holding the files
 // of every described table of dataDir, table files taken from snapshots made in workDir.
 // A table whose snapshot fails the restore's check is left out (with the files of its
 // table) and its file name added to *damaged: the sound tables are always archived.
@@ -47,6 +50,10 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
 // as damaged are named in *damaged (the backup still succeeds).
 bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
                 const ArchiveProgress &progress, QString *error, QStringList *damaged = nullptr);
+
+// Test seam: called just before the new archive takes the archive's name; false stops the
+// backup there as a kill would, leaving every file as it is at that moment.
+extern std::function<bool()> faultBeforeFinalRename;
 
 // The warning shown after a backup that left damaged tables out.
 QString damagedTablesWarning(const QStringList &damaged);
