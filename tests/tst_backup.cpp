@@ -354,7 +354,8 @@ private slots:
         QVERIFY(!ok);
         qInfo() << error;
         QVERIFY2(error.startsWith(QStringLiteral("La sauvegarde a échoué : ")), qPrintable(error));
-        QVERIFY(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")));
+        // Said only when there was an earlier archive.
+        QCOMPARE(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")), how != QLatin1String("missing"));
         QCOMPARE(readFile(archive), earlier);
         if (how != QLatin1String("missing")) {
             QVERIFY(!earlier.isEmpty());

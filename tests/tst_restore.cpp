@@ -283,6 +283,41 @@ private slots:
         QVERIFY(!QFile::exists(data + QStringLiteral("FCLD.DB-wal")));
     }
 
+    // The disk fills while the archive is unpacked: the message says so (the archive is
+    // sound), and nothing in D1000 changes.
+    void fullDiskWhileUnpacking()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        QSqlQuery bulky(db.db());
+        QVERIFY(bulky.prepare(QStringLiteral("INSERT INTO FCTR (NumCTR, NB) VALUES (?, ?)")));
+        QRandomGenerator random(7);
+        db.db().transaction();
+        for (int i = 0; i < 3000; ++i) {
+            QString text;
+            for (int c = 0; c < 150; ++c)
+                text += QChar('A' + random.bounded(26));
+            bulky.addBindValue(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+            bulky.addBindValue(text);
+            QVERIFY(bulky.exec());
+        }
+        QVERIFY(db.db().commit());
+        QVERIFY(backup(db));
+        const QString data = db.context().dataDir();
+        QVERIFY(QFileInfo(data + QStringLiteral("FCTR.DB")).size() > 256 * 1024);
+        TinyMount mount(db.context().tempDir() + QStringLiteral("restore"), "size=128k");
+        if (!mount.mounted())
+            QSKIP("cannot mount a small tmpfs here");
+        const QMap<QString, QByteArray> before = fingerprint(data);
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de décompresser la sauvegarde dans ")),
+                 qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("plus de place sur le disque")), qPrintable(messages.first()));
+        QCOMPARE(fingerprint(data), before);
+    }
+
     void missingArchive()
     {
         TestDatabase db;

@@ -380,9 +380,11 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
     const QDir directory = target.absoluteDir();
     for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part.*")}, QDir::Files | QDir::Hidden))
         QFile::remove(directory.filePath(name));
+    const bool hadEarlier = QFileInfo::exists(archivePath);
     const auto failed = [&](const QString &message) {
-        *error = QStringLiteral("La sauvegarde a échoué : ") + message
-            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+        *error = QStringLiteral("La sauvegarde a échoué : ") + message;
+        if (hadEarlier)
+            *error += QStringLiteral("\nL'ancienne sauvegarde est conservée.");
         return false;
     };
     QString message;

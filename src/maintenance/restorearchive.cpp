@@ -18,7 +18,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace RestoreArchive {
 
@@ -97,50 +99,63 @@ bool listEntries(zip_t *archive, qint64 archiveSize, QVector<Entry> *entries, QS
     return true;
 }
 
+// Why an entry could not be unpacked: the disk's fault (full, read-only) or the archive's.
+struct ExtractFailure {
+    bool disk = false;
+    QString text;
+};
+
 bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, const ArchiveProgress &progress,
-                  QString *error)
+                  ExtractFailure *failure)
 {
     zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
     if (!file) {
-        *error = ArchiveErrors::zipText(zip_get_error(archive));
+        failure->text = ArchiveErrors::zipText(zip_get_error(archive));
         return false;
     }
     auto closeFile = qScopeGuard([&] { zip_fclose(file); });
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = out.errorString();
+    // Written with the system's calls, so that the system's own reason (a full disk) is kept.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const auto diskFailed = [failure] {
+        failure->disk = true;
+        failure->text = ArchiveErrors::systemText(errno);
         return false;
-    }
+    };
+    if (fd < 0)
+        return diskFailed();
+    auto closeOut = qScopeGuard([fd] { ::close(fd); });
     static constexpr qint64 ChunkSize = 256 * 1024;
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(ChunkSize));
         if (n < 0) {
-            *error = ArchiveErrors::zipText(zip_file_get_error(file));
+            failure->text = ArchiveErrors::zipText(zip_file_get_error(file));
             return false;
         }
         if (n == 0)
             break;
         written += n;
         if (written > entry.size) {
-            *error = QStringLiteral("contenu plus long que annoncé");
+            failure->text = QStringLiteral("contenu plus long que annoncé");
             return false;
         }
-        if (out.write(buffer.constData(), n) != n) {
-            *error = out.errorString();
-            return false;
+        for (zip_int64_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return diskFailed();
+            done += w;
         }
         progress.notifyAdvanced(n);
     }
     if (written != entry.size) {
-        *error = QStringLiteral("contenu tronqué");
+        failure->text = QStringLiteral("contenu tronqué");
         return false;
     }
-    if (!out.flush()) {
-        *error = out.errorString();
-        return false;
-    }
+    if (::fsync(fd) != 0)
+        return diskFailed();
     return true;
 }
 
@@ -246,10 +261,15 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             progress.notifyAdvanced(entry.size);
             continue;
         }
-        QString message;
-        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &message)) {
-            *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
-                + message + QLatin1Char(')') + NothingRestored;
+        ExtractFailure failure;
+        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &failure)) {
+            if (failure.disk)
+                *error = QStringLiteral("Impossible de décompresser la sauvegarde dans ") + options.workDir
+                    + QStringLiteral(" : ") + failure.text + QStringLiteral(" (") + sizeText(total)
+                    + QStringLiteral(" nécessaires).") + NothingRestored;
+            else
+                *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
+                    + failure.text + QLatin1Char(')') + NothingRestored;
             return false;
         }
     }
