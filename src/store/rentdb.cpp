@@ -52,14 +52,53 @@ QString mainFileName()
 
 namespace {
 
+// Runs a setting and reads it back; each statement is finished before the next one runs.
+bool applySetting(QSqlDatabase db, const QString &schema, const QString &name, const QString &value,
+                  const QStringList &accepted, QString *error)
+{
+    const QString prefix = schema.isEmpty() ? QString() : QLatin1Char('"') + schema + QStringLiteral("\".");
+    QString result;
+    {
+        QSqlQuery set(db);
+        if (!set.exec(QStringLiteral("PRAGMA %1%2=%3").arg(prefix, name, value))) {
+            *error = QStringLiteral("PRAGMA %1=%2 : ").arg(name, value) + set.lastError().text();
+            return false;
+        }
+        set.finish();
+    }
+    {
+        QSqlQuery read(db);
+        if (!read.exec(QStringLiteral("PRAGMA %1%2").arg(prefix, name)) || !read.next()) {
+            *error = QStringLiteral("PRAGMA %1 : ").arg(name) + read.lastError().text();
+            return false;
+        }
+        result = read.value(0).toString().toLower();
+    }
+    if (!accepted.contains(result)) {
+        *error = QStringLiteral("PRAGMA %1=%2 sans effet (%3)").arg(name, value, result);
+        return false;
+    }
+    return true;
+}
+
+// Every change committed reaches the disk; a commit over several files is atomic only with a
+// rollback journal.
+bool applySettings(QSqlDatabase db, const QString &schema, bool inMemory, QString *error)
+{
+    // synchronous reads back as a number: FULL is 2.
+    return applySetting(db, schema, QStringLiteral("synchronous"), QStringLiteral("FULL"), {QStringLiteral("2")}, error)
+        && applySetting(db, schema, QStringLiteral("journal_mode"), QStringLiteral("DELETE"),
+                        inMemory ? QStringList{QStringLiteral("memory")} : QStringList{QStringLiteral("delete")}, error);
+}
+
 // The settings every "RentDB" connection gets before any file is attached.
 void configure(QSqlDatabase db, QStringList *problems)
 {
     if (QString collationError; !Collation::registerCollations(db, &collationError) && problems)
         problems->append(collationError);
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    QString error;
+    if (!applySettings(db, QString(), db.databaseName() == QLatin1String(":memory:"), &error) && problems)
+        problems->append(ConnectionName + QStringLiteral(" : ") + error);
 }
 
 // Attaches one table file under its table name and makes it answer; detached again on failure.
@@ -78,15 +117,11 @@ bool attachTableFile(QSqlDatabase db, const QString &path, const QString &name, 
     bool ok = true;
     {
         QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(name))
-            || !probe.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(name))) {
+        ok = probe.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(name));
+        if (!ok)
             *error = probe.lastError().text();
-            ok = false;
-        }
-        probe.finish();
-        if (ok)
-            probe.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(name));
     }
+    ok = ok && applySettings(db, name, false, error);
     if (!ok) {
         QSqlQuery detach(db);
         detach.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(name));
