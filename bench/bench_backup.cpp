@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
+#include "maintenance/tablefilecheck.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -129,10 +130,35 @@ void BM_Restore(benchmark::State &state)
     }
 }
 
+// The checks the restore runs on every table file before anything is replaced, alone, to
+// set against BM_Restore.
+void BM_RestoreChecks(benchmark::State &state)
+{
+    const QString copies = setup().path(QStringLiteral("checked/"));
+    QDir().mkpath(copies);
+    QVector<QPair<QString, Schema::Table>> files;
+    for (const Schema::Table &table : Schema::tables()) {
+        const QString copy = copies + table.fileName;
+        if (!QFile::exists(copy) && !QFile::copy(setup().dataDir + table.fileName, copy))
+            continue;
+        files.append({copy, table});
+    }
+    for (auto _ : state) {
+        for (const auto &file : files) {
+            QString error;
+            if (!TableFileCheck::check(file.first, file.second, &error)) {
+                state.SkipWithError(qPrintable(file.second.fileName + QStringLiteral(" : ") + error));
+                return;
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_ZipMinus9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreChecks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -135,6 +135,24 @@ private slots:
         QVERIFY(prompts.entries().isEmpty());
     }
 
+    // A damaged table at exit: the backup keeps the sound tables, warns, and lets the program close.
+    void damagedTableLetsTheProgramClose()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 4);
+        RentDb::close();
+        QVERIFY(!damageTableFile(db.context().dataDir(), QStringLiteral("empty")).isEmpty());
+        Clock::setFixed(QDateTime(Sunday, QTime(18, 30)));
+        QVERIFY(MaintenanceCommands::automaticBackup()(nullptr));
+        QCOMPARE(prompts.entries().size(), 1);
+        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("warning: La table DRIVER.db est endommagée")),
+                 qPrintable(prompts.entries().first()));
+        const QStringList entries = zipEntries(db.context().dataDir() + QStringLiteral("Dimanche/Kalvis_0.zip"));
+        QCOMPARE(entries.size(), Schema::tables().size() - 1);
+        QVERIFY(!entries.contains(QStringLiteral("DRIVER.db")));
+    }
+
     // A weekday directory that cannot be made: the message, and the close is abandoned.
     void directoryCannotBeMade()
     {
@@ -162,18 +180,18 @@ private slots:
         QCOMPARE(window.lastArchive(), slot0);
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPbar"))->text(), QStringLiteral("Sauvegarde en cours ..."));
         QCOMPARE(window.pBar()->maximum(), 10001);
-        // Fill the other slots so that slot 0 is next, then make a table unreadable.
+        // Fill the other slots so that slot 0 is next, then make the directory unwritable.
+        const QString dir = db.context().dataDir() + QStringLiteral("Dimanche");
         for (int slot = 1; slot < 10; ++slot)
-            touch(db.context().dataDir() + QStringLiteral("Dimanche/") + AutoBackup::slotFileName(slot),
-                  QDateTime::currentDateTime().addDays(1));
+            touch(dir + QLatin1Char('/') + AutoBackup::slotFileName(slot), QDateTime::currentDateTime().addDays(1));
         const QByteArray before = readFile(slot0);
-        QFile table(db.context().dataDir() + QStringLiteral("FCTR.DB"));
-        QVERIFY(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        table.write(QByteArray(8192, 'x'));
-        table.close();
-        QVERIFY(!window.run());
+        if (!setImmutable(dir, true))
+            QSKIP("cannot make a directory immutable here");
+        const bool ok = window.run();
+        setImmutable(dir, false);
+        QVERIFY(!ok);
         QCOMPARE(prompts.entries().size(), 1);
-        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : FCTR.DB : ")),
+        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : ")),
                  qPrintable(prompts.entries().first()));
         QCOMPARE(readFile(slot0), before);
     }

@@ -182,6 +182,59 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCTR")).toInt(), 0);
     }
 
+    // A damaged table file never stops the backup of the sound ones: it is left out of the
+    // archive with a warning naming it, and the archive restores every other table.
+    void damagedTableLeftOut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty DRIVER.db") << "empty";
+        QTest::newRow("FENTRETIEN.db holding another table") << "othertable";
+        QTest::newRow("truncated FCTR.DB") << "truncated";
+    }
+    void damagedTableLeftOut()
+    {
+        QFETCH(QString, kind);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        addBulkyRows(db.db(), 2000);
+        const QString data = db.context().dataDir();
+        RentDb::close();
+        const QMap<QString, QStringList> sound = dumpTables(data);
+        const QString damaged = damageTableFile(data, kind);
+        QVERIFY(!damaged.isEmpty());
+
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setSaveMode(&screen);
+        screen.btnSaveClick();
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("warning: La table ") + damaged
+                             + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».")});
+        const QString archive = archiveIn(data);
+        QStringList expected;
+        for (const Schema::Table &table : Schema::tables())
+            if (table.fileName != damaged)
+                expected << table.fileName;
+        QStringList entries = zipEntries(archive);
+        entries.sort();
+        expected.sort();
+        QCOMPARE(entries, expected);
+
+        // The clients deleted after the backup come back; the damaged file stays as it was.
+        {
+            ScopedConnection clients(data + QStringLiteral("FCLD.DB"));
+            QSqlQuery q(clients.database());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM FCLD")));
+        }
+        const QByteArray damagedBytes = readFile(data + damaged);
+        RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"), data,
+                                        db.context().tempDir()};
+        QString error;
+        QVERIFY2(RestoreArchive::restore(options, {}, nullptr, &error), qPrintable(error));
+        QCOMPARE(dumpTables(data).value(QStringLiteral("FCLD")), sound.value(QStringLiteral("FCLD")));
+        QCOMPARE(readFile(data + damaged), damagedBytes);
+    }
+
     // A second backup into the same place sends the first to the trash, or beside itself
     // under a dated ".bak" name when no trash can be had; nothing is deleted.
     void earlierArchiveKept()
@@ -213,6 +266,42 @@ private slots:
         QVERIFY(!QFile::exists(archive));
         QVERIFY2(where.startsWith(archive + QLatin1Char('.')) && where.endsWith(QStringLiteral(".bak")), qPrintable(where));
         QCOMPARE(readFile(where), second);
+    }
+
+    // Killed as the new archive takes the name: an archive named Kalvis.zip is there all the
+    // same; the complete ".part" stays until the next backup has made a newer archive.
+    void killAtFinalRenameLeavesAnArchive()
+    {
+        TestDatabase db;
+        QDir(m_home.filePath(QStringLiteral("share/Trash"))).removeRecursively();
+        fillTables(db.db(), 3);
+        const QString data = db.context().dataDir();
+        const QString archive = archiveIn(data);
+        QString error;
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        const QByteArray first = readFile(archive);
+        fillTables(db.db(), 2, 50);
+
+        bool partCompleteAtKill = false;
+        BackupArchive::faultBeforeFinalRename = [&] {
+            partCompleteAtKill = zipEntries(archive + QStringLiteral(".part")).size() == Schema::tables().size();
+            return false;
+        };
+        const bool killed = !BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error);
+        BackupArchive::faultBeforeFinalRename = nullptr;
+        QVERIFY(killed);
+        QVERIFY(partCompleteAtKill);
+        QCOMPARE(readFile(archive), first);
+        QCOMPARE(readFile(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip"))), first);
+        QFile::remove(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip")));
+
+        // The next backup replaces the archive and takes the ".part" with it.
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
+        QVERIFY(readFile(archive) != first);
+        QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
+        QStringList left = QDir(data).entryList({QStringLiteral("*Kalvis*")}, QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(left, QStringList{QStringLiteral("Kalvis.zip")});
     }
 
     // A backup that cannot be written leaves the earlier archive as it was and says why.
@@ -265,7 +354,8 @@ private slots:
         QVERIFY(!ok);
         qInfo() << error;
         QVERIFY2(error.startsWith(QStringLiteral("La sauvegarde a échoué : ")), qPrintable(error));
-        QVERIFY(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")));
+        // Said only when there was an earlier archive.
+        QCOMPARE(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")), how != QLatin1String("missing"));
         QCOMPARE(readFile(archive), earlier);
         if (how != QLatin1String("missing")) {
             QVERIFY(!earlier.isEmpty());

@@ -151,6 +151,30 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Damages one table file of dataDir the way a user finds it ("empty": DRIVER.db of 0 bytes;
+// "othertable": FENTRETIEN.db holding FREF's table; "truncated": FCTR.DB cut in half, which
+// needs some rows in it). Returns the damaged file's name.
+inline QString damageTableFile(const QString &dataDir, const QString &kind)
+{
+    const QDir dir(dataDir);
+    QString name;
+    QByteArray bytes;
+    if (kind == QLatin1String("empty")) {
+        name = QStringLiteral("DRIVER.db");
+    } else if (kind == QLatin1String("othertable")) {
+        name = QStringLiteral("FENTRETIEN.db");
+        bytes = readFile(dir.filePath(QStringLiteral("FREF.DB")));
+    } else {
+        name = QStringLiteral("FCTR.DB");
+        bytes = readFile(dir.filePath(name));
+        bytes.truncate(bytes.size() / 2);
+    }
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return name;
+}
+
 // Sets or clears the immutable attribute: even root can then neither rename nor delete the file.
 inline bool setImmutable(const QString &path, bool on)
 {

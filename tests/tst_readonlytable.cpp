@@ -2,6 +2,7 @@
 #include "store/rentdb.h"
 #include "testdirs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -28,6 +29,42 @@ class TestReadOnlyTable : public QObject
 {
     Q_OBJECT
 private slots:
+    // The connection's settings are read back: a scratch database another program holds in
+    // write-ahead-log mode cannot be set to a rollback journal, and that is reported instead
+    // of leaving commits across the table files without their atomicity.
+    void refusedSettingReported()
+    {
+        TestDatabase db;
+        RentDb::close();
+        const QString mainPath = QDir(db.context().tempDir()).filePath(RentDb::mainFileName());
+        QFile::remove(mainPath);
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(mainPath).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); BEGIN; SELECT * FROM t;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QStringList problems;
+        QString error;
+        const bool opened = RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error);
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QVERIFY(opened);
+        QVERIFY2(problems.join('\n').contains(QStringLiteral("RentDB : PRAGMA journal_mode=DELETE")),
+                 qPrintable(problems.join('\n')));
+
+        // Without the holder every file gets both settings.
+        problems.clear();
+        QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        for (const QString &schema : {QStringLiteral("main"), QStringLiteral("FCTR"), QStringLiteral("FCLD")}) {
+            QSqlQuery q(RentDb::database());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode").arg(schema)) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA \"%1\".synchronous").arg(schema)) && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
+        }
+    }
+
     // A table file that arrives read-only (copied from a CD, restored by another tool) is
     // writable by the time the connection attaches it, and a save to it works in the same run.
     void readOnlyFileIsAttachedWritable()

@@ -188,17 +188,34 @@ private slots:
     }
 
     // Errors of the structure check are reported with the engine's message.
-    void checkErrorsReported()
+    // A garbage or truncated table file: the check names the table in French and says what
+    // to do, in one box (not the engine's words, nor a second box about the connection).
+    void damagedTableNamed_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("truncated") << "truncated";
+    }
+    void damagedTableNamed()
+    {
+        QFETCH(QString, kind);
         TestDatabase db;
         PromptRecorder prompts;
+        fillTables(db.db(), 600);
         RentDb::close();
-        writeFile(db.context().dataDir() + QStringLiteral("FCARS.DB"), QByteArray(8192, 'x'));
-        MaintenanceCommands::reindexDataDir(nullptr, true);
-        QVERIFY(!prompts.entries().isEmpty());
-        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("error: FCARS.DB : ")),
-                 qPrintable(prompts.entries().first()));
-        QCOMPARE(QFileInfo(db.context().dataDir() + QStringLiteral("FCARS.DB")).size(), 8192);
+        QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), nullptr, nullptr));
+        const QString path = db.context().dataDir() + QStringLiteral("FCTR.DB");
+        RentDb::close();
+        QByteArray bytes = kind == QLatin1String("garbage") ? QByteArray(8192, 'x') : readFile(path);
+        bytes.truncate(kind == QLatin1String("garbage") ? 8192 : bytes.size() / 2);
+        QVERIFY(bytes.size() > 4096);
+        writeFile(path, bytes);
+        QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), nullptr, nullptr));
+        runCommand(QStringLiteral("mnReindexationClick"));
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("error: La table FCTR (fichier FCTR.DB) est endommagée et n'a pas pu être "
+                                            "contrôlée : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")});
+        QCOMPARE(readFile(path), bytes);
     }
 };
 

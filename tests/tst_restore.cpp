@@ -220,6 +220,104 @@ private slots:
         QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
     }
 
+    // A refused table file does not keep the sound tables of the archive from coming back
+    // once the user agrees; the refused table keeps its current file.
+    void soundTablesRestoredBesideRefusedOne()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        const QByteArray clients = readFile(data + QStringLiteral("FCLD.DB"));
+        const QMap<QString, QStringList> before = dumpTables(data);
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        const QByteArray contracts = readFile(data + QStringLiteral("FCTR.DB"));
+        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
+
+        prompts.clear();
+        prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
+        TfrmSaveRestore screen;
+        MaintenanceCommands::setRestoreMode(&screen);
+        screen.btnRestoreClick();
+        QCOMPARE(prompts.entries().size(), 2);
+        QVERIFY2(prompts.entries().at(1).startsWith(QStringLiteral("confirm: ")), qPrintable(prompts.entries().at(1)));
+        QVERIFY(prompts.entries().at(1).contains(QStringLiteral("FCTR.DB")));
+        QVERIFY(prompts.entries().at(1).endsWith(QStringLiteral("Restaurer les autres tables ?")));
+        QCOMPARE(dumpTables(data).value(QStringLiteral("FCLD")), before.value(QStringLiteral("FCLD")));
+        QCOMPARE(readFile(data + QStringLiteral("FCTR.DB")), contracts);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
+    }
+
+    // A table file in write-ahead-log mode comes back in rollback-journal mode, so that it
+    // attaches beside the others; a second spelling of a table file is never copied.
+    void walTableConvertedOtherSpellingDropped()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        QTemporaryDir scratch;
+        const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
+        QVERIFY(QFile::copy(data + QStringLiteral("FCLD.DB"), path));
+        {
+            ScopedConnection file(path);
+            QSqlQuery q(file.database());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        }
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        const QByteArray walClients = readFile(path);
+        QCOMPARE(int(walClients.at(18)), 2);
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), walClients},
+                                           {QStringLiteral("FCTR.db"), readFile(data + QStringLiteral("FCTR.DB"))}}));
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(int(readFile(data + QStringLiteral("FCLD.DB")).at(18)), 1);
+        QVERIFY(!QFile::exists(data + QStringLiteral("FCTR.db")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
+        db.exec(QStringLiteral("INSERT INTO FCLD (Code) VALUES ('9999')"));
+        QVERIFY(!QFile::exists(data + QStringLiteral("FCLD.DB-wal")));
+    }
+
+    // The disk fills while the archive is unpacked: the message says so (the archive is
+    // sound), and nothing in D1000 changes.
+    void fullDiskWhileUnpacking()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        QSqlQuery bulky(db.db());
+        QVERIFY(bulky.prepare(QStringLiteral("INSERT INTO FCTR (NumCTR, NB) VALUES (?, ?)")));
+        QRandomGenerator random(7);
+        db.db().transaction();
+        for (int i = 0; i < 3000; ++i) {
+            QString text;
+            for (int c = 0; c < 150; ++c)
+                text += QChar('A' + random.bounded(26));
+            bulky.addBindValue(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+            bulky.addBindValue(text);
+            QVERIFY(bulky.exec());
+        }
+        QVERIFY(db.db().commit());
+        QVERIFY(backup(db));
+        const QString data = db.context().dataDir();
+        QVERIFY(QFileInfo(data + QStringLiteral("FCTR.DB")).size() > 256 * 1024);
+        TinyMount mount(db.context().tempDir() + QStringLiteral("restore"), "size=128k");
+        if (!mount.mounted())
+            QSKIP("cannot mount a small tmpfs here");
+        const QMap<QString, QByteArray> before = fingerprint(data);
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de décompresser la sauvegarde dans ")),
+                 qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("plus de place sur le disque")), qPrintable(messages.first()));
+        QCOMPARE(fingerprint(data), before);
+    }
+
     void missingArchive()
     {
         TestDatabase db;
@@ -240,6 +338,8 @@ private slots:
         QTest::newRow("table file without its table") << "wrongtable" << "n'est pas une table valide";
         QTest::newRow("damaged table") << "corrupt" << "n'est pas une table valide";
         QTest::newRow("table file with a trigger") << "trigger" << "autre chose que des tables";
+        QTest::newRow("UTF-16 table file") << "utf16" << "UTF-8";
+        QTest::newRow("table file shadowing another table") << "shadow" << "aussi une table FCLD";
         QTest::newRow("parent directory") << "../x" << "nom de fichier refusé";
         QTest::newRow("absolute path") << "/etc/x" << "nom de fichier refusé";
         QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
@@ -284,6 +384,34 @@ private slots:
                 QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON FCLD BEGIN DELETE FROM FCLD; END")));
             }
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
+        } else if (kind == QLatin1String("utf16")) {
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
+            {
+                ScopedConnection file(path);
+                QSqlQuery q(file.database());
+                QVERIFY(q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")));
+                const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
+                for (const QString &sql : createTableStatements(fcld, fcld.name) + createIndexStatements(fcld, fcld.name))
+                    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+                QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
+                QCOMPARE(q.value(0).toString(), QStringLiteral("UTF-16le"));
+            }
+            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
+        } else if (kind == QLatin1String("shadow")) {
+            // FREF.DB that also holds a table FCLD, which unqualified names would find first.
+            QTemporaryDir scratch;
+            const QString path = scratch.filePath(QStringLiteral("FREF.DB"));
+            QVERIFY(QFile::copy(data + QStringLiteral("FREF.DB"), path));
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+            {
+                ScopedConnection file(path);
+                QSqlQuery q(file.database());
+                const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
+                for (const QString &sql : createTableStatements(fcld, fcld.name))
+                    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(writeZip(archive, {{QStringLiteral("FREF.DB"), readFile(path)}}));
         } else if (kind == QLatin1String("corrupt")) {
             QByteArray damaged = clients;
             QVERIFY(damaged.size() > 8192);
@@ -329,7 +457,11 @@ private slots:
         const QStringList messages = restoreThroughScreen(&prompts);
         QCOMPARE(messages.size(), 1);
         qInfo() << messages.first();
-        QVERIFY2(messages.first().startsWith(QStringLiteral("error: ")), qPrintable(messages.first()));
+        // Beside a sound FCLD.DB the refused table is named in a question (answered No here).
+        const bool asked = kind == QLatin1String("notdb") || kind == QLatin1String("wrongtable");
+        QVERIFY2(messages.first().startsWith(asked ? QStringLiteral("confirm: ") : QStringLiteral("error: ")),
+                 qPrintable(messages.first()));
+        QVERIFY(!asked || messages.first().endsWith(QStringLiteral("Restaurer les autres tables ?")));
         QVERIFY2(messages.first().contains(message), qPrintable(messages.first()));
         QCOMPARE(fingerprint(data), before);
         QVERIFY(!QFile::exists(QStringLiteral("/etc/x")) || kind != QLatin1String("/etc/x"));

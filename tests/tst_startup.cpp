@@ -3,6 +3,7 @@
 #include "app/installationsettings.h"
 #include "app/password.h"
 #include "core/sharedvalues.h"
+#include "app/startup.h"
 #include "app/tfrmmain.h"
 #include "promptrecorder.h"
 #include "maintenance/autobackup.h"
@@ -79,6 +80,48 @@ private slots:
             QVERIFY(main.FormClose());
         }
         QCOMPARE(tableTimes(ctx.dataDir()), before);
+    }
+
+    // Work files of a killed backup or restore are cleared at start-up; the engine's files
+    // and a complete ".part" archive are not.
+    void leftoverWorkFilesCleared()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        const auto put = [](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        };
+        const QStringList ours{ctx.tempDir() + QStringLiteral("snapshot/FCTR.DB"), ctx.tempDir() + QStringLiteral("restore/FCLD.DB"),
+                               ctx.dataDir() + QStringLiteral("Kalvis.zip.part.Xy12Ab"),
+                               ctx.dataDir() + QStringLiteral("Mardi/Kalvis_3.zip.part.Zz99Qq"),
+                               ctx.tempDir() + QStringLiteral("stale.tmp")};
+        const QStringList kept{ctx.dataDir() + QStringLiteral("Kalvis.zip.part"), ctx.tempDir() + QStringLiteral("rentdb.main-mj0A1B2C3D"),
+                               ctx.tempDir() + QStringLiteral("other.db-journal"), ctx.tempDir() + QStringLiteral("other.db")};
+        for (const QString &path : ours + kept)
+            put(path);
+        Startup::removeWorkFiles(ctx);
+        for (const QString &path : ours)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(ctx.tempDir() + QStringLiteral("snapshot")));
+        QVERIFY(!QFileInfo::exists(ctx.tempDir() + QStringLiteral("restore")));
+        for (const QString &path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+
+        // Start-up itself clears them.
+        for (const QString &path : ours)
+            put(path);
+        {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+        }
+        for (const QString &path : ours)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
     }
 
     void cancelAtExitKeepsTheProgramUsable()

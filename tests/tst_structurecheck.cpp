@@ -243,7 +243,8 @@ private slots:
         junk.close();
         const StructureCheckReport report = checkStructure(dir.path());
         QCOMPARE(report.failures.size(), 1);
-        QVERIFY(report.failures.first().startsWith(QStringLiteral("FREF.DB : ")));
+        QVERIFY2(report.failures.first().startsWith(QStringLiteral("La table FREF (fichier FREF.DB) est endommagée")),
+                 qPrintable(report.failures.first()));
         QCOMPARE(report.created.size(), 8);
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));

@@ -2,12 +2,15 @@
 
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
+#include "core/sharedvalues.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace Startup {
 
@@ -66,9 +69,56 @@ void makeDataFilesWritable(const QString &dataDir)
                                   info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
+namespace {
+
+// SQLite's companions of a database ("-journal", "-wal", "-shm", the super-journal "-mj...").
+bool isEngineCompanion(const QString &name)
+{
+    return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal"))
+        || name.endsWith(QLatin1String("-shm")) || name.contains(QLatin1String("-mj"));
+}
+
+void removeMatching(const QString &directory, const QString &pattern)
+{
+    QDir dir(directory);
+    for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
+} // namespace
+
 void removeWorkFiles(const AppContext &context)
 {
-    DeleteFiles(context.tempDir(), QStringLiteral("*.*"));
+    // A journal or super-journal may still be needed to settle a commit cut short; the
+    // database it belongs to stays with it.
+    QDir temp(context.tempDir());
+    const QStringList names = temp.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (isEngineCompanion(name))
+            continue;
+        const bool hasCompanion = std::any_of(names.cbegin(), names.cend(), [&](const QString &other) {
+            return other.startsWith(name + QLatin1Char('-')) && isEngineCompanion(other);
+        });
+        if (!hasCompanion)
+            temp.remove(name);
+    }
+    // Left by a backup or a restore that was killed.
+    QDir(temp.filePath(QStringLiteral("snapshot"))).removeRecursively();
+    QDir(temp.filePath(QStringLiteral("restore"))).removeRecursively();
+    const QDir data(context.dataDir());
+    const QStringList archiveDirs = QStringList{context.dataDir()}
+        + [&] {
+              QStringList dirs;
+              for (int day = 1; day <= 7; ++day)
+                  dirs << data.filePath(Shared::dayName(day));
+              return dirs;
+          }();
+    for (const QString &dir : archiveDirs) {
+        removeMatching(dir, QStringLiteral("Kalvis*.zip.part.*"));
+        for (const QString &staging :
+             QDir(dir).entryList({QStringLiteral(".Kalvis*.zip.corbeille")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(QDir(dir).filePath(staging)).removeRecursively();
+    }
 }
 
 } // namespace Startup

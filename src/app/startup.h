@@ -23,7 +23,9 @@ bool connectDatabase(const AppContext &context);
 // Every read-only file directly in the data directory becomes writable.
 void makeDataFilesWritable(const QString &dataDir);
 
-// Our own work files (the work directory's content); none of the engine's files.
+// Our own work files: the work directory's files and the snapshot and unpack folders of a
+// killed backup or restore, the archive library's temporary files beside the archives.
+// Never one of the engine's files (journals, super-journals) nor the database they go with.
 void removeWorkFiles(const AppContext &context);
 
 } // namespace Startup

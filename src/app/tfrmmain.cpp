@@ -247,6 +247,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     bool createdDataDir = false;
     if (!Startup::prepareDirectories(m_context, &createdDataDir))
         return StartResult::Degraded;
+    Startup::removeWorkFiles(m_context);
     if (createdDataDir) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool created = Startup::createDatabase(m_context.dataDir());

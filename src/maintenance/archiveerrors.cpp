@@ -1,12 +1,11 @@
 #include "archiveerrors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <zip.h>
 
 namespace ArchiveErrors {
-
-namespace {
 
 QString systemText(int code)
 {
@@ -26,9 +25,11 @@ QString systemText(int code)
     case EIO:
         return QStringLiteral("erreur d'entrée-sortie sur le disque");
     default:
-        return QString();
+        return QString::fromLocal8Bit(std::strerror(code));
     }
 }
+
+namespace {
 
 QString codeText(int code)
 {
@@ -81,7 +82,11 @@ QString zipText(const zip_error *error)
 {
     auto *e = const_cast<zip_error_t *>(error);
     QString text = codeText(zip_error_code_zip(e));
-    const QString system = zip_error_system_type(e) == ZIP_ET_SYS ? systemText(zip_error_code_system(e)) : QString();
+    const int systemCode = zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
+    const QString system = systemCode == ENOSPC || systemCode == EDQUOT || systemCode == EFBIG || systemCode == EROFS
+            || systemCode == EACCES || systemCode == EPERM || systemCode == ENOENT || systemCode == EIO
+        ? systemText(systemCode)
+        : QString();
     if (!system.isEmpty())
         text += QStringLiteral(" : ") + system;
     return text + QStringLiteral(" (") + QString::fromUtf8(zip_error_strerror(e)) + QLatin1Char(')');

@@ -37,7 +37,7 @@ int chooseSlot(const QString &directory)
 }
 
 bool run(const QString &dataDir, const QString &workDir, const QDate &day, const ArchiveProgress &progress,
-         QString *archivePath, QString *error)
+         QString *archivePath, QString *error, QStringList *damaged)
 {
     const QString directory = directoryFor(dataDir, day);
     if (!QDir().mkpath(directory)) {
@@ -47,7 +47,7 @@ bool run(const QString &dataDir, const QString &workDir, const QDate &day, const
     const QString path = QDir(directory).filePath(slotFileName(chooseSlot(directory)));
     if (archivePath)
         *archivePath = path;
-    return BackupArchive::makeBackup(dataDir, workDir, path, progress, error);
+    return BackupArchive::makeBackup(dataDir, workDir, path, progress, error, damaged);
 }
 
 } // namespace AutoBackup

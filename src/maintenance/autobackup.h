@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The backups made at exit: one directory per weekday under the data directory, ten
 // archive slots in each, the oldest replaced once all ten exist.
@@ -19,7 +20,8 @@ QString slotFileName(int slot);
 int chooseSlot(const QString &directory);
 
 // Makes the day's backup; on failure *error holds the message to show (the close is then abandoned).
+// Damaged tables left out of a successful backup are named in *damaged.
 bool run(const QString &dataDir, const QString &workDir, const QDate &day, const ArchiveProgress &progress,
-         QString *archivePath, QString *error);
+         QString *archivePath, QString *error, QStringList *damaged = nullptr);
 
 } // namespace AutoBackup

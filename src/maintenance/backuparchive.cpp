@@ -2,6 +2,7 @@
 
 #include "archiveerrors.h"
 #include "filesync.h"
+#include "tablefilecheck.h"
 #include "store/schema.h"
 #include "trash.h"
 
@@ -9,12 +10,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <numeric>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 #include <zip.h>
 
 namespace BackupArchive {
+
+std::function<bool()> faultBeforeFinalRename;
 
 namespace {
 
@@ -87,10 +101,58 @@ private:
     qint64 m_reported = 0;
 };
 
-// A file source that counts what libzip reads from it.
+// Bytes read by the compressing threads, passed to the thread that shows the progress. A
+// thread that runs more than a small window ahead of what has been shown waits, so that the
+// bar moves in small steps even when the compression outruns the window messages.
+class SharedProgress
+{
+public:
+    explicit SharedProgress(qint64 window) : m_window(window) {}
+
+    void add(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_read += bytes;
+        m_changed.notify_all();
+        m_caughtUp.wait(lock, [this] { return m_read - m_shown <= m_window || m_finished; });
+    }
+    // Waits a little for more bytes; returns those not shown yet and counts them as shown.
+    qint64 take(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, wait, [this] { return m_read > m_shown || m_finished; });
+        const qint64 fresh = m_read - m_shown;
+        m_shown = m_read;
+        m_caughtUp.notify_all();
+        return fresh;
+    }
+    void finish()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+        m_caughtUp.notify_all();
+    }
+    bool finished()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_finished;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::condition_variable m_caughtUp;
+    qint64 m_window;
+    qint64 m_read = 0;
+    qint64 m_shown = 0;
+    bool m_finished = false;
+};
+
+// A file source that counts what libzip reads from it (from any thread).
 struct CountingSource {
     zip_source_t *file;
-    ByteProgress *progress;
+    SharedProgress *read;
     zip_error_t error;
 };
 
@@ -109,7 +171,7 @@ zip_int64_t countingSourceCallback(void *userdata, void *data, zip_uint64_t leng
         const zip_int64_t n = zip_source_read(self->file, data, length);
         if (n < 0)
             return failed();
-        self->progress->add(n);
+        self->read->add(n);
         return n;
     }
     case ZIP_SOURCE_CLOSE:
@@ -133,12 +195,12 @@ zip_int64_t countingSourceCallback(void *userdata, void *data, zip_uint64_t leng
     }
 }
 
-zip_source_t *countingFileSource(zip_t *archive, const QString &path, ByteProgress *progress)
+zip_source_t *countingFileSource(zip_t *archive, const QString &path, SharedProgress *read)
 {
     zip_source_t *file = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
     if (!file)
         return nullptr;
-    auto *self = new CountingSource{file, progress, {}};
+    auto *self = new CountingSource{file, read, {}};
     zip_error_init(&self->error);
     zip_source_t *counting = zip_source_function(archive, countingSourceCallback, self);
     if (!counting) {
@@ -193,14 +255,20 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
             file.fileName = name;
             file.path = dir.filePath(name);
             file.isTableFile = i < tables.size() && name == tables.at(i).fileName;
+            file.table = i;
             files << file;
         }
     }
     return files;
 }
 
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error)
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged)
 {
+    if (sourceDamaged)
+        *sourceDamaged = false;
+    const auto damagedCode = [](int code) {
+        return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+    };
     QFile::remove(targetPath);
     sqlite3 *source = nullptr;
     sqlite3 *target = nullptr;
@@ -212,6 +280,8 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
     int rc = sqlite3_open_v2(sourcePath.toUtf8().constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         *error = sqliteMessage(source, rc);
+        if (sourceDamaged)
+            *sourceDamaged = damagedCode(source ? sqlite3_extended_errcode(source) : rc);
         return false;
     }
     sqlite3_busy_timeout(source, 5000);
@@ -234,6 +304,8 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         *error = ArchiveErrors::sqliteText(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        if (sourceDamaged)
+            *sourceDamaged = damagedCode(rc);
         closeBoth.dismiss();
         sqlite3_close_v2(source);
         sqlite3_close_v2(target);
@@ -245,7 +317,7 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
 }
 
 bool writeArchive(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                  const ArchiveProgress &progress, QString *error)
+                  const ArchiveProgress &progress, QString *error, QStringList *damaged)
 {
     const QString snapshotDir = QDir(workDir).filePath(QStringLiteral("snapshot"));
     QDir(snapshotDir).removeRecursively();
@@ -260,38 +332,143 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         QString path;
         QDateTime modified;
     };
-    QVector<Entry> entries;
-    qint64 total = 0;
-    for (const SourceFile &file : sourceFiles(dataDir)) {
-        Entry entry{file.fileName, file.path, QFileInfo(file.path).lastModified()};
-        if (file.isTableFile) {
-            entry.path = QDir(snapshotDir).filePath(file.fileName);
-            QString message;
-            if (!snapshotDatabase(file.path, entry.path, &message)) {
+    const QVector<Schema::Table> &tables = Schema::tables();
+    const QVector<SourceFile> files = sourceFiles(dataDir);
+    // Every table file is snapshotted and checked first, so that a damaged table leaves
+    // out all the files of its table.
+    QSet<int> damagedTables;
+    QHash<QString, QString> snapshots;
+    for (const SourceFile &file : files) {
+        if (!file.isTableFile)
+            continue;
+        const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
+        QString message;
+        bool sourceDamaged = false;
+        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged)) {
+            if (!sourceDamaged) {
                 *error = file.fileName + QStringLiteral(" : ") + message;
                 return false;
             }
+            damagedTables.insert(file.table);
+            continue;
         }
+        if (!TableFileCheck::check(snapshot, tables.at(file.table), &message)) {
+            damagedTables.insert(file.table);
+            QFile::remove(snapshot);
+            continue;
+        }
+        snapshots.insert(file.fileName, snapshot);
+    }
+    if (damaged) {
+        damaged->clear();
+        for (int i = 0; i < tables.size(); ++i)
+            if (damagedTables.contains(i))
+                *damaged << tables.at(i).fileName;
+    }
+
+    QVector<Entry> entries;
+    qint64 total = 0;
+    for (const SourceFile &file : files) {
+        if (damagedTables.contains(file.table))
+            continue;
+        Entry entry{file.fileName, file.isTableFile ? snapshots.value(file.fileName) : file.path,
+                    QFileInfo(file.path).lastModified()};
         total += QFileInfo(entry.path).size();
         entries << entry;
     }
 
-    QFile::remove(archivePath);
+    // Each entry is deflated at level 9 into its own single-entry archive, on every core at
+    // once, largest first; the entries are then copied into the archive still compressed.
+    QVector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return QFileInfo(entries.at(a).path).size() > QFileInfo(entries.at(b).path).size();
+    });
+    QVector<QString> parts(entries.size());
+    QVector<QString> failures(entries.size());
+    std::atomic<int> next{0};
+    SharedProgress read(total / 200 + 1);
+    const auto compressOne = [&](int i) {
+        const Entry &entry = entries.at(i);
+        const QString part = QDir(snapshotDir).filePath(QStringLiteral("%1.part.zip").arg(i));
+        int openCode = 0;
+        zip_t *single = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openCode);
+        if (!single) {
+            failures[i] = entry.name + QStringLiteral(" : ") + ArchiveErrors::zipCodeText(openCode);
+            return;
+        }
+        zip_source_t *source = countingFileSource(single, entry.path, &read);
+        const zip_int64_t index = source ? zip_file_add(single, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            failures[i] = entry.name + QStringLiteral(" : ") + zipMessage(single);
+            zip_discard(single);
+            return;
+        }
+        const bool stored = isStoredUncompressed(entry.name);
+        zip_set_file_compression(single, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
+        zip_file_set_mtime(single, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
+        if (zip_close(single) < 0) {
+            failures[i] = entry.name + QStringLiteral(" : ") + zipMessage(single);
+            zip_discard(single);
+            return;
+        }
+        parts[i] = part;
+    };
+    const auto worker = [&] {
+        for (int k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1))
+            compressOne(order.at(k));
+    };
+    progress.notifyTotal(total);
+    ByteProgress bytes(progress, total);
+    {
+        const int threads = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, int(entries.size())));
+        std::atomic<int> running{threads};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                worker();
+                if (--running == 0)
+                    read.finish();
+            });
+        // The progress notices run on this thread (they let window messages run).
+        while (!read.finished())
+            bytes.add(read.take(std::chrono::milliseconds(20)));
+        for (std::thread &thread : pool)
+            thread.join();
+        bytes.add(read.take(std::chrono::milliseconds(0)));
+    }
+    for (const QString &failure : failures)
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         *error = ArchiveErrors::zipCodeText(code);
         return false;
     }
+    QVector<zip_t *> singles;
+    auto closeSingles = qScopeGuard([&] {
+        for (zip_t *single : singles)
+            zip_discard(single);
+    });
     auto fail = [&](const QString &message) {
         *error = message;
         zip_discard(archive);
-        QFile::remove(archivePath);
         return false;
     };
-    ByteProgress bytes(progress, total);
-    for (const Entry &entry : entries) {
-        zip_source_t *source = countingFileSource(archive, entry.path, &bytes);
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        int openCode = 0;
+        zip_t *single = zip_open(QFile::encodeName(parts.at(i)).constData(), ZIP_RDONLY, &openCode);
+        if (!single)
+            return fail(entry.name + QStringLiteral(" : ") + ArchiveErrors::zipCodeText(openCode));
+        singles << single;
+        zip_source_t *source = zip_source_zip(archive, single, 0, ZIP_FL_COMPRESSED, 0, -1);
         if (!source)
             return fail(entry.name + QStringLiteral(" : ") + zipMessage(archive));
         const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -299,12 +476,11 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
             zip_source_free(source);
             return fail(entry.name + QStringLiteral(" : ") + zipMessage(archive));
         }
+        // The same method as the part, so that its compressed data is copied as it is.
         const bool stored = isStoredUncompressed(entry.name);
         zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
     }
-
-    progress.notifyTotal(total);
     if (zip_close(archive) < 0)
         return fail(zipMessage(archive));
     bytes.finish();
@@ -317,37 +493,44 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     return true;
 }
 
-bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                const ArchiveProgress &progress, QString *error)
+QString damagedTablesWarning(const QStringList &damaged)
 {
+    QStringList lines;
+    for (const QString &fileName : damaged)
+        lines << QStringLiteral("La table ") + fileName
+                + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
+                const ArchiveProgress &progress, QString *error, QStringList *damaged)
+{
+    // A ".part" left by a kill may be the only complete archive: it is replaced only by the
+    // library's rename of a complete newer one. The library's own temporary files of a killed
+    // write are incomplete and go.
     const QString partial = archivePath + QStringLiteral(".part");
-    // Left by a backup that was killed: the archive half written and the library's temporary file.
     const QFileInfo target(archivePath);
     const QDir directory = target.absoluteDir();
-    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden))
+    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part.*")}, QDir::Files | QDir::Hidden))
         QFile::remove(directory.filePath(name));
+    const bool hadEarlier = QFileInfo::exists(archivePath);
+    const auto failed = [&](const QString &message) {
+        *error = QStringLiteral("La sauvegarde a échoué : ") + message;
+        if (hadEarlier)
+            *error += QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+        return false;
+    };
     QString message;
-    if (!writeArchive(dataDir, workDir, partial, progress, &message)) {
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : ") + message
-            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
+    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged))
+        return failed(message);
+    // The earlier archive keeps a name in the trash; the new one then replaces it in one
+    // rename, so that some "Kalvis.zip" exists at every moment.
+    if (QFileInfo::exists(archivePath) && !copyToTrash(archivePath, nullptr, &message))
+        return failed(message);
+    if (faultBeforeFinalRename && !faultBeforeFinalRename())
         return false;
-    }
-    QString earlier;
-    if (QFileInfo::exists(archivePath) && !moveToTrash(archivePath, &earlier, &message)) {
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : ") + message
-            + QStringLiteral("\nL'ancienne sauvegarde est conservée.");
-        return false;
-    }
-    if (!QFile::rename(partial, archivePath)) {
-        if (!earlier.isEmpty())
-            QFile::rename(earlier, archivePath);
-        QFile::remove(partial);
-        *error = QStringLiteral("La sauvegarde a échoué : impossible de renommer ") + partial
-            + QStringLiteral(" en ") + archivePath;
-        return false;
-    }
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return failed(QStringLiteral("impossible de renommer ") + partial + QStringLiteral(" en ") + archivePath);
     FileSync::syncDirectory(QFileInfo(archivePath).absolutePath());
     return true;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The backup archive: which files of the data directory make it up and how it is written.
 namespace BackupArchive {
 
@@ -16,6 +18,7 @@ struct SourceFile {
     QString fileName;   // bare name, the name of the archive entry
     QString path;
     bool isTableFile = false; // the database file itself, archived from a snapshot
+    int table = -1;           // index of its table in the descriptor
 };
 
 // "FREF.*", "FDEP.*", ... in descriptor order: the files of every described table.
@@ -29,17 +32,30 @@ QVector<SourceFile> sourceFiles(const QString &dataDir);
 
 // Consistent copy of a database file taken through the engine (never a raw copy of a
 // file that may be mid-write). The source is opened by this call; target is replaced.
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error);
+// *sourceDamaged tells a failure caused by the source file itself (not a database, damaged).
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error,
+                      bool *sourceDamaged = nullptr);
 
-// Writes a new ZIP archive at archivePath (replacing a file of that name) holding the files
+// Writes a new ZIP archive at archivePath (a file of that name is replaced only once the new
+// archive is complete) holding the files
 // of every described table of dataDir, table files taken from snapshots made in workDir.
+// A table whose snapshot fails the restore's check is left out (with the files of its
+// table) and its file name added to *damaged: the sound tables are always archived.
 bool writeArchive(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                  const ArchiveProgress &progress, QString *error);
+                  const ArchiveProgress &progress, QString *error, QStringList *damaged = nullptr);
 
 // Makes a backup archive at archivePath safely: written under a temporary name first, then
 // the earlier archive goes to the trash and the new one takes its name. On failure the
-// earlier archive is left where it was and *error holds a French message.
+// earlier archive is left where it was and *error holds a French message. Tables left out
+// as damaged are named in *damaged (the backup still succeeds).
 bool makeBackup(const QString &dataDir, const QString &workDir, const QString &archivePath,
-                const ArchiveProgress &progress, QString *error);
+                const ArchiveProgress &progress, QString *error, QStringList *damaged = nullptr);
+
+// Test seam: called just before the new archive takes the archive's name; false stops the
+// backup there as a kill would, leaving every file as it is at that moment.
+extern std::function<bool()> faultBeforeFinalRename;
+
+// The warning shown after a backup that left damaged tables out.
+QString damagedTablesWarning(const QStringList &damaged);
 
 } // namespace BackupArchive

@@ -69,8 +69,11 @@ bool checkAndRebuild(const QString &directory, QString *error)
         if (!connection.isOpen())
             failures << table.fileName + QStringLiteral(" : ") + connection.errorText();
         else if (!reindex.exec(QStringLiteral("REINDEX")))
-            failures << table.fileName + QStringLiteral(" : ") + reindex.lastError().text();
+            failures << (tableFileDamaged(path) ? damagedTableMessage(table)
+                                                : table.fileName + QStringLiteral(" : ") + reindex.lastError().text());
     }
+    // A damaged table is named once, by the check or by its rebuild.
+    failures.removeDuplicates();
     if (!failures.isEmpty() && error)
         *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();

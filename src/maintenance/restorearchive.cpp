@@ -2,7 +2,9 @@
 
 #include "archiveerrors.h"
 #include "backuparchive.h"
+#include "core/prompt.h"
 #include "filesync.h"
+#include "tablefilecheck.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 
@@ -16,7 +18,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace RestoreArchive {
 
@@ -51,70 +55,6 @@ const Schema::Table *tableOfStem(const QString &stem)
         if (stem == table.name + QLatin1Char('.'))
             return &table;
     return nullptr;
-}
-
-// The file opens as a database, passes the engine's structural check and holds its table.
-// quick_check reads every page and b-tree of the file in linear time; the full integrity
-// check also matches each index against its rows, which is several times slower on a large
-// FCTR, and a stale index is rebuilt by "Réindexation" anyway.
-bool checkTableFile(const QString &path, const Schema::Table &table, QString *error)
-{
-    sqlite3 *db = nullptr;
-    auto closeDb = qScopeGuard([&] { sqlite3_close_v2(db); });
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        *error = ArchiveErrors::sqliteText(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
-        return false;
-    }
-    sqlite3_stmt *stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    QStringList problems;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        if (line != QLatin1String("ok"))
-            problems << line;
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        *error = ArchiveErrors::sqliteText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-        return false;
-    }
-    if (!problems.isEmpty()) {
-        *error = problems.join(QLatin1Char('\n')).split(QLatin1Char('\n')).mid(0, 3).join(QLatin1Char('\n'));
-        return false;
-    }
-    stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                            -1, &stmt, nullptr);
-    const QByteArray name = table.name.toUtf8();
-    bool present = false;
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
-    }
-    sqlite3_finalize(stmt);
-    if (!present) {
-        *error = QStringLiteral("la table %1 n'y est pas").arg(table.name);
-        return false;
-    }
-    // Our table files hold tables and indexes only; code hidden in a file (a trigger that
-    // deletes rows, a view) would run inside the program once attached.
-    stmt = nullptr;
-    int code = 0;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')", -1, &stmt,
-                           nullptr)
-            == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        code = sqlite3_column_int(stmt, 0);
-    else
-        code = -1;
-    sqlite3_finalize(stmt);
-    if (code != 0) {
-        *error = QStringLiteral("le fichier contient autre chose que des tables et des index");
-        return false;
-    }
-    return true;
 }
 
 struct Entry {
@@ -159,50 +99,63 @@ bool listEntries(zip_t *archive, qint64 archiveSize, QVector<Entry> *entries, QS
     return true;
 }
 
+// Why an entry could not be unpacked: the disk's fault (full, read-only) or the archive's.
+struct ExtractFailure {
+    bool disk = false;
+    QString text;
+};
+
 bool extractEntry(zip_t *archive, const Entry &entry, const QString &target, const ArchiveProgress &progress,
-                  QString *error)
+                  ExtractFailure *failure)
 {
     zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
     if (!file) {
-        *error = ArchiveErrors::zipText(zip_get_error(archive));
+        failure->text = ArchiveErrors::zipText(zip_get_error(archive));
         return false;
     }
     auto closeFile = qScopeGuard([&] { zip_fclose(file); });
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = out.errorString();
+    // Written with the system's calls, so that the system's own reason (a full disk) is kept.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const auto diskFailed = [failure] {
+        failure->disk = true;
+        failure->text = ArchiveErrors::systemText(errno);
         return false;
-    }
+    };
+    if (fd < 0)
+        return diskFailed();
+    auto closeOut = qScopeGuard([fd] { ::close(fd); });
     static constexpr qint64 ChunkSize = 256 * 1024;
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(ChunkSize));
         if (n < 0) {
-            *error = ArchiveErrors::zipText(zip_file_get_error(file));
+            failure->text = ArchiveErrors::zipText(zip_file_get_error(file));
             return false;
         }
         if (n == 0)
             break;
         written += n;
         if (written > entry.size) {
-            *error = QStringLiteral("contenu plus long que annoncé");
+            failure->text = QStringLiteral("contenu plus long que annoncé");
             return false;
         }
-        if (out.write(buffer.constData(), n) != n) {
-            *error = out.errorString();
-            return false;
+        for (zip_int64_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return diskFailed();
+            done += w;
         }
         progress.notifyAdvanced(n);
     }
     if (written != entry.size) {
-        *error = QStringLiteral("contenu tronqué");
+        failure->text = QStringLiteral("contenu tronqué");
         return false;
     }
-    if (!out.flush()) {
-        *error = out.errorString();
-        return false;
-    }
+    if (::fsync(fd) != 0)
+        return diskFailed();
     return true;
 }
 
@@ -308,30 +261,59 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             progress.notifyAdvanced(entry.size);
             continue;
         }
-        QString message;
-        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &message)) {
-            *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
-                + message + QLatin1Char(')') + NothingRestored;
+        ExtractFailure failure;
+        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &failure)) {
+            if (failure.disk)
+                *error = QStringLiteral("Impossible de décompresser la sauvegarde dans ") + options.workDir
+                    + QStringLiteral(" : ") + failure.text + QStringLiteral(" (") + sizeText(total)
+                    + QStringLiteral(" nécessaires).") + NothingRestored;
+            else
+                *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
+                    + failure.text + QLatin1Char(')') + NothingRestored;
             return false;
         }
     }
     progress.notifyEnd();
 
-    // Which extracted files belong to the database; table files are checked before anything moves.
-    QStringList chosen;
-    for (const QString &name : work.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    // Which extracted files belong to the database; table files are checked before anything
+    // moves, and a refused one takes the other files of its table with it.
+    const QStringList extracted = work.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList refused;
+    QSet<QString> refusedStems;
+    for (const QString &name : extracted) {
         const Schema::Table *table = tableOfStem(stemOf(name));
-        if (!table || BackupArchive::isEngineFile(name))
+        if (!table || name != table->fileName)
             continue;
-        if (name == table->fileName) {
-            QString message;
-            if (!checkTableFile(work.filePath(name), *table, &message)) {
-                *error = QStringLiteral("Le fichier ") + name
-                    + QStringLiteral(" de l'archive n'est pas une table valide : ") + message + NothingRestored;
-                return false;
-            }
+        QString message;
+        if (!TableFileCheck::check(work.filePath(name), *table, &message)) {
+            refused << name + QStringLiteral(" : ") + message;
+            refusedStems.insert(stemOf(name));
         }
+    }
+    QStringList chosen;
+    for (const QString &name : extracted) {
+        const Schema::Table *table = tableOfStem(stemOf(name));
+        if (!table || BackupArchive::isEngineFile(name) || refusedStems.contains(stemOf(name)))
+            continue;
+        // "FCTR.db" beside "FCTR.DB": another spelling of a table file is never a file of ours.
+        if (name != table->fileName && name.compare(table->fileName, Qt::CaseInsensitive) == 0)
+            continue;
         chosen << name;
+    }
+    if (!refused.isEmpty()) {
+        if (chosen.isEmpty()) {
+            *error = (refused.size() == 1 ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide :\n")
+                                          : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides :\n"))
+                + refused.join(QLatin1Char('\n')) + NothingRestored;
+            return false;
+        }
+        const QString question =
+            (refused.size() == 1 ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide et ne sera pas restauré :\n")
+                                 : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides et ne seront pas restaurés :\n"))
+            + refused.join(QLatin1Char('\n')) + QStringLiteral("\nRestaurer les autres tables ?");
+        const bool goOn = options.confirmPartial ? options.confirmPartial(question) : prompt().confirm(question);
+        if (!goOn)
+            return false;
     }
     if (chosen.isEmpty())
         return true;

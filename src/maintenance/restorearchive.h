@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Puts the table files of a backup archive back into the data directory. Nothing in the
 // data directory changes unless every entry name is a plain file name, the archive unpacks
 // within a sane size and every table file in it is a sound database holding its table; the
@@ -28,10 +30,14 @@ struct Options {
     QString workDir; // emptied, then used for the extraction
     QString dataDir;
     QString connectionWorkDir; // where "RentDB" keeps its scratch database when it is reopened
+    // Asked (Yes/No) when some table files of the archive are refused and others are sound;
+    // the prompt's question when unset.
+    std::function<bool(const QString &question)> confirmPartial;
 };
 
 // True when the restore went through, or when the archive held no table file. On failure
-// *error holds a French message for the user.
+// *error holds a French message for the user; it stays empty when the user chose not to
+// restore the sound tables of an archive holding refused ones (then nothing changed).
 bool restore(const Options &options, const ArchiveProgress &progress, QStringList *restored, QString *error);
 
 } // namespace RestoreArchive

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "autobackup.h"
+#include "backuparchive.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,12 +75,15 @@ bool TfrmAutoSave::run()
     progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
     progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
     QString error;
-    const bool ok =
-        AutoBackup::run(appContext().dataDir(), appContext().tempDir(), Clock::today(), progress, &m_lastArchive, &error);
+    QStringList damaged;
+    const bool ok = AutoBackup::run(appContext().dataDir(), appContext().tempDir(), Clock::today(), progress,
+                                    &m_lastArchive, &error, &damaged);
     QApplication::processEvents();
     restoreCursor.dismiss();
     QApplication::restoreOverrideCursor();
     if (!ok)
         ShowError(error);
+    else if (!damaged.isEmpty())
+        prompt().warning(BackupArchive::damagedTablesWarning(damaged));
     return ok;
 }

@@ -16,7 +16,8 @@ class TfrmAutoSave : public QWidget
 public:
     explicit TfrmAutoSave(QWidget *parent = nullptr);
 
-    // Makes today's backup; false after showing the error (the close is then abandoned).
+    // Makes today's backup; false after showing the error (the close is then abandoned). A
+    // backup that left damaged tables out is a success, after a warning naming them.
     bool run();
     QString lastArchive() const { return m_lastArchive; }
 

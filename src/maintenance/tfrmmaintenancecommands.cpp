@@ -46,19 +46,24 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
     const bool wasOpen = RentDb::isOpen();
     RentDb::close();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
     auto finish = qScopeGuard([&] {
         QApplication::restoreOverrideCursor();
         QApplication::processEvents();
         if (!wasOpen)
             return;
         QStringList problems;
-        QString error;
-        if (!RentDb::open(dataDir, appContext().tempDir(), &problems, &error) || !problems.isEmpty())
-            ShowError(QStringLiteral("Impossible de se connecter à la base de données RentDB\n") + error
+        QString openError;
+        const bool opened = RentDb::open(dataDir, appContext().tempDir(), &problems, &openError);
+        // A table already named as damaged is not reported a second time.
+        problems.removeIf([&](const QString &problem) {
+            return error.contains(QStringLiteral("(fichier ") + problem.section(QStringLiteral(" : "), 0, 0) + QLatin1Char(')'));
+        });
+        if (!opened || !problems.isEmpty())
+            ShowError(QStringLiteral("Impossible de se connecter à la base de données RentDB\n") + openError
                       + problems.join(QLatin1Char('\n')));
     });
 
-    QString error;
     if (checkFirst && !Reindex::checkAndRebuild(dataDir, &error)) {
         ShowError(error);
         return;

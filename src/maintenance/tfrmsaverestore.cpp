@@ -224,13 +224,16 @@ void TfrmSaveRestore::btnSaveClick()
     m_btnClose->setEnabled(false);
     setBusy(true);
     QString error;
+    QStringList damaged;
     const bool ok = BackupArchive::makeBackup(appContext().dataDir(), appContext().tempDir(), archivePath(),
-                                              progressNotices(), &error);
+                                              progressNotices(), &error, &damaged);
     QApplication::processEvents();
     setBusy(false);
     m_btnClose->setEnabled(true);
     if (!ok)
         ShowError(error);
+    else if (!damaged.isEmpty())
+        prompt().warning(BackupArchive::damagedTablesWarning(damaged));
 }
 
 void TfrmSaveRestore::btnRestoreClick()
@@ -242,18 +245,24 @@ void TfrmSaveRestore::btnRestoreClick()
     options.workDir = appContext().tempDir() + QStringLiteral("restore/");
     options.dataDir = appContext().dataDir();
     options.connectionWorkDir = appContext().tempDir();
+    options.confirmPartial = [](const QString &question) {
+        QApplication::restoreOverrideCursor();
+        const bool yes = prompt().confirm(question);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    };
 
     m_btnRestore->setEnabled(false);
     m_btnSave->setEnabled(false);
     m_btnClose->setEnabled(false);
     setBusy(true);
     QString error;
-    const bool ok = RestoreArchive::restore(options, progressNotices(), nullptr, &error);
+    RestoreArchive::restore(options, progressNotices(), nullptr, &error);
     QApplication::processEvents();
     setBusy(false);
     m_btnSave->setEnabled(true);
     m_btnRestore->setEnabled(true);
     m_btnClose->setEnabled(true);
-    if (!ok || !error.isEmpty())
+    if (!error.isEmpty())
         ShowError(error);
 }

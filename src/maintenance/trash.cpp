@@ -38,22 +38,35 @@ QString datedBackupName(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The desktop trash only; false (the file where it was, or at *current) when none can be had.
+bool intoDesktopTrash(const QString &path, QString *where, QString *current)
+{
+    *current = path;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return false;
+    QString trashed;
+    if (!QFile::moveToTrash(path, &trashed))
+        return false;
+    if (liesUnder(trashed, dataHome) || isVolumeTrash(trashed)) {
+        if (where)
+            *where = trashed;
+        return true;
+    }
+    // Landed somewhere that is no trash: taken back by the caller.
+    *current = trashed;
+    return false;
+}
+
+} // namespace
+
 bool moveToTrash(const QString &path, QString *where, QString *error)
 {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QString current = path;
-    if (!dataHome.isEmpty() && QDir().mkpath(dataHome)) {
-        QString trashed;
-        if (QFile::moveToTrash(path, &trashed)) {
-            if (liesUnder(trashed, dataHome) || isVolumeTrash(trashed)) {
-                if (where)
-                    *where = trashed;
-                return true;
-            }
-            // Landed somewhere that is no trash: take it back beside its old place, renamed.
-            current = trashed;
-        }
-    }
+    QString current;
+    if (intoDesktopTrash(path, where, &current))
+        return true;
     const QString backup = datedBackupName(path);
     if (!QFile::rename(current, backup)) {
         if (error)
@@ -63,4 +76,31 @@ bool moveToTrash(const QString &path, QString *where, QString *error)
     if (where)
         *where = backup;
     return true;
+}
+
+bool copyToTrash(const QString &path, QString *where, QString *error)
+{
+    const QFileInfo info(path);
+    // A second name in a staging directory beside the file, so that the trash keeps its name.
+    const QString stagingDir = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".corbeille"));
+    QDir(stagingDir).removeRecursively();
+    const QString staged = QDir(stagingDir).filePath(info.fileName());
+    const bool made = QDir().mkpath(stagingDir)
+        && (::link(QFile::encodeName(path).constData(), QFile::encodeName(staged).constData()) == 0
+            || QFile::copy(path, staged));
+    bool ok = false;
+    if (made) {
+        QString current;
+        ok = intoDesktopTrash(staged, where, &current);
+        if (!ok) {
+            const QString backup = datedBackupName(path);
+            ok = QFile::rename(current, backup);
+            if (ok && where)
+                *where = backup;
+        }
+    }
+    QDir(stagingDir).removeRecursively();
+    if (!ok && error)
+        *error = QStringLiteral("Impossible de mettre de côté le fichier : ") + path;
+    return ok;
 }

@@ -6,3 +6,7 @@
 // lands where a trash belongs, otherwise renamed beside itself to a dated ".bak" name.
 // *where receives the file's new path.
 bool moveToTrash(const QString &path, QString *where, QString *error);
+
+// Puts a copy of the file (a second name when the disk allows it) where moveToTrash would
+// put the file itself, leaving the file in place.
+bool copyToTrash(const QString &path, QString *where, QString *error);

@@ -50,6 +50,87 @@ QString mainFileName()
     return QStringLiteral("rentdb.main");
 }
 
+namespace {
+
+// Runs a setting and reads it back; each statement is finished before the next one runs.
+bool applySetting(QSqlDatabase db, const QString &schema, const QString &name, const QString &value,
+                  const QStringList &accepted, QString *error)
+{
+    const QString prefix = schema.isEmpty() ? QString() : QLatin1Char('"') + schema + QStringLiteral("\".");
+    QString result;
+    {
+        QSqlQuery set(db);
+        if (!set.exec(QStringLiteral("PRAGMA %1%2=%3").arg(prefix, name, value))) {
+            *error = QStringLiteral("PRAGMA %1=%2 : ").arg(name, value) + set.lastError().text();
+            return false;
+        }
+        set.finish();
+    }
+    {
+        QSqlQuery read(db);
+        if (!read.exec(QStringLiteral("PRAGMA %1%2").arg(prefix, name)) || !read.next()) {
+            *error = QStringLiteral("PRAGMA %1 : ").arg(name) + read.lastError().text();
+            return false;
+        }
+        result = read.value(0).toString().toLower();
+    }
+    if (!accepted.contains(result)) {
+        *error = QStringLiteral("PRAGMA %1=%2 sans effet (%3)").arg(name, value, result);
+        return false;
+    }
+    return true;
+}
+
+// Every change committed reaches the disk; a commit over several files is atomic only with a
+// rollback journal.
+bool applySettings(QSqlDatabase db, const QString &schema, bool inMemory, QString *error)
+{
+    // synchronous reads back as a number: FULL is 2.
+    return applySetting(db, schema, QStringLiteral("synchronous"), QStringLiteral("FULL"), {QStringLiteral("2")}, error)
+        && applySetting(db, schema, QStringLiteral("journal_mode"), QStringLiteral("DELETE"),
+                        inMemory ? QStringList{QStringLiteral("memory")} : QStringList{QStringLiteral("delete")}, error);
+}
+
+// The settings every "RentDB" connection gets before any file is attached.
+void configure(QSqlDatabase db, QStringList *problems)
+{
+    if (QString collationError; !Collation::registerCollations(db, &collationError) && problems)
+        problems->append(collationError);
+    QString error;
+    if (!applySettings(db, QString(), db.databaseName() == QLatin1String(":memory:"), &error) && problems)
+        problems->append(ConnectionName + QStringLiteral(" : ") + error);
+}
+
+// Attaches one table file under its table name and makes it answer; detached again on failure.
+bool attachTableFile(QSqlDatabase db, const QString &path, const QString &name, QString *error)
+{
+    {
+        QSqlQuery attach(db);
+        attach.prepare(QStringLiteral("ATTACH DATABASE :PATH AS \"%1\"").arg(name));
+        attach.bindValue(QStringLiteral(":PATH"), path);
+        if (!attach.exec()) {
+            *error = attach.lastError().text();
+            return false;
+        }
+    }
+    // Reading the schema settles a hot journal left by a crash before anything else runs.
+    bool ok = true;
+    {
+        QSqlQuery probe(db);
+        ok = probe.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(name));
+        if (!ok)
+            *error = probe.lastError().text();
+    }
+    ok = ok && applySettings(db, name, false, error);
+    if (!ok) {
+        QSqlQuery detach(db);
+        detach.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(name));
+    }
+    return ok;
+}
+
+} // namespace
+
 bool open(const QString &dataDir, const QString &workDir, QStringList *problems, QString *error)
 {
     close();
@@ -61,11 +142,7 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
             *error = db.lastError().text();
         return false;
     }
-    if (QString collationError; !Collation::registerCollations(db, &collationError) && problems)
-        problems->append(collationError);
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    configure(db, problems);
 
     const QDir dir(dataDir);
     for (const Schema::Table &table : Schema::tables()) {
@@ -73,30 +150,47 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
         if (!QFileInfo::exists(path))
             continue;
         const bool writable = makeWritable(path);
-        QSqlQuery attach(db);
-        attach.prepare(QStringLiteral("ATTACH DATABASE :PATH AS \"%1\"").arg(table.name));
-        attach.bindValue(QStringLiteral(":PATH"), path);
-        if (!attach.exec()) {
+        QString message;
+        if (!attachTableFile(db, path, table.name, &message)) {
             if (problems)
-                problems->append(table.fileName + QStringLiteral(" : ") + attach.lastError().text());
+                problems->append(table.fileName + QStringLiteral(" : ") + message);
             continue;
         }
-        // Reading the schema settles a hot journal left by a crash before anything else runs.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(table.name))
-            || !probe.exec(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(table.name))) {
-            if (problems)
-                problems->append(table.fileName + QStringLiteral(" : ") + probe.lastError().text());
-            probe.finish();
-            QSqlQuery detach(db);
-            detach.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(table.name));
-            continue;
-        }
-        probe.exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(table.name));
         if ((!writable || attachedReadOnly(db, table.name)) && problems)
             problems->append(readOnlyMessage(table.fileName));
     }
     return true;
+}
+
+bool probeTableFile(const QString &path, const Schema::Table &table, QString *error)
+{
+    const QString name = ConnectionName + QStringLiteral("-probe");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QStringList problems;
+            configure(db, &problems);
+            if (!problems.isEmpty()) {
+                *error = problems.join(QLatin1Char('\n'));
+            } else if (attachTableFile(db, path, table.name, error)) {
+                QSqlQuery read(db);
+                ok = read.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(table.name));
+                if (ok)
+                    read.next();
+                if (!ok || read.lastError().isValid()) {
+                    *error = read.lastError().text();
+                    ok = false;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 void close()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "schema.h"
+
 // The connection "RentDB": one SQLite connection with every table file of the data
 // directory attached under its table name, so plain SQL joins across files. The main
 // database is a scratch file in the work directory, which makes a commit that spans
@@ -18,6 +20,9 @@ inline const QString ConnectionName = QStringLiteral("RentDB");
 // cannot be made.
 bool open(const QString &dataDir, const QString &workDir, QStringList *problems, QString *error);
 void close();
+// Whether a table file would serve once attached: attaches it to a scratch connection set up
+// like "RentDB" and reads its table. *error holds the engine's message otherwise.
+bool probeTableFile(const QString &path, const Schema::Table &table, QString *error);
 bool isOpen();
 QSqlDatabase database();
 

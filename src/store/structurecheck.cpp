@@ -3,6 +3,7 @@
 #include "scopedconnection.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -331,12 +332,41 @@ bool tableMatchesDescription(const QString &filePath, const Schema::Table &table
     return result;
 }
 
+bool tableFileDamaged(const QString &filePath)
+{
+    if (!QFileInfo::exists(filePath))
+        return false;
+    ScopedConnection connection(filePath, true);
+    if (!connection.isOpen())
+        return true;
+    QSqlQuery q(connection.database());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+        return true;
+    return q.value(0).toString() != QLatin1String("ok");
+}
+
+QString damagedTableMessage(const Schema::Table &table)
+{
+    return QStringLiteral("La table %1 (fichier %2) est endommagée et n'a pas pu être contrôlée : "
+                          "restaurez-la à partir d'une sauvegarde avec « Restaurer ».")
+        .arg(table.name, table.fileName);
+}
+
 StructureCheckReport checkStructure(const QString &directory, const QVector<Schema::Table> &tables)
 {
     StructureCheckReport report;
     const QDir dir(directory);
     for (const Schema::Table &table : tables) {
         const QString path = dir.filePath(table.fileName);
+        const int failuresBefore = report.failures.size();
+        // The engine's own words about a damaged file ("Parameter count mismatch") tell the
+        // user nothing: the table and what to do are named instead.
+        auto explainDamage = qScopeGuard([&] {
+            if (report.failures.size() > failuresBefore && tableFileDamaged(path)) {
+                report.failures.erase(report.failures.begin() + failuresBefore, report.failures.end());
+                report.failures << damagedTableMessage(table);
+            }
+        });
         ScopedConnection connection(path);
         QString error;
         if (!connection.isOpen()) {

@@ -21,6 +21,11 @@ struct StructureCheckReport {
 
 StructureCheckReport checkStructure(const QString &directory, const QVector<Schema::Table> &tables = Schema::tables());
 
+// Whether a table file that exists fails the engine's structural check (garbage, truncated).
+bool tableFileDamaged(const QString &filePath);
+// The French message for such a file: which table, and what to do.
+QString damagedTableMessage(const Schema::Table &table);
+
 // True when the table of that file already matches its description (used by tests and reindex).
 bool tableMatchesDescription(const QString &filePath, const Schema::Table &table, QString *error = nullptr);
 
