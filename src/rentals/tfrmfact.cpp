@@ -6,6 +6,7 @@
 #include "masters/widgetmastergrid.h"
 #include "store/rentdb.h"
 #include "tfrmaddlinefact.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -22,35 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
-QLineEdit *headerEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
-{
-    QAction *a = menu->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
 
 const QString CodeField = QStringLiteral("CODE");
 const QString NumberField = QStringLiteral("NUMCTR");
@@ -75,17 +47,17 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFact"));
     setWindowTitle(QStringLiteral("Facture"));
 
-    m_btnAddLine = toolButton(this, "btnAddLine", QStringLiteral("Ajouter"), QStringLiteral("Ajouter une ligne"),
+    m_btnAddLine = newToolButton(this, "btnAddLine", QStringLiteral("Ajouter"), QStringLiteral("Ajouter une ligne"),
                               QStyle::SP_FileDialogNewFolder);
-    m_btnDelLine = toolButton(this, "btnDelLine", QStringLiteral("Supprimer"),
+    m_btnDelLine = newToolButton(this, "btnDelLine", QStringLiteral("Supprimer"),
                               QStringLiteral("Supprimer la ligne sélectionnée"), QStyle::SP_TrashIcon);
-    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
                             QStyle::SP_FileDialogDetailedView);
-    m_btnDelFact = toolButton(this, "btnDelFact", QStringLiteral("Suppr. facture"),
+    m_btnDelFact = newToolButton(this, "btnDelFact", QStringLiteral("Suppr. facture"),
                               QStringLiteral("Supprimer la facture"), QStyle::SP_DialogDiscardButton);
-    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer la facture"),
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer la facture"),
                             QStyle::SP_FileIcon);
-    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
+    m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
                             QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
@@ -94,11 +66,11 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
     bar->addStretch();
     bar->addWidget(m_btnClose);
 
-    m_edNumFCT = headerEdit(this, "edNumFCT");
-    m_edDateFct = headerEdit(this, "edDateFct");
-    m_edClient = headerEdit(this, "edClient");
-    m_edMP = headerEdit(this, "edMP");
-    m_edRefFCT = headerEdit(this, "edRefFCT");
+    m_edNumFCT = newReadOnlyEdit(this, "edNumFCT");
+    m_edDateFct = newReadOnlyEdit(this, "edDateFct");
+    m_edClient = newReadOnlyEdit(this, "edClient");
+    m_edMP = newReadOnlyEdit(this, "edMP");
+    m_edRefFCT = newReadOnlyEdit(this, "edRefFCT");
     const QFontMetrics fm = fontMetrics();
     m_edNumFCT->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000000")) + 16);
     m_edDateFct->setFixedWidth(fm.horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
@@ -137,13 +109,13 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_stBar);
 
     m_popup = new QMenu(this);
-    m_mnAddLine = menuEntry(m_popup, "mnAddLine", QStringLiteral("Insérer une ligne"));
-    m_mnDelLine = menuEntry(m_popup, "mnDelLine", QStringLiteral("Supprimer la ligne"));
-    m_mnModif = menuEntry(m_popup, "mnModif", QStringLiteral("Modifier les informations"));
+    m_mnAddLine = newMenuEntry(m_popup, "mnAddLine", QStringLiteral("Insérer une ligne"));
+    m_mnDelLine = newMenuEntry(m_popup, "mnDelLine", QStringLiteral("Supprimer la ligne"));
+    m_mnModif = newMenuEntry(m_popup, "mnModif", QStringLiteral("Modifier les informations"));
     m_popup->addSeparator();
-    m_mnDelFact = menuEntry(m_popup, "mnDelFact", QStringLiteral("Supprimer le facture"));
+    m_mnDelFact = newMenuEntry(m_popup, "mnDelFact", QStringLiteral("Supprimer le facture"));
     m_popup->addSeparator();
-    m_mnClose = menuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
+    m_mnClose = newMenuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnAddLine, &QToolButton::clicked, this, &TfrmFact::btnAddLineClick);
     connect(m_btnDelLine, &QToolButton::clicked, this, &TfrmFact::btnDelLineClick);

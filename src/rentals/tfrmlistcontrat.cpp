@@ -13,6 +13,7 @@
 #include "store/rentdb.h"
 #include "tfrmcontrat.h"
 #include "tfrmfact.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -36,27 +37,6 @@
 
 namespace {
 
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
-QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
-{
-    QAction *action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
 QAction *printEntry(QObject *parent, const char *name, const QString &text)
 {
     auto *action = new QAction(text, parent);
@@ -72,20 +52,20 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     setWindowTitle(QStringLiteral("Contrats de location"));
     resize(1010, 600);
 
-    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Nouveau"), QStringLiteral("Nouveau contrat"),
+    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Nouveau"), QStringLiteral("Nouveau contrat"),
                           QStyle::SP_FileDialogNewFolder);
-    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
                             QStyle::SP_FileDialogDetailedView);
-    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStringLiteral("Supprimer l'enregistrement"),
+    m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStringLiteral("Supprimer l'enregistrement"),
                              QStyle::SP_TrashIcon);
-    m_btnFind = toolButton(this, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher un numéro"),
+    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher un numéro"),
                            QStyle::SP_FileDialogContentsView);
-    m_btnFact = toolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("Facture du contrat"),
+    m_btnFact = newToolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("Facture du contrat"),
                            QStyle::SP_FileDialogListView);
-    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStyle::SP_FileIcon);
-    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStyle::SP_FileIcon);
+    m_btnMenu = newToolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
                            QStyle::SP_TitleBarUnshadeButton);
-    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
+    m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
                             QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
@@ -205,13 +185,13 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     m_pmMenu = new QMenu(this);
     m_pmMenu->setObjectName(QStringLiteral("pmMenu"));
     m_pmMenu->setToolTipsVisible(true);
-    m_mnNew = menuEntry(m_pmMenu, "mnNew", QStringLiteral("Nouveau "));
-    m_mnDelete = menuEntry(m_pmMenu, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
-    m_mnModif = menuEntry(m_pmMenu, "mnModif", QStringLiteral("Modifier les informations"));
+    m_mnNew = newMenuEntry(m_pmMenu, "mnNew", QStringLiteral("Nouveau "));
+    m_mnDelete = newMenuEntry(m_pmMenu, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    m_mnModif = newMenuEntry(m_pmMenu, "mnModif", QStringLiteral("Modifier les informations"));
     m_pmMenu->addSeparator();
-    m_mnFact = menuEntry(m_pmMenu, "mnFact", QStringLiteral("Facture"));
+    m_mnFact = newMenuEntry(m_pmMenu, "mnFact", QStringLiteral("Facture"));
     m_pmMenu->addSeparator();
-    m_mnFind = menuEntry(m_pmMenu, "mnFind", QStringLiteral("Chercher"));
+    m_mnFind = newMenuEntry(m_pmMenu, "mnFind", QStringLiteral("Chercher"));
     m_pmMenu->addSeparator();
     m_pmMenuPrint = m_pmMenu->addMenu(QStringLiteral("Imprimer ..."));
     m_pmMenuPrint->setObjectName(QStringLiteral("pmMenuPrint"));
@@ -220,7 +200,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     m_pmMenuPrint->addSeparator();
     m_pmMenuPrint->addActions({prnContrat, prnVerso, prnFiche});
     m_pmMenu->addSeparator();
-    m_mnClose = menuEntry(m_pmMenu, "mnClose", QStringLiteral("Fermer"));
+    m_mnClose = newMenuEntry(m_pmMenu, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, &TfrmListContrat::btnAddClick);
     connect(m_btnModif, &QToolButton::clicked, this, &TfrmListContrat::btnModifClick);

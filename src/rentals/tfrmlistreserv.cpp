@@ -11,6 +11,7 @@
 #include "reservationlist.h"
 #include "store/rentdb.h"
 #include "tfrmreservation.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -34,19 +35,6 @@ namespace {
 
 const QString NumberField = QStringLiteral("NUMCTR");
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
 QDateEdit *periodPicker(QWidget *parent, const char *name)
 {
     auto *picker = new QDateEdit(parent);
@@ -58,13 +46,6 @@ QDateEdit *periodPicker(QWidget *parent, const char *name)
     return picker;
 }
 
-QAction *menuEntry(QMenu *menu, const char *name, const QString &text)
-{
-    QAction *action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
 } // namespace
 
 TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
@@ -74,19 +55,19 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
     setFixedWidth(920);
     resize(920, 560);
 
-    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Nouvelle"), QStringLiteral("Nouvelle réservation"),
+    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Nouvelle"), QStringLiteral("Nouvelle réservation"),
                           QStyle::SP_FileDialogNewFolder);
-    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier la réservation"),
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier la réservation"),
                             QStyle::SP_FileDialogDetailedView);
-    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"),
+    m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"),
                              QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
-    m_btnFind = toolButton(this, "btnFind", QStringLiteral("Client"), QStringLiteral("Sélectionner un client"),
+    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Client"), QStringLiteral("Sélectionner un client"),
                            QStyle::SP_FileDialogContentsView);
-    m_btnPrint = toolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer le bon de réservation"),
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer le bon de réservation"),
                             QStyle::SP_FileIcon);
-    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
+    m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
                             QStyle::SP_DialogCloseButton);
-    m_btnMenu = toolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
+    m_btnMenu = newToolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
 
     m_edDateD = periodPicker(this, "edDateD");
     m_edDateF = periodPicker(this, "edDateF");
@@ -144,15 +125,15 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmMenu"));
-    m_mnNew = menuEntry(m_popup, "mnNew", QStringLiteral("Nouvelle"));
-    m_mnModif = menuEntry(m_popup, "mnModif", QStringLiteral("Modifier"));
-    m_mnDelete = menuEntry(m_popup, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    m_mnNew = newMenuEntry(m_popup, "mnNew", QStringLiteral("Nouvelle"));
+    m_mnModif = newMenuEntry(m_popup, "mnModif", QStringLiteral("Modifier"));
+    m_mnDelete = newMenuEntry(m_popup, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
     m_popup->addSeparator();
-    m_mnFind = menuEntry(m_popup, "mnFind", QStringLiteral("Sélectionner un client"));
+    m_mnFind = newMenuEntry(m_popup, "mnFind", QStringLiteral("Sélectionner un client"));
     m_popup->addSeparator();
-    m_mnPrint = menuEntry(m_popup, "mnPrint", QStringLiteral("Imprimer"));
+    m_mnPrint = newMenuEntry(m_popup, "mnPrint", QStringLiteral("Imprimer"));
     m_popup->addSeparator();
-    m_mnClose = menuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
+    m_mnClose = newMenuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmListReserv::btnOkClick);
     connect(m_btnFind, &QToolButton::clicked, this, &TfrmListReserv::btnFindClick);

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 QPushButton *newButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
@@ -39,4 +41,24 @@ QLabel *newNameLabel(QWidget *parent, const char *name)
     bold.setBold(true);
     l->setFont(bold);
     return l;
+}
+
+QToolButton *newToolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
+                           QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QAction *newMenuEntry(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStyle>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QToolButton;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -17,3 +21,7 @@ QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
 QLineEdit *newReadOnlyEdit(QWidget *parent, const char *name, int maxLength = 0);
 // The bold label beside a code that names it (client, car, driver).
 QLabel *newNameLabel(QWidget *parent, const char *name);
+// A tool-bar button of the list screens: the icon over its caption.
+QToolButton *newToolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
+                           QStyle::StandardPixmap icon);
+QAction *newMenuEntry(QMenu *menu, const char *name, const QString &text);
