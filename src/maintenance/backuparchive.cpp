@@ -521,8 +521,15 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
         return false;
     };
     QString message;
-    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged))
-        return failed(message);
+    // One more attempt from fresh snapshots before giving up: the backup at exit is often the
+    // agency's only one, and a write can fail once on what a killed earlier run left behind.
+    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged)) {
+        if (damaged)
+            damaged->clear();
+        QString retry;
+        if (!writeArchive(dataDir, workDir, partial, progress, &retry, damaged))
+            return failed(message);
+    }
     // The earlier archive keeps a name in the trash; the new one then replaces it in one
     // rename, so that some "Kalvis.zip" exists at every moment.
     if (QFileInfo::exists(archivePath) && !copyToTrash(archivePath, nullptr, &message))
