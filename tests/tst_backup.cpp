@@ -268,6 +268,40 @@ private slots:
         QCOMPARE(readFile(where), second);
     }
 
+    // A write that fails once is made again from fresh snapshots; failing twice reports the
+    // first failure and keeps the earlier archive.
+    void failedWriteIsMadeOnceMore()
+    {
+        TestDatabase db;
+        fillTables(db.db(), 3);
+        const QString data = db.context().dataDir();
+        const QString archive = archiveIn(data);
+        QString error;
+        QList<int> attempts;
+        BackupArchive::faultBeforeWrite = [&](int attempt) {
+            attempts << attempt;
+            return attempt > 1;
+        };
+        const bool made = BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error);
+        QVERIFY2(made, qPrintable(error));
+        QCOMPARE(attempts, (QList<int>{1, 2}));
+        QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
+        const QByteArray first = readFile(archive);
+
+        attempts.clear();
+        BackupArchive::faultBeforeWrite = [&](int attempt) {
+            attempts << attempt;
+            return false;
+        };
+        const bool madeAgain = BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error);
+        BackupArchive::faultBeforeWrite = nullptr;
+        QVERIFY(!madeAgain);
+        QCOMPARE(attempts, (QList<int>{1, 2}));
+        QCOMPARE(error, QStringLiteral("La sauvegarde a échoué : écriture de l'archive interrompue\n"
+                                       "L'ancienne sauvegarde est conservée."));
+        QCOMPARE(readFile(archive), first);
+    }
+
     // Killed as the new archive takes the name: an archive named Kalvis.zip is there all the
     // same; the complete ".part" stays until the next backup has made a newer archive.
     void killAtFinalRenameLeavesAnArchive()

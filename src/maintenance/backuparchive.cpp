@@ -29,6 +29,7 @@
 namespace BackupArchive {
 
 std::function<bool()> faultBeforeFinalRename;
+std::function<bool(int attempt)> faultBeforeWrite;
 
 namespace {
 
@@ -523,11 +524,18 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
     QString message;
     // One more attempt from fresh snapshots before giving up: the backup at exit is often the
     // agency's only one, and a write can fail once on what a killed earlier run left behind.
-    if (!writeArchive(dataDir, workDir, partial, progress, &message, damaged)) {
+    const auto attempt = [&](int number, QString *attemptError) {
+        if (faultBeforeWrite && !faultBeforeWrite(number)) {
+            *attemptError = QStringLiteral("écriture de l'archive interrompue");
+            return false;
+        }
         if (damaged)
             damaged->clear();
+        return writeArchive(dataDir, workDir, partial, progress, attemptError, damaged);
+    };
+    if (!attempt(1, &message)) {
         QString retry;
-        if (!writeArchive(dataDir, workDir, partial, progress, &retry, damaged))
+        if (!attempt(2, &retry))
             return failed(message);
     }
     // The earlier archive keeps a name in the trash; the new one then replaces it in one

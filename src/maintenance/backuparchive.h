@@ -54,6 +54,9 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
 // Test seam: called just before the new archive takes the archive's name; false stops the
 // backup there as a kill would, leaving every file as it is at that moment.
 extern std::function<bool()> faultBeforeFinalRename;
+// Test seam: called before each attempt at writing the archive (1, then 2 for the one more
+// attempt); false makes that attempt fail as a write error would.
+extern std::function<bool(int attempt)> faultBeforeWrite;
 
 // The warning shown after a backup that left damaged tables out.
 QString damagedTablesWarning(const QStringList &damaged);
