@@ -162,32 +162,10 @@ BENCHMARK(BM_ViewReserveOpen)->Unit(benchmark::kMillisecond);
 
 bool prepareData(QString *error)
 {
-    const QString programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR")
-                                   ? qEnvironmentVariable("KALVIS_BENCH_DIR")
-                                   : QStringLiteral("/tmp/kalvis-bench-data");
-    const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
     // The screens keep their window positions and column width in the bench directory.
-    setAppContext(AppContext::forDirectory(programDir));
-    if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
-        std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
-        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
-        if (!result.ok) {
-            *error = result.error;
-            return false;
-        }
-    }
-    const StructureCheckReport report = checkStructure(dataDir);
-    if (!report.ok()) {
-        *error = report.failures.join(QLatin1Char('\n'));
+    setAppContext(AppContext::forDirectory(benchProgramDir()));
+    if (!openBenchAgency(error))
         return false;
-    }
-    const QString workDir = QDir(programDir).filePath(QStringLiteral("Temp"));
-    QDir().mkpath(workDir);
-    QStringList problems;
-    if (!RentDb::open(dataDir, workDir, &problems, error) || !problems.isEmpty()) {
-        *error += problems.join(QLatin1Char('\n'));
-        return false;
-    }
     QSqlQuery q(RentDb::database());
     if (!q.exec(QStringLiteral("SELECT MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");

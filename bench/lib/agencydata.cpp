@@ -2,15 +2,18 @@
 
 #include "store/scopedconnection.h"
 #include "core/sqlvalues.h"
+#include "store/rentdb.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -447,5 +450,38 @@ bool verifyAgencyData(const QString &dataDir, QString *report)
     }
     lines << QStringLiteral("no overlapping rentals");
     *report = lines.join(QLatin1Char('\n'));
+    return true;
+}
+
+QString benchProgramDir()
+{
+    return qEnvironmentVariableIsSet("KALVIS_BENCH_DIR") ? qEnvironmentVariable("KALVIS_BENCH_DIR")
+                                                         : QStringLiteral("/tmp/kalvis-bench-data");
+}
+
+bool openBenchAgency(QString *error)
+{
+    const QString programDir = benchProgramDir();
+    const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
+    if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
+        std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
+        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
+        if (!result.ok) {
+            *error = result.error;
+            return false;
+        }
+    }
+    const StructureCheckReport report = checkStructure(dataDir);
+    if (!report.ok()) {
+        *error = report.failures.join(QLatin1Char('\n'));
+        return false;
+    }
+    const QString workDir = QDir(programDir).filePath(QStringLiteral("Temp"));
+    QDir().mkpath(workDir);
+    QStringList problems;
+    if (!RentDb::open(dataDir, workDir, &problems, error) || !problems.isEmpty()) {
+        *error += problems.join(QLatin1Char('\n'));
+        return false;
+    }
     return true;
 }

@@ -41,3 +41,10 @@ QString generatedClientCode(int n);
 // Checks a generated directory: row counts, and that no two rentals of one car overlap
 // (bounds included). False with a message on the first fault.
 bool verifyAgencyData(const QString &dataDir, QString *report);
+
+// The benchmarks' program directory: $KALVIS_BENCH_DIR, else /tmp/kalvis-bench-data.
+QString benchProgramDir();
+// Opens "RentDB" on the benchmarks' large agency, generating it with seed 20261212 when its
+// D1000 holds no FCTR.DB; the structure check first gives older data the indexes described
+// since. False with the message.
+bool openBenchAgency(QString *error);
