@@ -119,15 +119,10 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
     return true;
 }
 
-bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error)
+bool writeRentalRecord(const QSqlDatabase &db, const Contract &record, const QString &state, int workYear,
+                       bool withDrivers, QString *number, QString *error)
 {
-    error->clear();
-    ScopedTransaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = transaction.errorText();
-        return false;
-    }
-    QString key = contract.number.trimmed();
+    QString key = record.number.trimmed();
     if (key.isEmpty()) {
         key = RentalNumber(db);
         if (key.isEmpty())
@@ -136,37 +131,53 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
     bool exists = false;
     if (!RentalRecordExists(db, key, &exists, error))
         return false;
-    const ContractAmounts &a = contract.amounts;
+    const ContractAmounts &a = record.amounts;
     Record row;
     row.setText(QStringLiteral("NumCTR"), key);
     if (!exists)
         row.setText(QStringLiteral("Annee"), QString::number(workYear).rightJustified(4, QLatin1Char('0')));
-    row.setDate(QStringLiteral("DateCtr"), contract.date);
-    row.setText(QStringLiteral("Etat"), QStringLiteral("C"));
-    row.setText(QStringLiteral("Client"), contract.client);
-    row.setText(QStringLiteral("DRIVER_1"), contract.driver1);
-    row.setText(QStringLiteral("DRIVER_2"), contract.driver2);
-    row.setText(QStringLiteral("Car"), contract.car);
-    row.setDate(QStringLiteral("DateD_Ctr"), contract.dateD);
-    row.setDate(QStringLiteral("DateF_Ctr"), contract.dateF);
-    row.setTime(QStringLiteral("HreD_Ctr"), contract.timeD);
-    row.setTime(QStringLiteral("HreF_Ctr"), contract.timeF);
+    row.setDate(QStringLiteral("DateCtr"), record.date);
+    row.setText(QStringLiteral("Etat"), state);
+    row.setText(QStringLiteral("Client"), record.client);
+    if (withDrivers) {
+        row.setText(QStringLiteral("DRIVER_1"), record.driver1);
+        row.setText(QStringLiteral("DRIVER_2"), record.driver2);
+    }
+    row.setText(QStringLiteral("Car"), record.car);
+    row.setDate(QStringLiteral("DateD_Ctr"), record.dateD);
+    row.setDate(QStringLiteral("DateF_Ctr"), record.dateF);
+    row.setTime(QStringLiteral("HreD_Ctr"), record.timeD);
+    row.setTime(QStringLiteral("HreF_Ctr"), record.timeF);
     row.setInteger(QStringLiteral("KmDp"), int(a.KmDp));
     row.setInteger(QStringLiteral("KmAr"), int(a.KmAr));
     row.setInteger(QStringLiteral("KmSup"), int(a.KmSup));
     row.setMoney(QStringLiteral("TarifKmSup"), a.TarifKmSup);
-    row.setText(QStringLiteral("MP"), QString::number(contract.paymentMode));
-    row.setText(QStringLiteral("RefMP"), contract.reference.trimmed());
+    row.setText(QStringLiteral("MP"), QString::number(record.paymentMode));
+    row.setText(QStringLiteral("RefMP"), record.reference.trimmed());
     row.setMoney(QStringLiteral("Tarif"), a.Tarif);
     row.setMoney(QStringLiteral("Avance"), a.Avance);
     row.setMoney(QStringLiteral("Tva"), a.Tva);
     row.setMoney(QStringLiteral("Remise"), a.Remise);
     row.setMoney(QStringLiteral("Caution"), a.Caution);
     row.setMoney(QStringLiteral("Domage"), a.Domage);
-    row.setText(QStringLiteral("NB"), contract.notes.trimmed());
+    row.setText(QStringLiteral("NB"), record.notes.trimmed());
     if (!Records::saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
-    if (!transaction.commit(error))
+    *number = key;
+    return true;
+}
+
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error)
+{
+    error->clear();
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+    QString key;
+    if (!writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error)
+        || !transaction.commit(error))
         return false;
     *number = key;
     return true;

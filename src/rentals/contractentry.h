@@ -81,6 +81,12 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
 // holds the engine's message, or is empty when the code generator has shown its own.
 bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error);
 
+// Writes the rental record in that state, found by its number alone (a new number from the
+// rental sequence when it has none; a new row takes workYear as its year, an existing one keeps
+// its own). The driver columns only withDrivers. No transaction of its own: the caller's.
+bool writeRentalRecord(const QSqlDatabase &db, const Contract &record, const QString &state, int workYear,
+                       bool withDrivers, QString *number, QString *error);
+
 // The price of the contract from its amounts, period, payment mode and car allowance.
 PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance);
 

@@ -3,7 +3,6 @@
 #include "contractentry.h"
 #include "core/recordhelpers.h"
 #include "rentalrules.h"
-#include "store/recordmapper.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -12,8 +11,6 @@
 namespace Rentals {
 
 namespace {
-
-const QString Fctr = QStringLiteral("FCTR");
 
 bool readAmount(const QString &text, Money *amount)
 {
@@ -94,16 +91,6 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     }
 
     Reservation result = reservation;
-    result.number = reservation.number.trimmed();
-    if (result.number.isEmpty()) {
-        result.number = RentalNumber(db);
-        if (result.number.isEmpty())
-            return false;
-    }
-    bool exists = false;
-    if (!RentalRecordExists(db, result.number, &exists, error))
-        return false;
-
     if (result.clientCode.isEmpty()) {
         result.clientCode = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
         if (result.clientCode.isEmpty())
@@ -112,34 +99,22 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
             return false;
     }
 
-    Record row;
-    row.setText(QStringLiteral("NumCTR"), result.number);
-    if (!exists)
-        row.setText(QStringLiteral("Annee"), QString::number(terms.workYear).rightJustified(4, QLatin1Char('0')));
-    row.setDate(QStringLiteral("DateCtr"), terms.today);
-    row.setText(QStringLiteral("Etat"), QStringLiteral("R"));
-    row.setText(QStringLiteral("Client"), result.clientCode);
-    row.setText(QStringLiteral("Car"), result.car);
-    row.setDate(QStringLiteral("DateD_Ctr"), result.dateD);
-    row.setDate(QStringLiteral("DateF_Ctr"), result.dateF);
-    row.setTime(QStringLiteral("HreD_Ctr"), result.timeD);
-    row.setTime(QStringLiteral("HreF_Ctr"), result.timeF);
-    row.setInteger(QStringLiteral("KmDp"), 0);
-    row.setInteger(QStringLiteral("KmAr"), 0);
-    row.setInteger(QStringLiteral("KmSup"), 0);
-    row.setMoney(QStringLiteral("TarifKmSup"), terms.pricePerExtraKm);
-    row.setText(QStringLiteral("MP"), QStringLiteral("0"));
-    row.setText(QStringLiteral("RefMP"), QString());
-    row.setMoney(QStringLiteral("Tarif"), result.rate);
-    row.setMoney(QStringLiteral("Avance"), result.advance);
-    row.setMoney(QStringLiteral("Tva"), terms.tva);
-    row.setMoney(QStringLiteral("Remise"), Money());
-    row.setMoney(QStringLiteral("Caution"), Money());
-    row.setMoney(QStringLiteral("Domage"), Money());
-    row.setText(QStringLiteral("NB"), QString());
-    if (!Records::saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
-        return false;
-    if (!transaction.commit(error))
+    // A reservation is a rental record with the contract-only values reset.
+    Contract record;
+    record.number = result.number;
+    record.date = terms.today;
+    record.client = result.clientCode;
+    record.car = result.car;
+    record.dateD = result.dateD;
+    record.dateF = result.dateF;
+    record.timeD = result.timeD;
+    record.timeF = result.timeF;
+    record.amounts.TarifKmSup = terms.pricePerExtraKm;
+    record.amounts.Tarif = result.rate;
+    record.amounts.Avance = result.advance;
+    record.amounts.Tva = terms.tva;
+    if (!writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error)
+        || !transaction.commit(error))
         return false;
     *saved = result;
     return true;
