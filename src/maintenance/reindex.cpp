@@ -2,15 +2,12 @@
 
 #include "backuparchive.h"
 #include "store/schema.h"
-#include "store/scopedconnection.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Reindex {
 
@@ -64,13 +61,9 @@ bool checkAndRebuild(const QString &directory, QString *error)
         const QString path = dir.filePath(table.fileName);
         if (!QFileInfo::exists(path))
             continue;
-        ScopedConnection connection(path);
-        QSqlQuery reindex(connection.database());
-        if (!connection.isOpen())
-            failures << table.fileName + QStringLiteral(" : ") + connection.errorText();
-        else if (!reindex.exec(QStringLiteral("REINDEX")))
-            failures << (tableFileDamaged(path) ? damagedTableMessage(table)
-                                                : table.fileName + QStringLiteral(" : ") + reindex.lastError().text());
+        QString rebuildError;
+        if (!rebuildTableIndexes(path, table, &rebuildError))
+            failures << rebuildError;
     }
     // A damaged table is named once, by the check or by its rebuild.
     failures.removeDuplicates();

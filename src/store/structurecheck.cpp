@@ -345,6 +345,21 @@ bool tableFileDamaged(const QString &filePath)
     return q.value(0).toString() != QLatin1String("ok");
 }
 
+bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error)
+{
+    ScopedConnection connection(filePath);
+    if (!connection.isOpen()) {
+        *error = table.fileName + QStringLiteral(" : ") + connection.errorText();
+        return false;
+    }
+    QSqlQuery reindex(connection.database());
+    if (reindex.exec(QStringLiteral("REINDEX")))
+        return true;
+    *error = tableFileDamaged(filePath) ? damagedTableMessage(table)
+                                        : table.fileName + QStringLiteral(" : ") + reindex.lastError().text();
+    return false;
+}
+
 QString damagedTableMessage(const Schema::Table &table)
 {
     return QStringLiteral("La table %1 (fichier %2) est endommagée et n'a pas pu être contrôlée : "

@@ -23,6 +23,9 @@ StructureCheckReport checkStructure(const QString &directory, const QVector<Sche
 
 // Whether a table file that exists fails the engine's structural check (garbage, truncated).
 bool tableFileDamaged(const QString &filePath);
+// Has the engine rebuild every index of a table file from its rows; false with the message
+// (the damaged-table text when the file fails the structural check).
+bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error);
 // The French message for such a file: which table, and what to do.
 QString damagedTableMessage(const Schema::Table &table);
 
