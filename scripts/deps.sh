@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 set -euo pipefail
-packages=(g++ cmake make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libzip-dev
+packages=(g++ cmake make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev sqlite3 libzip-dev libsodium-dev
           libbenchmark-dev zip unzip xvfb xauth poppler-utils qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do

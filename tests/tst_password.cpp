@@ -39,6 +39,47 @@ private slots:
         QVERIFY(!Password::matches(QStringLiteral("X"), QStringLiteral("garbage")));
     }
 
+    void argonFormAndEarlierForm()
+    {
+        const QString argon = Password::hash(QStringLiteral("AB12"));
+        QVERIFY(argon.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(!Password::needsUpgrade(argon));
+        QVERIFY(!Password::needsUpgrade(QString()));
+
+        const QString earlier = Password::legacyHash(QStringLiteral("AB12"), QByteArray::fromHex("00112233445566778899aabbccddeeff"));
+        QVERIFY(Password::matches(QStringLiteral("AB12"), earlier));
+        QVERIFY(!Password::matches(QStringLiteral("AB13"), earlier));
+        QVERIFY(!Password::matches(QStringLiteral("AB12"), earlier.left(earlier.size() - 1)));
+        QVERIFY(Password::needsUpgrade(earlier));
+        // A damaged Argon2id text is refused, never read past its end.
+        QVERIFY(!Password::matches(QStringLiteral("AB12"), argon.left(20)));
+        QVERIFY(!Password::matches(QStringLiteral("AB12"), argon + QString(200, QLatin1Char('x'))));
+    }
+
+    void promptReplacesTheEarlierFormOnlyAfterARightEntry()
+    {
+        const QString earlier = Password::legacyHash(QStringLiteral("SECRET"), QByteArray(16, '\x5a'));
+        PromptRecorder prompts;
+        TfrmGlobalPW screen(earlier);
+        screen.show();
+        auto *edit = screen.findChild<QLineEdit *>("edPW");
+        edit->setText(QStringLiteral("AUTRE"));
+        click(&screen, "btnOk");
+        QVERIFY(screen.upgradedForm().isEmpty());
+        edit->setText(QStringLiteral("SECRET"));
+        click(&screen, "btnOk");
+        QCOMPARE(screen.result(), int(QDialog::Accepted));
+        QVERIFY(screen.upgradedForm().startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(Password::matches(QStringLiteral("SECRET"), screen.upgradedForm()));
+
+        TfrmGlobalPW current(Password::hash(QStringLiteral("SECRET")));
+        current.show();
+        current.findChild<QLineEdit *>("edPW")->setText(QStringLiteral("SECRET"));
+        click(&current, "btnOk");
+        QCOMPARE(current.result(), int(QDialog::Accepted));
+        QVERIFY(current.upgradedForm().isEmpty());
+    }
+
     void promptCountsAttempts()
     {
         const QString stored = Password::hash(QStringLiteral("SECRET"));

@@ -76,7 +76,9 @@ void TfrmChangeGlobalPW::btnOkClick()
     if (!prompt().confirm(QStringLiteral("Confirmez le changement de votre mot de passe Mot de passe : ")
                           + m_edNewPW->text()))
         return;
-    if (!m_settings->setPasswordHash(Password::hash(newPassword))) {
+    // An empty hash of a non-empty password would silently remove the protection.
+    const QString storedForm = Password::hash(newPassword);
+    if ((storedForm.isEmpty() && !newPassword.isEmpty()) || !m_settings->setPasswordHash(storedForm)) {
         ShowError(QStringLiteral("Impossible d'enregistrer le nouveau mot de passe."));
         return;
     }

@@ -58,6 +58,8 @@ void TfrmGlobalPW::btnOkClick()
     int &attempts = Password::counters().prompt;
     ++attempts;
     if (Password::matches(m_edPW->text(), m_storedForm)) {
+        if (Password::needsUpgrade(m_storedForm))
+            m_upgradedForm = Password::hash(m_edPW->text());
         accept();
         return;
     }

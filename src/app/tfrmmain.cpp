@@ -262,6 +262,11 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         TfrmGlobalPW passwordPrompt(storedPassword, this);
         if (passwordPrompt.exec() != QDialog::Accepted)
             return StartResult::Quit;
+        // The earlier form is replaced once; if the settings cannot be written it is simply
+        // tried again at the next start.
+        const QString upgraded = passwordPrompt.upgradedForm();
+        if (!upgraded.isEmpty() && m_settings.setPasswordHash(upgraded))
+            Password::setStartupStoredForm(upgraded);
     }
 
     if (!Startup::connectDatabase(m_context))
