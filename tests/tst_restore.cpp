@@ -496,6 +496,63 @@ private slots:
         QCOMPARE(RentDb::isOpen(), false);
     }
 
+    // Killed between two renames of the swap: the next start finishes the swap, or puts every
+    // earlier table back when a file cannot be placed; no staging file is left.
+    void killedBetweenRenames_data()
+    {
+        QTest::addColumn<bool>("lastFileStuck");
+        QTest::newRow("finished") << false;
+        QTest::newRow("undone") << true;
+    }
+
+    void killedBetweenRenames()
+    {
+        QFETCH(bool, lastFileStuck);
+        TestDatabase db;
+        fillSmallData(db);
+        const QString data = db.context().dataDir();
+        QString error;
+        const QString archive = db.context().exeDir + QStringLiteral("A.zip");
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error));
+        const QMap<QString, QStringList> archived = dumpTables(data);
+        db.exec(QStringLiteral("DELETE FROM DRIVER"));
+        db.exec(QStringLiteral("DELETE FROM FCARS"));
+        db.exec(QStringLiteral("DELETE FROM FCTR"));
+        const QMap<QString, QStringList> current = dumpTables(data);
+        RentDb::close();
+        const QMap<QString, QByteArray> before = fingerprint(data);
+
+        int renamed = 0;
+        RestoreArchive::faultBetweenRenames = [&] { return ++renamed < 2; };
+        auto clearSeam = qScopeGuard([] { RestoreArchive::faultBetweenRenames = nullptr; });
+        RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"), data,
+                                        db.context().tempDir()};
+        QVERIFY(!RestoreArchive::restore(options, {}, nullptr, &error));
+        RestoreArchive::faultBetweenRenames = nullptr;
+        QVERIFY(QFile::exists(data + QStringLiteral(".restauration-journal")));
+        QVERIFY(dumpTables(data) != archived && dumpTables(data) != current); // two dates
+
+        // Replaced in name order: DRIVER.db and FCARS.DB are in, FCTR.DB cannot move.
+        if (lastFileStuck && !setImmutable(data + QStringLiteral("FCTR.DB"), true))
+            QSKIP("the immutable attribute is not available here");
+        QString message;
+        const bool finished = RestoreArchive::finishInterrupted(data, &message);
+        if (lastFileStuck)
+            QVERIFY(setImmutable(data + QStringLiteral("FCTR.DB"), false));
+        QVERIFY2(finished, qPrintable(message));
+        if (lastFileStuck) {
+            QVERIFY(message.contains(QStringLiteral("telles qu'elles étaient")));
+            QCOMPARE(fingerprint(data), before);
+        } else {
+            QVERIFY(message.isEmpty());
+            QCOMPARE(dumpTables(data), archived);
+        }
+        const QStringList leftovers = QDir(data).entryList({QStringLiteral(".restauration*")},
+                                                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(' '))));
+        QVERIFY(RestoreArchive::finishInterrupted(data, &message)); // nothing left to do
+    }
+
     // Restore into a read-only data directory: refused, nothing changed, "RentDB" usable.
     void readOnlyDataDirectory()
     {
@@ -555,9 +612,12 @@ private slots:
             const int done = killChildAfter(QStringLiteral("restore"), db.path(), 150 + random.bounded(400));
             QVERIFY(done >= 0);
             rounds += done;
+            QString message;
+            QVERIFY2(RestoreArchive::finishInterrupted(data, &message), qPrintable(message));
+            QVERIFY(message.isEmpty());
+            // Every table of one archive: never tables of two dates.
             const QMap<QString, QStringList> now = dumpTables(data);
-            for (auto it = now.cbegin(); it != now.cend(); ++it)
-                QVERIFY2(it.value() == setA.value(it.key()) || it.value() == setB.value(it.key()), qPrintable(it.key()));
+            QVERIFY(now == setA || now == setB);
         }
 
         qInfo() << rounds << "restores completed between the kills";

@@ -3,6 +3,7 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
+#include "maintenance/restorearchive.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
 
@@ -119,6 +120,15 @@ void removeWorkFiles(const AppContext &context)
              QDir(dir).entryList({QStringLiteral(".Kalvis*.zip.corbeille")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
             QDir(QDir(dir).filePath(staging)).removeRecursively();
     }
+}
+
+void finishInterruptedRestore(const AppContext &context)
+{
+    QString message;
+    if (!RestoreArchive::finishInterrupted(context.dataDir(), &message))
+        ShowError(message);
+    else if (!message.isEmpty())
+        prompt().warning(message);
 }
 
 } // namespace Startup

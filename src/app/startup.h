@@ -27,5 +27,8 @@ void makeDataFilesWritable(const QString &dataDir);
 // killed backup or restore, the archive library's temporary files beside the archives.
 // Never one of the engine's files (journals, super-journals) nor the database they go with.
 void removeWorkFiles(const AppContext &context);
+// A restore killed while it swapped the table files is finished or undone before the tables
+// are opened; shows the error box when neither could be done.
+void finishInterruptedRestore(const AppContext &context);
 
 } // namespace Startup

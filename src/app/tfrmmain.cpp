@@ -248,6 +248,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     if (!Startup::prepareDirectories(m_context, &createdDataDir))
         return StartResult::Degraded;
     Startup::removeWorkFiles(m_context);
+    Startup::finishInterruptedRestore(m_context);
     if (createdDataDir) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool created = Startup::createDatabase(m_context.dataDir());

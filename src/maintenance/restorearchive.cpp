@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -29,6 +30,13 @@ namespace {
 const QString NothingRestored = QStringLiteral("\nAucun fichier n'a été restauré.");
 const QString NewFilesDir = QStringLiteral(".restauration-nouveau");
 const QString OldFilesDir = QStringLiteral(".restauration-ancien");
+// Written before the first table file is swapped and removed once the last is in place, so
+// that a restore killed part-way is finished (or undone) at the next start instead of
+// leaving tables of two dates.
+const QString JournalFile = QStringLiteral(".restauration-journal");
+const QString JournalForward = QStringLiteral("restaurer");
+const QString JournalBack = QStringLiteral("annuler");
+const char *const EngineCompanions[] = {"-journal", "-wal", "-shm"};
 
 QString sizeText(qint64 bytes)
 {
@@ -197,7 +205,124 @@ void rollBack(const QDir &data, const QDir &oldDir, const QVector<Move> &moves)
     }
 }
 
+struct JournalEntry {
+    QString name;
+    bool hadEarlier = false;
+};
+
+bool writeJournal(const QDir &data, const QString &direction, const QVector<JournalEntry> &entries)
+{
+    QSaveFile file(data.filePath(JournalFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = direction.toUtf8() + '\n';
+    for (const JournalEntry &entry : entries)
+        text += entry.name.toUtf8() + '\t' + (entry.hadEarlier ? '1' : '0') + '\n';
+    file.write(text);
+    return file.commit() && FileSync::syncDirectory(data.path());
+}
+
+bool readJournal(const QDir &data, QString *direction, QVector<JournalEntry> *entries)
+{
+    QFile file(data.filePath(JournalFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    *direction = QString::fromUtf8(lines.value(0));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).split('\t');
+        const QString name = QString::fromUtf8(fields.value(0));
+        // Only names the restore itself could have written are acted on.
+        if (fields.size() != 2 || !isPlainFileName(name))
+            continue;
+        entries->append({name, fields.at(1) == "1"});
+    }
+    return true;
+}
+
+// Every table named in the journal back to its earlier file (or gone when it had none).
+bool undoSwap(const QDir &data, const QDir &oldDir, const QDir &newDir, const QVector<JournalEntry> &entries)
+{
+    bool ok = true;
+    for (const JournalEntry &entry : entries) {
+        // Still waiting in newDir: the table file in place is the earlier one.
+        if (newDir.exists(entry.name))
+            QFile::remove(oldDir.filePath(entry.name));
+        else if (oldDir.exists(entry.name))
+            ok = renameOver(oldDir.filePath(entry.name), data.filePath(entry.name)) && ok;
+        else if (!entry.hadEarlier && data.exists(entry.name))
+            ok = QFile::remove(data.filePath(entry.name)) && ok;
+        for (const char *suffix : EngineCompanions) {
+            const QString companion = entry.name + QLatin1String(suffix);
+            if (oldDir.exists(companion))
+                ok = renameOver(oldDir.filePath(companion), data.filePath(companion)) && ok;
+        }
+    }
+    return ok;
+}
+
+// The tables not yet swapped are swapped; a file placed already is no longer in newDir.
+bool completeSwap(const QDir &data, const QDir &oldDir, const QDir &newDir, const QVector<JournalEntry> &entries)
+{
+    for (const JournalEntry &entry : entries) {
+        if (!newDir.exists(entry.name))
+            continue;
+        if (data.exists(entry.name) && !oldDir.exists(entry.name)
+            && !keepCopy(data.filePath(entry.name), oldDir.filePath(entry.name)))
+            return false;
+        for (const char *suffix : EngineCompanions) {
+            const QString companion = entry.name + QLatin1String(suffix);
+            if (data.exists(companion) && !renameOver(data.filePath(companion), oldDir.filePath(companion)))
+                return false;
+        }
+        if (!renameOver(newDir.filePath(entry.name), data.filePath(entry.name)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::function<bool()> faultBetweenRenames;
+
+bool finishInterrupted(const QString &dataDir, QString *error)
+{
+    const QDir data(dataDir);
+    if (!data.exists(JournalFile))
+        return true;
+    const QDir newDir(data.filePath(NewFilesDir));
+    const QDir oldDir(data.filePath(OldFilesDir));
+    QString direction;
+    QVector<JournalEntry> entries;
+    if (!readJournal(data, &direction, &entries)) {
+        *error = QStringLiteral("Impossible de lire le fichier : ") + data.filePath(JournalFile);
+        return false;
+    }
+    QDir().mkpath(oldDir.path());
+    bool done = false;
+    if (direction == JournalForward) {
+        done = completeSwap(data, oldDir, newDir, entries);
+        if (!done) {
+            done = writeJournal(data, JournalBack, entries) && undoSwap(data, oldDir, newDir, entries);
+            if (done)
+                *error = QStringLiteral("La restauration interrompue n'a pas pu être terminée : les tables sont "
+                                        "restées telles qu'elles étaient avant elle.");
+        }
+    } else {
+        done = undoSwap(data, oldDir, newDir, entries);
+    }
+    FileSync::syncDirectory(dataDir);
+    if (!done) {
+        *error = QStringLiteral("La restauration interrompue n'a pas pu être terminée ni annulée dans ") + dataDir
+            + QStringLiteral(" : restaurez à nouveau la sauvegarde avec « Restaurer ».");
+        return false;
+    }
+    QFile::remove(data.filePath(JournalFile));
+    FileSync::syncDirectory(dataDir);
+    QDir(newDir.path()).removeRecursively();
+    QDir(oldDir.path()).removeRecursively();
+    return true;
+}
 
 bool isPlainFileName(const QString &name)
 {
@@ -321,8 +446,13 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     const QDir data(options.dataDir);
     const QDir newDir(data.filePath(NewFilesDir));
     const QDir oldDir(data.filePath(OldFilesDir));
-    // Left by a restore that was killed: table files are never missing meanwhile, so what
-    // lies there is only second names of files already replaced or put back.
+    // A restore killed during its swap is finished first; what else lies in the staging
+    // directories is only second names of files already replaced or put back.
+    QString interrupted;
+    if (!finishInterrupted(options.dataDir, &interrupted)) {
+        *error = interrupted + NothingRestored;
+        return false;
+    }
     QDir(newDir.path()).removeRecursively();
     QDir(oldDir.path()).removeRecursively();
     if (!QDir().mkpath(newDir.path()) || !QDir().mkpath(oldDir.path())) {
@@ -357,6 +487,15 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
         }
     });
 
+    QVector<JournalEntry> journal;
+    for (const QString &name : chosen)
+        journal.append({name, data.exists(name)});
+    if (!writeJournal(data, JournalForward, journal)) {
+        QFile::remove(data.filePath(JournalFile));
+        *error = QStringLiteral("Impossible d'écrire le fichier : ") + data.filePath(JournalFile) + NothingRestored;
+        return false;
+    }
+
     QVector<Move> moves;
     QString failure;
     for (const QString &name : chosen) {
@@ -368,7 +507,7 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             ok = move.kept = keepCopy(data.filePath(name), oldDir.filePath(name));
         }
         // A journal beside the earlier file must never be played onto the restored one.
-        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        for (const char *suffix : EngineCompanions) {
             const QString companion = name + QLatin1String(suffix);
             if (ok && data.exists(companion)) {
                 ok = renameOver(data.filePath(companion), oldDir.filePath(companion));
@@ -383,14 +522,26 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             failure = data.filePath(name);
             break;
         }
+        if (faultBetweenRenames && !faultBetweenRenames()) {
+            // Stops here as a kill would: staging, journal and connection left as they are.
+            removeStaging.dismiss();
+            reopen.dismiss();
+            return false;
+        }
     }
     if (!failure.isEmpty()) {
+        // Undone at the next start as well if this is interrupted.
+        writeJournal(data, JournalBack, journal);
         rollBack(data, oldDir, moves);
+        FileSync::syncDirectory(options.dataDir);
+        QFile::remove(data.filePath(JournalFile));
         FileSync::syncDirectory(options.dataDir);
         *error = QStringLiteral("Impossible de remplacer le fichier : ") + failure
             + QStringLiteral("\nLa restauration est annulée, les tables sont restées telles qu'elles étaient.");
         return false;
     }
+    FileSync::syncDirectory(options.dataDir);
+    QFile::remove(data.filePath(JournalFile));
     FileSync::syncDirectory(options.dataDir);
     for (const Move &move : moves) {
         if (move.kept)

@@ -40,4 +40,15 @@ struct Options {
 // restore the sound tables of an archive holding refused ones (then nothing changed).
 bool restore(const Options &options, const ArchiveProgress &progress, QStringList *restored, QString *error);
 
+// A restore killed while it swapped the table files is finished (every table of the archive
+// in place) or, when a file cannot be placed, undone (every earlier table back); the
+// staging files are then cleared. True when there was nothing to do or it went through, with
+// a French notice in *message when it had to be undone; false with the error in *message.
+// Runs before the connection opens.
+bool finishInterrupted(const QString &dataDir, QString *message);
+
+// Test seam: called after each table file is swapped in; false stops the restore there as a
+// kill would.
+extern std::function<bool()> faultBetweenRenames;
+
 } // namespace RestoreArchive
