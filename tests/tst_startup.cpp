@@ -153,7 +153,7 @@ private slots:
         blocker.close();
         PromptRecorder prompts;
         TfrmMain main(dir.context());
-        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Degraded);
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Quit); // never a window without its password
         QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Impossible de créer le répertoire : ")
                                                 + dir.context().dataDir() + QLatin1Char('\n')});
     }

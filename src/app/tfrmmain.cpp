@@ -246,7 +246,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
 {
     bool createdDataDir = false;
     if (!Startup::prepareDirectories(m_context, &createdDataDir))
-        return StartResult::Degraded;
+        return StartResult::Quit;
     Startup::removeWorkFiles(m_context);
     Startup::finishInterruptedRestore(m_context);
     if (createdDataDir) {
@@ -254,7 +254,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         const bool created = Startup::createDatabase(m_context.dataDir());
         QApplication::restoreOverrideCursor();
         if (!created)
-            return StartResult::Degraded;
+            return StartResult::Quit;
     }
 
     const QString storedPassword = m_settings.passwordHash();

@@ -17,9 +17,10 @@ class TfrmMain : public QMainWindow
 public:
     explicit TfrmMain(const AppContext &context, QWidget *parent = nullptr);
 
-    enum class StartResult { Ready, Degraded, Quit };
+    enum class StartResult { Ready, Quit };
     // The start-up steps in order. Quit: the program must end (password refused, no connection).
-    // Degraded: a directory or the database could not be made; the window opens without database.
+    // Quit also when a directory or the database could not be made: the program ends after
+    // its message, and the main window never opens before the password has been given.
     StartResult FormCreate();
 
     // Steps 2 to 5 of the picture change, for a file already chosen. False when the picture was refused.
