@@ -1,10 +1,12 @@
 #include "masters/masterdata.h"
 #include "store/collation.h"
 #include "store/recordmapper.h"
+#include "store/rentdb.h"
 #include "store/transaction.h"
 #include "testdirs.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <algorithm>
@@ -118,6 +120,22 @@ private slots:
         QVERIFY(Records::loadRecord(m_db->db(), QStringLiteral("FCTR"), key, &read, &found, &error));
         QVERIFY(!found);
         QCOMPARE(read.text(QStringLiteral("Etat")), QStringLiteral("untouched"));
+    }
+
+    // An older FCTR without the driver columns gets them as soon as the connection opens, so
+    // a contract can be saved there; its rows keep their values.
+    void olderFileGetsTheAddedColumnsAtOpen()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT) VALUES ('0001', '0007')"));
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_1"));
+        m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_2"));
+        QVERIFY(!m_db->db().record(QStringLiteral("FCTR")).contains(QStringLiteral("DRIVER_1")));
+        QStringList problems;
+        QString error;
+        QVERIFY(RentDb::open(m_db->context().dataDir(), m_db->context().tempDir(), &problems, &error));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        m_db->exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = '01', DRIVER_2 = '' WHERE NUMCTR = '0001'"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CLIENT || DRIVER_1 FROM FCTR")).toString(), QStringLiteral("000701"));
     }
 
     void deleteByKeyOnly()

@@ -1,5 +1,7 @@
 #include "rentdb.h"
 
+#include "structurecheck.h"
+
 #include "collation.h"
 #include "schema.h"
 
@@ -151,6 +153,9 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
             continue;
         const bool writable = makeWritable(path);
         QString message;
+        // Older files lack the columns the program adds; a contract could not be saved there.
+        if (writable && !addMissingColumns(path, table, &message) && problems)
+            problems->append(table.fileName + QStringLiteral(" : ") + message);
         if (!attachTableFile(db, path, table.name, &message)) {
             if (problems)
                 problems->append(table.fileName + QStringLiteral(" : ") + message);

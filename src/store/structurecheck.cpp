@@ -345,6 +345,18 @@ bool tableFileDamaged(const QString &filePath)
     return q.value(0).toString() != QLatin1String("ok");
 }
 
+bool addMissingColumns(const QString &filePath, const Schema::Table &table, QString *error)
+{
+    if (table.addedColumns.isEmpty())
+        return true;
+    ScopedConnection connection(filePath);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    return addMissingColumns(connection.database(), table, error);
+}
+
 bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error)
 {
     ScopedConnection connection(filePath);

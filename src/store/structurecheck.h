@@ -23,6 +23,9 @@ StructureCheckReport checkStructure(const QString &directory, const QVector<Sche
 
 // Whether a table file that exists fails the engine's structural check (garbage, truncated).
 bool tableFileDamaged(const QString &filePath);
+// Adds the columns the program adds beside the description (FCTR's drivers) to a table file
+// that lacks them, as older files and archives do; true when nothing was missing.
+bool addMissingColumns(const QString &filePath, const Schema::Table &table, QString *error);
 // Has the engine rebuild every index of a table file from its rows; false with the message
 // (the damaged-table text when the file fails the structural check).
 bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error);
