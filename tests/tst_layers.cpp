@@ -31,11 +31,16 @@ QStringList allowedFolders(const QString &folder)
         return {QStringLiteral("core")};
     if (folder == QLatin1String("store"))
         return {QStringLiteral("core"), QStringLiteral("store")};
+    if (folder == QLatin1String("records"))
+        return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records")};
     if (folder == QLatin1String("widgets"))
         return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")};
     if (subsystems.contains(folder))
-        return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")} + subsystems;
-    return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets"), QStringLiteral("app")}
+        return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
+                           QStringLiteral("widgets")}
+               + subsystems;
+    return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
+                       QStringLiteral("widgets"), QStringLiteral("app")}
            + subsystems;
 }
 

@@ -6,11 +6,9 @@
 #include "core/sharedvalues.h"
 #include "core/stampduty.h"
 #include "invoicereport.h"
+#include "records/rentalrecord.h"
 #include "techsheet.h"
 #include "vouchers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Reports {
 
@@ -52,14 +50,9 @@ bool buildContractFront(const QSqlDatabase &db, const QString &recordKey, Docume
 
 bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE NUMCTR = :NUMCTR"));
-    q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-    if (!q.exec()) {
-        *error = q.lastError().text();
+    bool exists = false;
+    if (!RentalRecordExists(db, recordKey, &exists, error))
         return false;
-    }
-    q.finish();
     *doc = blankContractDocument(Company::current());
     return true;
 }
