@@ -554,6 +554,8 @@ void TfrmContrat::ComputePrice()
 {
     showDuration();
     m_statement = Rentals::contractPrice(contractOnScreen(), CurrentCar().KM);
+    if (!m_statement.warning.isEmpty())
+        prompt().message(m_statement.warning);
     m_edKmSup->setText(QString::number(m_statement.KmSup));
     showStatement();
 }

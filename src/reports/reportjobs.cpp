@@ -2,7 +2,6 @@
 
 #include "companyheader.h"
 #include "contractforms.h"
-#include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "core/stampduty.h"
 #include "invoicereport.h"
@@ -22,8 +21,11 @@ bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, D
 }
 
 bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QString &invoiceDate,
-                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error)
+                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error,
+                  QString *warning)
 {
+    if (warning)
+        warning->clear();
     InvoiceReport inv;
     inv.invoiceDate = invoiceDate;
     inv.paymentText = paymentText;
@@ -34,8 +36,8 @@ bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QStrin
         return false;
     InvoiceTotals totals;
     *doc = invoiceDocument(inv, Company::current(), &totals);
-    if (!totals.stampValid)
-        prompt().message(InvalidStampDutyMessage());
+    if (!totals.stampValid && warning)
+        *warning = InvalidStampDutyMessage();
     return true;
 }
 
