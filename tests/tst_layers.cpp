@@ -11,6 +11,7 @@ class TestLayers : public QObject
 
 private slots:
     void includesPointDown();
+    void coreRunsNoSql();
 };
 
 namespace {
@@ -81,6 +82,26 @@ void TestLayers::includesPointDown()
         }
     }
     QVERIFY(filesRead > 50);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// Rows are read and written from records/ and store/ only: core holds no database code.
+void TestLayers::coreRunsNoSql()
+{
+    const QString root = QStringLiteral(KALVIS_SOURCE_DIR) + QStringLiteral("/core");
+    const QRegularExpression sqlInclude(QStringLiteral("^#include <(QtSql/)?QSql[A-Za-z]*>"),
+                                        QRegularExpression::MultilineOption);
+    QStringList faults;
+    int filesRead = 0;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        ++filesRead;
+        if (sqlInclude.match(QString::fromUtf8(file.readAll())).hasMatch())
+            faults << file.fileName();
+    }
+    QVERIFY(filesRead > 10);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
