@@ -6,6 +6,8 @@
 #include "core/amountinwords.h"
 #include "core/companyparams.h"
 #include "core/recordhelpers.h"
+#include "records/carrecords.h"
+#include "records/codes.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
 #include "rentals/contractentry.h"

@@ -238,6 +238,25 @@ private slots:
         QCOMPARE(shown.value("lAPayer"), label(s.get(), "lAPayer"));
     }
 
+    // The screen, not the price calculation, tells of a stamp formula it cannot work: once per
+    // calculation of a cash contract, with the duty left at 0.
+    void calculationTellsOfAnInvalidStampFormula()
+    {
+        auto s = filledScreen();
+        CompanyParameters().Formule = QStringLiteral("TTC/0");
+        child<QComboBox>(s.get(), "cmbMP")->setCurrentIndex(0);
+        PromptRecorder prompts;
+        click(s.get(), "btnCalcul");
+        QCOMPARE(prompts.entries(),
+                 QStringList{"message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"});
+        QCOMPARE(label(s.get(), "lTmb"), QStringLiteral("0.00"));
+        prompts.clear();
+        child<QComboBox>(s.get(), "cmbMP")->setCurrentIndex(1);
+        click(s.get(), "btnCalcul");
+        QVERIFY(prompts.entries().isEmpty());
+        CompanyParameters().Formule.clear();
+    }
+
     void saveSteps_data()
     {
         QTest::addColumn<QString>("broken");

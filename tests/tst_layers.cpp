@@ -11,6 +11,7 @@ class TestLayers : public QObject
 
 private slots:
     void includesPointDown();
+    void coreRunsNoSql();
 };
 
 namespace {
@@ -31,11 +32,16 @@ QStringList allowedFolders(const QString &folder)
         return {QStringLiteral("core")};
     if (folder == QLatin1String("store"))
         return {QStringLiteral("core"), QStringLiteral("store")};
+    if (folder == QLatin1String("records"))
+        return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records")};
     if (folder == QLatin1String("widgets"))
         return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")};
     if (subsystems.contains(folder))
-        return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")} + subsystems;
-    return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets"), QStringLiteral("app")}
+        return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
+                           QStringLiteral("widgets")}
+               + subsystems;
+    return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
+                       QStringLiteral("widgets"), QStringLiteral("app")}
            + subsystems;
 }
 
@@ -76,6 +82,26 @@ void TestLayers::includesPointDown()
         }
     }
     QVERIFY(filesRead > 50);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// Rows are read and written from records/ and store/ only: core holds no database code.
+void TestLayers::coreRunsNoSql()
+{
+    const QString root = QStringLiteral(KALVIS_SOURCE_DIR) + QStringLiteral("/core");
+    const QRegularExpression sqlInclude(QStringLiteral("^#include <(QtSql/)?QSql[A-Za-z]*>"),
+                                        QRegularExpression::MultilineOption);
+    QStringList faults;
+    int filesRead = 0;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        ++filesRead;
+        if (sqlInclude.match(QString::fromUtf8(file.readAll())).hasMatch())
+            faults << file.fileName();
+    }
+    QVERIFY(filesRead > 10);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

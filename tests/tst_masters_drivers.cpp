@@ -1,4 +1,4 @@
-#include "masters/masterdata.h"
+#include "records/driverrecords.h"
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistdriver.h"
 #include "masters/widgetmastergrid.h"
@@ -88,7 +88,7 @@ private slots:
         // Another client's drivers do not count.
         addDriver(QStringLiteral("0002"), QStringLiteral("50"), QStringLiteral("Y"));
         QString error;
-        QCOMPARE(Masters::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), expected);
+        QCOMPARE(Records::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), expected);
     }
 
     void nextDriverCodeWhenAllTaken()
@@ -96,7 +96,7 @@ private slots:
         for (int i = 1; i <= 99; ++i)
             addDriver(QStringLiteral("0001"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("X"));
         QString error;
-        QCOMPARE(Masters::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), QString());
+        QCOMPARE(Records::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), QString());
         QVERIFY(!error.isEmpty());
     }
 

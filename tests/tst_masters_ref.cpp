@@ -1,5 +1,5 @@
 #include "app/tfrmmaincommands.h"
-#include "masters/masterdata.h"
+#include "records/codes.h"
 #include "masters/tfrmref.h"
 #include "masters/widgetmastergrid.h"
 #include "promptrecorder.h"
@@ -80,7 +80,7 @@ private slots:
         // Another list's codes do not count.
         m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('AUTRE', ?, 'X')"), {expected});
         PromptRecorder prompts;
-        QCOMPARE(Masters::FirstFreeCode(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"), 2), expected);
+        QCOMPARE(FirstFreeCode(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"), 2), expected);
         QVERIFY(prompts.entries().isEmpty());
     }
 
@@ -89,7 +89,7 @@ private slots:
         for (int i = 0; i < 100; ++i)
             addWilaya(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("W"));
         PromptRecorder prompts;
-        QCOMPARE(Masters::FirstFreeCode(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"), 2), QString());
+        QCOMPARE(FirstFreeCode(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"), 2), QString());
         QCOMPARE(prompts.entries(), QStringList{"error: Plus aucun code libre dans cette liste !"});
     }
 

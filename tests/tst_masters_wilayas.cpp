@@ -1,4 +1,4 @@
-#include "masters/masterdata.h"
+#include "records/wilayarecords.h"
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
@@ -80,7 +80,7 @@ private slots:
 
         // The logic refuses it as well, whoever calls it.
         QString error;
-        QVERIFY(!Masters::DeleteRefEntry(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"),
+        QVERIFY(!Records::DeleteRefEntry(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"),
                                          QStringLiteral("16"), &error));
         QCOMPARE(error, QStringLiteral("Cette wilaya est utilisée par des clients !"));
         QCOMPARE(wilayaCount(), 2);
@@ -101,10 +101,10 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, WIL) VALUES ('0001', 'BENALI', '16')"));
         bool used = true;
         QString error;
-        QVERIFY(Masters::RefEntryIsUsed(m_db->db(), QStringLiteral("FREF"), QStringLiteral("AUTRE"),
+        QVERIFY(Records::RefEntryIsUsed(m_db->db(), QStringLiteral("FREF"), QStringLiteral("AUTRE"),
                                         QStringLiteral("16"), &used, &error));
         QVERIFY(!used);
-        QVERIFY(Masters::DeleteRefEntry(m_db->db(), QStringLiteral("FREF"), QStringLiteral("AUTRE"),
+        QVERIFY(Records::DeleteRefEntry(m_db->db(), QStringLiteral("FREF"), QStringLiteral("AUTRE"),
                                         QStringLiteral("16"), &error));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FREF")).toInt(), 0);
     }

@@ -138,7 +138,7 @@ private slots:
         QVERIFY(recorder.entries().isEmpty());
     }
 
-    // The price, not the duty calculation, tells the user of a formula it cannot work.
+    // The price carries the message about a formula it cannot work; the screen tells it.
     void invalidFormulaToldOnceForCashOnly()
     {
         PromptRecorder recorder;
@@ -148,11 +148,9 @@ private slots:
         const PriceStatement s = ComputePrice(in);
         QCOMPARE(s.Timbre, Money());
         QCOMPARE(s.TTC, s.HTNet + s.MontantTva);
-        QCOMPARE(recorder.entries(),
-                 QStringList{"message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"});
-        recorder.clear();
+        QCOMPARE(s.warning, QStringLiteral("La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"));
         in.paymentMode = 1;
-        ComputePrice(in);
+        QVERIFY(ComputePrice(in).warning.isEmpty());
         QVERIFY(recorder.entries().isEmpty());
     }
 

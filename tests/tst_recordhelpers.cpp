@@ -1,5 +1,7 @@
 #include "core/formplacement.h"
 #include "core/recordhelpers.h"
+#include "records/carrecords.h"
+#include "records/codes.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

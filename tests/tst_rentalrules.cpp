@@ -1,3 +1,4 @@
+#include "records/rentalrecord.h"
 #include "rentals/rentalrules.h"
 #include "core/sqlvalues.h"
 

@@ -1,6 +1,7 @@
 #include "core/amountinwords.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
+#include "core/stampduty.h"
 #include "core/sharedvalues.h"
 #include "promptrecorder.h"
 #include "reports/contractforms.h"
@@ -273,13 +274,15 @@ void TestReports::invoiceWithoutLinesOrRecord()
     QVERIFY(!doc.named(QStringLiteral("lTimbre")));
     QVERIFY(m_prompts->entries().isEmpty()); // no payment mode: the formula is not even read
 
-    // a cash contract with a broken formula: told once, no stamp
+    // a cash contract with a broken formula: its message for the caller, no stamp
     m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, TVA, REMISE, MP) VALUES "
                               "('0008', '2024', 'C', '0001', 0, 0, '0')"));
     m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES "
                               "('0008', '01', 'LOCATION', 10000, 10000000, 0, 10000000)"));
-    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("0008"), QString(), QString(), QString(), &doc, &error));
-    QCOMPARE(m_prompts->entries().size(), 1);
+    QString warning;
+    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("0008"), QString(), QString(), QString(), &doc, &error, &warning));
+    QCOMPARE(warning, InvalidStampDutyMessage());
+    QVERIFY(m_prompts->entries().isEmpty());
     QVERIFY(!doc.named(QStringLiteral("lTimbre")));
     QCOMPARE(doc.value(QStringLiteral("lTotalAPayer")), QStringLiteral("1 000.00"));
 }

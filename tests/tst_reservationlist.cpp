@@ -4,7 +4,7 @@
 #include "masters/tfrmlistclient.h"
 #include "masters/widgetmastergrid.h"
 #include "promptrecorder.h"
-#include "rentals/rentaldeletion.h"
+#include "records/rentalrecord.h"
 #include "rentals/reservationlist.h"
 #include "rentals/tfrmlistreserv.h"
 #include "rentals/tfrmrentalscommands.h"

@@ -1,4 +1,4 @@
-#include "masters/masterdata.h"
+#include "records/clientrecords.h"
 #include "store/collation.h"
 #include "store/recordmapper.h"
 #include "store/rentdb.h"
@@ -222,13 +222,13 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02')"));
         m_db->exec(QStringLiteral("CREATE TRIGGER FCLD.refuse BEFORE DELETE ON FCLD BEGIN SELECT RAISE(ABORT, 'refus'); END"));
         QString error;
-        QVERIFY(!Masters::DeleteClient(m_db->db(), QStringLiteral("0001"), &error));
+        QVERIFY(!Records::DeleteClient(m_db->db(), QStringLiteral("0001"), &error));
         QVERIFY2(error.contains(QStringLiteral("refus")), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
 
         m_db->exec(QStringLiteral("DROP TRIGGER FCLD.refuse"));
-        QVERIFY2(Masters::DeleteClient(m_db->db(), QStringLiteral("0001"), &error), qPrintable(error));
+        QVERIFY2(Records::DeleteClient(m_db->db(), QStringLiteral("0001"), &error), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")) + count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
     }
 

@@ -1,12 +1,13 @@
 #include "tfrmcar.h"
 
 #include "core/prompt.h"
-#include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
+#include "records/carrecords.h"
+#include "records/codes.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
 
@@ -106,10 +107,10 @@ void TfrmCar::LoadRecord(const QString &code)
     m_edTarif->setText(QStringLiteral("0.00"));
     m_edKmDay->setText(QStringLiteral("300"));
     if (!code.isEmpty()) {
-        Masters::CarData car;
+        Records::CarData car;
         bool found = false;
         QString error;
-        if (!Masters::LoadCar(RentDb::database(), code, &car, &found, &error))
+        if (!Records::LoadCar(RentDb::database(), code, &car, &found, &error))
             ShowError(error);
         if (found) {
             m_edCode->setText(code);
@@ -152,7 +153,7 @@ void TfrmCar::save()
         if (code.isEmpty())
             return;
     }
-    Masters::CarData car;
+    Records::CarData car;
     car.code = code;
     car.designation = m_edDesig->text();
     car.plate = m_edImmat->text();
@@ -164,7 +165,7 @@ void TfrmCar::save()
     car.policyStart = values.policyStart;
     car.policyEnd = values.policyEnd;
     QString error;
-    if (!Masters::SaveCar(db, car, &error)) {
+    if (!Records::SaveCar(db, car, &error)) {
         ShowError(error);
         return;
     }

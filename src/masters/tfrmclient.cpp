@@ -7,9 +7,12 @@
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
+#include "records/clientrecords.h"
+#include "records/codes.h"
+#include "records/driverrecords.h"
+#include "records/wilayarecords.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
-#include "core/sqlvalues.h"
 #include "tfrmdriver.h"
 #include "tfrmref.h"
 #include "widgetmastergrid.h"
@@ -23,8 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,15 +160,14 @@ void TfrmClient::loadWilayas()
     const QString current = m_cmbVille->currentData().toString();
     const bool hadSelection = m_cmbVille->currentIndex() >= 0;
     m_cmbVille->clear();
-    QSqlQuery q(RentDb::database());
-    q.prepare(QStringLiteral("SELECT CODE, LIBELLE FROM FREF WHERE ID_REF=:ID_REF ORDER BY LIBELLE COLLATE FRENCH"));
-    q.bindValue(QStringLiteral(":ID_REF"), QStringLiteral("WILAYA"));
-    if (!q.exec()) {
-        ShowError(q.lastError().text());
+    QVector<Records::RefEntry> wilayas;
+    QString error;
+    if (!Records::ReadWilayas(RentDb::database(), &wilayas, &error)) {
+        ShowError(error);
         return;
     }
-    while (q.next())
-        m_cmbVille->addItem(SqlValues::toText(q.value(1)), SqlValues::toText(q.value(0)));
+    for (const Records::RefEntry &w : std::as_const(wilayas))
+        m_cmbVille->addItem(w.label, w.code);
     m_cmbVille->setCurrentIndex(hadSelection ? m_cmbVille->findData(current) : -1);
 }
 
@@ -206,10 +206,10 @@ void TfrmClient::LoadRecord(const QString &code)
     m_edDatePiece->clear();
     m_edAutorite->clear();
     if (!code.isEmpty()) {
-        Masters::ClientData client;
+        Records::ClientData client;
         bool found = false;
         QString error;
-        if (!Masters::LoadClient(RentDb::database(), code, &client, &found, &error))
+        if (!Records::LoadClient(RentDb::database(), code, &client, &found, &error))
             ShowError(error);
         if (found) {
             m_edCode->setText(code);
@@ -262,7 +262,7 @@ void TfrmClient::save()
         if (code.isEmpty())
             return;
     }
-    Masters::ClientData client;
+    Records::ClientData client;
     client.code = code;
     client.name = m_edNom->text();
     client.address = m_edAdr->text();
@@ -274,7 +274,7 @@ void TfrmClient::save()
     client.authority = m_edAutorite->text();
     client.blackList = m_chkBlackList->isChecked();
     QString error;
-    if (!Masters::SaveClient(db, client, &error)) {
+    if (!Records::SaveClient(db, client, &error)) {
         ShowError(error);
         return;
     }
@@ -349,7 +349,7 @@ void TfrmClient::btnDelDrvClick()
     const QSqlDatabase db = RentDb::database();
     QString error;
     bool used = false;
-    if (!Masters::DriverIsUsed(db, client, driver, &used, &error)) {
+    if (!Records::DriverIsUsed(db, client, driver, &used, &error)) {
         ShowError(error);
         return;
     }
@@ -359,7 +359,7 @@ void TfrmClient::btnDelDrvClick()
     }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    if (!Masters::DeleteDriver(db, client, driver, &error))
+    if (!Records::DeleteDriver(db, client, driver, &error))
         ShowError(error);
     openDrivers(client);
     setDriverButtons();

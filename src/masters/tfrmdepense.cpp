@@ -2,12 +2,13 @@
 
 #include "core/clock.h"
 #include "core/prompt.h"
-#include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
+#include "records/codes.h"
+#include "records/expenserecords.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
 
@@ -75,10 +76,10 @@ void TfrmDepense::LoadRecord(const QString &code)
     m_edLibelle->clear();
     m_edMontant->setText(QStringLiteral("0.00"));
     if (!code.isEmpty()) {
-        Masters::ExpenseData e;
+        Records::ExpenseData e;
         bool found = false;
         QString error;
-        if (!Masters::LoadExpense(RentDb::database(), code, &e, &found, &error))
+        if (!Records::LoadExpense(RentDb::database(), code, &e, &found, &error))
             ShowError(error);
         if (found) {
             if (e.date.isValid())
@@ -112,13 +113,13 @@ void TfrmDepense::save()
         if (code.isEmpty())
             return;
     }
-    Masters::ExpenseData e;
+    Records::ExpenseData e;
     e.code = code;
     e.date = m_edDateDep->date();
     e.label = m_edLibelle->text();
     e.amount = values.amount;
     QString error;
-    if (!Masters::SaveExpense(db, e, &error)) {
+    if (!Records::SaveExpense(db, e, &error)) {
         ShowError(error);
         return;
     }

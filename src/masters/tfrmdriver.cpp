@@ -6,6 +6,7 @@
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
+#include "records/driverrecords.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
 
@@ -135,10 +136,10 @@ void TfrmDriver::LoadRecord(const QString &code)
                          m_edDatePiece, m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
         e->clear();
     if (!code.isEmpty()) {
-        Masters::DriverData d;
+        Records::DriverData d;
         bool found = false;
         QString error;
-        if (!Masters::LoadDriver(RentDb::database(), ClientCode, code, &d, &found, &error))
+        if (!Records::LoadDriver(RentDb::database(), ClientCode, code, &d, &found, &error))
             ShowError(error);
         if (found) {
             m_edCode->setText(code);
@@ -191,13 +192,13 @@ void TfrmDriver::save()
     QString error;
     QString code = RecordKey.trimmed();
     if (code.isEmpty()) {
-        code = Masters::NextDriverCode(db, ClientCode, &error);
+        code = Records::NextDriverCode(db, ClientCode, &error);
         if (code.isEmpty()) {
             ShowError(error);
             return;
         }
     }
-    Masters::DriverData d;
+    Records::DriverData d;
     d.client = ClientCode;
     d.code = code;
     d.name = m_edNom->text();
@@ -212,7 +213,7 @@ void TfrmDriver::save()
     d.datePsp = values.datePsp;
     d.authorityPsp = m_edAutoritePsp->text();
     d.nationality = m_edNationalite->text();
-    if (!Masters::SaveDriver(db, d, &error)) {
+    if (!Records::SaveDriver(db, d, &error)) {
         ShowError(error);
         return;
     }

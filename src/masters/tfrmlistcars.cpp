@@ -1,7 +1,7 @@
 #include "tfrmlistcars.h"
 
 #include "core/prompt.h"
-#include "masterdata.h"
+#include "records/carrecords.h"
 #include "store/rentdb.h"
 #include "tfrmcar.h"
 #include "widgetmastergrid.h"
@@ -52,7 +52,7 @@ void TfrmListCars::deleteRecord()
     const QSqlDatabase db = RentDb::database();
     QString error;
     bool has = false;
-    if (!Masters::CarHasRentals(db, code, &has, &error)) {
+    if (!Records::CarHasRentals(db, code, &has, &error)) {
         ShowError(error);
         return;
     }
@@ -62,7 +62,7 @@ void TfrmListCars::deleteRecord()
     }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    if (!Masters::DeleteCar(db, code, &error))
+    if (!Records::DeleteCar(db, code, &error))
         ShowError(error);
     ReloadList(QString());
 }

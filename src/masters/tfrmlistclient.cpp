@@ -1,7 +1,7 @@
 #include "tfrmlistclient.h"
 
 #include "core/prompt.h"
-#include "masterdata.h"
+#include "records/clientrecords.h"
 #include "store/rentdb.h"
 #include "tfrmclient.h"
 #include "widgetmastergrid.h"
@@ -51,7 +51,7 @@ void TfrmListClient::deleteRecord()
     const QSqlDatabase db = RentDb::database();
     QString error;
     bool has = false;
-    if (!Masters::ClientHasRentals(db, code, &has, &error)) {
+    if (!Records::ClientHasRentals(db, code, &has, &error)) {
         ShowError(error);
         return;
     }
@@ -61,7 +61,7 @@ void TfrmListClient::deleteRecord()
     }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    if (!Masters::DeleteClient(db, code, &error))
+    if (!Records::DeleteClient(db, code, &error))
         ShowError(error);
     ReloadList(QString());
 }

@@ -1,7 +1,7 @@
 #include "tfrmlistdepense.h"
 
 #include "core/prompt.h"
-#include "masterdata.h"
+#include "records/expenserecords.h"
 #include "store/rentdb.h"
 #include "tfrmdepense.h"
 #include "widgetmastergrid.h"
@@ -69,7 +69,7 @@ void TfrmListDepense::deleteRecord()
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
-    const bool ok = Masters::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);
+    const bool ok = Records::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);
     QCoreApplication::processEvents();
     ReloadList(QString());
     if (!ok)

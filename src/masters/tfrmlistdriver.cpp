@@ -1,7 +1,7 @@
 #include "tfrmlistdriver.h"
 
 #include "core/prompt.h"
-#include "masterdata.h"
+#include "records/driverrecords.h"
 #include "store/rentdb.h"
 #include "tfrmdriver.h"
 #include "widgetmastergrid.h"
@@ -65,7 +65,7 @@ void TfrmListDriver::deleteRecord()
     const QSqlDatabase db = RentDb::database();
     QString error;
     bool used = false;
-    if (!Masters::DriverIsUsed(db, ClientCode, code, &used, &error)) {
+    if (!Records::DriverIsUsed(db, ClientCode, code, &used, &error)) {
         ShowError(error);
         return;
     }
@@ -75,7 +75,7 @@ void TfrmListDriver::deleteRecord()
     }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    if (!Masters::DeleteDriver(db, ClientCode, code, &error))
+    if (!Records::DeleteDriver(db, ClientCode, code, &error))
         ShowError(error);
     ReloadList(QString());
 }

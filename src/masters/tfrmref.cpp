@@ -3,6 +3,8 @@
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
+#include "records/codes.h"
+#include "records/wilayarecords.h"
 #include "store/rentdb.h"
 #include "widgetmastergrid.h"
 
@@ -226,7 +228,7 @@ void TfrmRef::btnModifClick()
 
 QString TfrmRef::FirstFreeCode()
 {
-    return Masters::FirstFreeCode(RentDb::database(), ListTable, ListId, CodeWidth);
+    return ::FirstFreeCode(RentDb::database(), ListTable, ListId, CodeWidth);
 }
 
 void TfrmRef::btnOkClick()
@@ -245,7 +247,7 @@ void TfrmRef::btnOkClick()
         m_edCode->setText(code);
     }
     QString error;
-    if (!Masters::SaveRefEntry(RentDb::database(), ListTable, ListId, m_edCode->text(), m_edDesig->text(), &error)) {
+    if (!Records::SaveRefEntry(RentDb::database(), ListTable, ListId, m_edCode->text(), m_edDesig->text(), &error)) {
         ShowError(error);
         return;
     }
@@ -269,17 +271,17 @@ void TfrmRef::btnDeleteClick()
     const QString code = m_grdMoney->currentText(QStringLiteral("CODE"));
     QString error;
     bool used = false;
-    if (!Masters::RefEntryIsUsed(db, ListTable, ListId, code, &used, &error)) {
+    if (!Records::RefEntryIsUsed(db, ListTable, ListId, code, &used, &error)) {
         ShowError(error);
         return;
     }
     if (used) {
-        ShowError(Masters::RefEntryInUseMessage(ListId));
+        ShowError(Records::RefEntryInUseMessage(ListId));
         return;
     }
     if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
-    if (!Masters::DeleteRefEntry(db, ListTable, ListId, code, &error))
+    if (!Records::DeleteRefEntry(db, ListTable, ListId, code, &error))
         ShowError(error);
     openList();
 }

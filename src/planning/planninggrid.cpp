@@ -2,6 +2,8 @@
 
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
+#include "records/carrecords.h"
+#include "records/rentalrecord.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -42,33 +44,17 @@ QString timeText(const QString &stored)
 QVector<Car> loadCars(const QSqlDatabase &db, QString *error)
 {
     QVector<Car> cars;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT CODE, DESIG, IMMAT FROM FCARS ORDER BY DESIG, CODE"))) {
-        *error = q.lastError().text();
-        return cars;
-    }
-    while (q.next())
-        cars.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});
+    const QVector<Records::FleetCar> fleet = Records::ReadFleet(db, error);
+    cars.reserve(fleet.size());
+    for (const Records::FleetCar &c : fleet)
+        cars.append({c.code, c.designation, c.plate});
     return cars;
 }
 
 DataSpan loadDataSpan(const QSqlDatabase &db, QString *error)
 {
     DataSpan span;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR) FROM FCTR")) || !q.next()) {
-        *error = q.lastError().text();
-        return span;
-    }
-    span.firstStart = SqlValues::toDate(q.value(0));
-    q.finish();
-    if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR) FROM FCTR")) || !q.next()) {
-        *error = q.lastError().text();
-        return span;
-    }
-    span.lastEnd = SqlValues::toDate(q.value(0));
+    Records::readRentalDateSpan(db, &span.firstStart, &span.lastEnd, error);
     return span;
 }
 

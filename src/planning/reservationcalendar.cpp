@@ -2,10 +2,8 @@
 
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
-#include "core/sqlvalues.h"
+#include "records/rentalrecord.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <numeric>
@@ -148,17 +146,22 @@ DayState CarPeriods::state(const QString &car, const QDate &day) const
 
 bool loadCarPeriods(const QSqlDatabase &db, const QString &car, CarPeriods *periods, QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool prepared = q.prepare(QStringLiteral("SELECT DATED_CTR, DATEF_CTR, ETAT FROM FCTR WHERE CAR = :CAR"));
-    q.bindValue(QStringLiteral(":CAR"), car);
-    if (!prepared || !q.exec()) {
-        *error = q.lastError().text();
+    // The car is known to the periods once its records could be read, even when it has none.
+    bool added = false;
+    const bool read = Records::visitCarPeriods(
+        db, car,
+        [&](const Records::RentalPeriodRow &row) {
+            if (!added) {
+                periods->addCar(car);
+                added = true;
+            }
+            periods->add(car, row.dateD, row.dateF, row.state);
+        },
+        error);
+    if (!read)
         return false;
-    }
-    periods->addCar(car);
-    while (q.next())
-        periods->add(car, SqlValues::toDate(q.value(0)), SqlValues::toDate(q.value(1)), SqlValues::toText(q.value(2)));
+    if (!added)
+        periods->addCar(car);
     periods->finish();
     return true;
 }

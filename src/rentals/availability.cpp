@@ -1,10 +1,8 @@
 #include "availability.h"
 
-#include "core/sqlvalues.h"
+#include "records/rentalrecord.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -27,44 +25,24 @@ bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ow
 {
     if (error)
         error->clear();
-    // Pre-selection by calendar days with the same overlap as the exact test below.
-    const QString own = ownNumber.trimmed();
-    QString sql = QStringLiteral("SELECT NUMCTR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                                 "WHERE CAR = :VEH AND ETAT = :ETAT AND DATED_CTR <= :DATE_F AND DATEF_CTR >= :DATE_D");
-    if (!own.isEmpty())
-        sql += QStringLiteral(" AND NUMCTR <> :NUMCT");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
-        return true;
-    }
-    q.bindValue(QStringLiteral(":VEH"), car);
-    q.bindValue(QStringLiteral(":ETAT"), state);
-    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
-    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
-    if (!own.isEmpty())
-        q.bindValue(QStringLiteral(":NUMCT"), own);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return true;
-    }
+    // The read pre-selects by calendar days with the same overlap as the exact test here.
     const Moment reqStart = momentOf(dateD, timeD);
     const Moment reqEnd = momentOf(dateF, timeF);
-    while (q.next()) {
-        const Moment rowStart = momentOf(SqlValues::toDate(q.value(1)), SqlValues::toTime(q.value(2)));
-        const Moment rowEnd = momentOf(SqlValues::toDate(q.value(3)), SqlValues::toTime(q.value(4)));
-        if (rowStart <= reqEnd && reqStart <= rowEnd)
-            return true;
-    }
-    if (q.lastError().isValid()) {
+    bool booked = false;
+    QString failure;
+    const bool read = Records::visitCarBookings(
+        db, car, state, ownNumber, dateD, dateF,
+        [&](const Records::RentalPeriodRow &row) {
+            booked = momentOf(row.dateD, row.timeD) <= reqEnd && reqStart <= momentOf(row.dateF, row.timeF);
+            return !booked;
+        },
+        &failure);
+    if (!read) {
         if (error)
-            *error = q.lastError().text();
+            *error = failure;
         return true;
     }
-    return false;
+    return booked;
 }
 
 std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, const QString &ownNumber,

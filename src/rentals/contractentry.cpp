@@ -1,18 +1,11 @@
 #include "contractentry.h"
 
-#include "core/recordhelpers.h"
 #include "rentalrules.h"
-#include "store/recordmapper.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Rentals {
 
 namespace {
-
-const QString Fctr = QStringLiteral("FCTR");
 
 qint64 wholePart(Money value)
 {
@@ -83,88 +76,7 @@ std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractIn
 
 bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error)
 {
-    Record key;
-    key.setText(QStringLiteral("NumCTR"), number);
-    Record row;
-    if (!Records::loadRecord(db, Fctr, key, &row, found, error))
-        return false;
-    if (!*found)
-        return true;
-    Contract c;
-    c.number = row.text(QStringLiteral("NumCTR"));
-    c.date = row.date(QStringLiteral("DateCtr"));
-    c.client = row.text(QStringLiteral("Client"));
-    c.car = row.text(QStringLiteral("Car"));
-    c.driver1 = row.text(QStringLiteral("DRIVER_1"));
-    c.driver2 = row.text(QStringLiteral("DRIVER_2"));
-    c.dateD = row.date(QStringLiteral("DateD_Ctr"));
-    c.timeD = row.time(QStringLiteral("HreD_Ctr"));
-    c.dateF = row.date(QStringLiteral("DateF_Ctr"));
-    c.timeF = row.time(QStringLiteral("HreF_Ctr"));
-    ContractAmounts &a = c.amounts;
-    a.Tarif = row.money(QStringLiteral("Tarif"));
-    a.Avance = row.money(QStringLiteral("Avance"));
-    a.Tva = row.money(QStringLiteral("Tva"));
-    a.Remise = row.money(QStringLiteral("Remise"));
-    a.Caution = row.money(QStringLiteral("Caution"));
-    a.Domage = row.money(QStringLiteral("Domage"));
-    a.KmDp = row.integer(QStringLiteral("KmDp"));
-    a.KmAr = row.integer(QStringLiteral("KmAr"));
-    a.KmSup = row.integer(QStringLiteral("KmSup"));
-    a.TarifKmSup = row.money(QStringLiteral("TarifKmSup"));
-    c.paymentMode = row.text(QStringLiteral("MP")).trimmed().toInt();
-    c.reference = row.text(QStringLiteral("RefMP"));
-    c.notes = row.text(QStringLiteral("NB"));
-    *contract = c;
-    return true;
-}
-
-bool writeRentalRecord(const QSqlDatabase &db, const Contract &record, const QString &state, int workYear,
-                       bool withDrivers, QString *number, QString *error)
-{
-    QString key = record.number.trimmed();
-    if (key.isEmpty()) {
-        key = RentalNumber(db);
-        if (key.isEmpty())
-            return false;
-    }
-    bool exists = false;
-    if (!RentalRecordExists(db, key, &exists, error))
-        return false;
-    const ContractAmounts &a = record.amounts;
-    Record row;
-    row.setText(QStringLiteral("NumCTR"), key);
-    if (!exists)
-        row.setText(QStringLiteral("Annee"), QString::number(workYear).rightJustified(4, QLatin1Char('0')));
-    row.setDate(QStringLiteral("DateCtr"), record.date);
-    row.setText(QStringLiteral("Etat"), state);
-    row.setText(QStringLiteral("Client"), record.client);
-    if (withDrivers) {
-        row.setText(QStringLiteral("DRIVER_1"), record.driver1);
-        row.setText(QStringLiteral("DRIVER_2"), record.driver2);
-    }
-    row.setText(QStringLiteral("Car"), record.car);
-    row.setDate(QStringLiteral("DateD_Ctr"), record.dateD);
-    row.setDate(QStringLiteral("DateF_Ctr"), record.dateF);
-    row.setTime(QStringLiteral("HreD_Ctr"), record.timeD);
-    row.setTime(QStringLiteral("HreF_Ctr"), record.timeF);
-    row.setInteger(QStringLiteral("KmDp"), int(a.KmDp));
-    row.setInteger(QStringLiteral("KmAr"), int(a.KmAr));
-    row.setInteger(QStringLiteral("KmSup"), int(a.KmSup));
-    row.setMoney(QStringLiteral("TarifKmSup"), a.TarifKmSup);
-    row.setText(QStringLiteral("MP"), QString::number(record.paymentMode));
-    row.setText(QStringLiteral("RefMP"), record.reference.trimmed());
-    row.setMoney(QStringLiteral("Tarif"), a.Tarif);
-    row.setMoney(QStringLiteral("Avance"), a.Avance);
-    row.setMoney(QStringLiteral("Tva"), a.Tva);
-    row.setMoney(QStringLiteral("Remise"), a.Remise);
-    row.setMoney(QStringLiteral("Caution"), a.Caution);
-    row.setMoney(QStringLiteral("Domage"), a.Domage);
-    row.setText(QStringLiteral("NB"), record.notes.trimmed());
-    if (!Records::saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
-        return false;
-    *number = key;
-    return true;
+    return Records::loadRentalRecord(db, number, contract, found, error);
 }
 
 bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error)
@@ -176,7 +88,7 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
         return false;
     }
     QString key;
-    if (!writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error)
+    if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error)
         || !transaction.commit(error))
         return false;
     *number = key;
@@ -203,52 +115,6 @@ PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance)
     in.Domage = a.Domage;
     in.paymentMode = contract.paymentMode;
     return ComputePrice(in);
-}
-
-bool clientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *drivers, QString *error)
-{
-    *drivers = DriverPair();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT = :CLIENT ORDER BY CODE"));
-    q.bindValue(QStringLiteral(":CLIENT"), client);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    if (q.next()) {
-        drivers->code1 = q.value(0).toString();
-        drivers->name1 = q.value(1).toString();
-    }
-    if (q.next()) {
-        drivers->code2 = q.value(0).toString();
-        drivers->name2 = q.value(1).toString();
-    }
-    return true;
-}
-
-bool clientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT CODE FROM FDRIVER WHERE CLIENT = :CLIENT"));
-    q.bindValue(QStringLiteral(":CLIENT"), client);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *has = q.next();
-    return true;
-}
-
-QString driverName(const QSqlDatabase &db, const QString &client, const QString &driver)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = :CLIENT AND CODE = :CODE"));
-    q.bindValue(QStringLiteral(":CLIENT"), client);
-    q.bindValue(QStringLiteral(":CODE"), driver);
-    if (q.exec() && q.next())
-        return q.value(0).toString();
-    return QStringLiteral("-");
 }
 
 QString carLabel(const QString &designation, const QString &plate)

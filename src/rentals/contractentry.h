@@ -4,6 +4,7 @@
 #include "core/fielderror.h"
 #include "core/money.h"
 #include "pricing.h"
+#include "records/rentalrecord.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -13,39 +14,14 @@
 
 #include <optional>
 
-// The rules and the storage of the contract screen.
+// The rules of the contract screen; its row is read and written through records/rentalrecord.
 namespace Rentals {
 
 // The amounts the contract screen works with, read by ValidateAmounts or loaded.
-struct ContractAmounts
-{
-    qint64 KmDp = 0;
-    qint64 KmAr = 0;
-    qint64 KmSup = 0;
-    Money TarifKmSup;
-    Money Tarif;
-    Money Tva;
-    Money Remise;
-    Money Avance;
-    Money Caution;
-    Money Domage;
-};
+using ContractAmounts = Records::RentalAmounts;
 
 // One rental record as the contract screen shows and saves it.
-struct Contract
-{
-    QString number;
-    QDate date;
-    QString client;
-    QString driver1, driver2;
-    QString car;
-    QDate dateD, dateF;
-    QTime timeD, timeF;
-    ContractAmounts amounts;
-    int paymentMode = 0;
-    QString reference;
-    QString notes;
-};
+using Contract = Records::RentalRecord;
 
 // The numeric fields' texts, as typed.
 struct AmountTexts
@@ -81,24 +57,8 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
 // holds the engine's message, or is empty when the code generator has shown its own.
 bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error);
 
-// Writes the rental record in that state, found by its number alone (a new number from the
-// rental sequence when it has none; a new row takes workYear as its year, an existing one keeps
-// its own). The driver columns only withDrivers. No transaction of its own: the caller's.
-bool writeRentalRecord(const QSqlDatabase &db, const Contract &record, const QString &state, int workYear,
-                       bool withDrivers, QString *number, QString *error);
-
 // The price of the contract from its amounts, period, payment mode and car allowance.
 PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance);
-
-// The client's first two drivers (code order); empty codes for those the client lacks.
-struct DriverPair
-{
-    QString code1, name1, code2, name2;
-};
-bool clientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *drivers, QString *error);
-bool clientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error);
-// The name of that driver of the client, "-" when there is none.
-QString driverName(const QSqlDatabase &db, const QString &client, const QString &driver);
 
 // The car label of the contract: designation and plate joined by " - ", at most 48 characters.
 QString carLabel(const QString &designation, const QString &plate);

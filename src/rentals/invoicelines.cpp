@@ -1,15 +1,13 @@
 #include "invoicelines.h"
 
 #include "core/recordhelpers.h"
-#include "core/sqlvalues.h"
 #include "pricing.h"
 #include "rentalrules.h"
-#include "store/recordmapper.h"
-#include "store/transaction.h"
+#include "records/carrecords.h"
+#include "records/clientrecords.h"
+#include "records/rentalrecord.h"
 
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 
@@ -25,11 +23,6 @@ constexpr double MaxLineTotal = 1e14;
 QString noNumberMessage()
 {
     return QStringLiteral("Le contrat n'a pas de numéro : enregistrez-le d'abord !");
-}
-
-QVariant nullMoney()
-{
-    return QVariant(QMetaType(QMetaType::LongLong));
 }
 
 // "04" to "99", then "A0" to "Z9": ascending in text order, each the IncrementCode of the one before.
@@ -51,15 +44,6 @@ const QStringList &userCodes()
     }();
     return codes;
 }
-
-struct GeneratedLine
-{
-    QString code;
-    QString designation;
-    QVariant quantity;
-    QVariant unitPrice;
-    Money total;
-};
 
 std::optional<FieldError> readAmount(const QString &text, const char *field, Money *value)
 {
@@ -83,52 +67,29 @@ bool GenerateInvoiceLines(const QSqlDatabase &db, const QString &number, int nbD
     const bool kmLine = kmSup > 0;
     const bool damagesLine = domage > Money();
 
-    QVector<GeneratedLine> lines;
-    lines.append({kmLine || damagesLine ? QStringLiteral("01") : LastGeneratedCode,
-                  QStringLiteral("LOCATION DE VOITURE ") + QString::number(nbDays) + QStringLiteral(" JOUR(S)"),
-                  SqlValues::fromMoney(Money::fromUnits(nbDays)), SqlValues::fromMoney(tarif), tarif * nbDays});
+    // A damages line has neither quantity nor unit price.
+    const auto line = [](const QString &code, const QString &designation, Money quantity, Money unitPrice,
+                         Money total, bool priced) {
+        InvoiceLine l;
+        l.code = code;
+        l.designation = designation;
+        l.quantity = quantity;
+        l.unitPrice = unitPrice;
+        l.total = total;
+        l.hasQuantity = l.hasUnitPrice = priced;
+        return l;
+    };
+    QVector<InvoiceLine> lines;
+    lines.append(line(kmLine || damagesLine ? QStringLiteral("01") : LastGeneratedCode,
+                      QStringLiteral("LOCATION DE VOITURE ") + QString::number(nbDays) + QStringLiteral(" JOUR(S)"),
+                      Money::fromUnits(nbDays), tarif, tarif * nbDays, true));
     if (kmLine)
-        lines.append({damagesLine ? QStringLiteral("02") : LastGeneratedCode,
-                      QStringLiteral("KILOMETRES SUPPLEMENTAIRES "), SqlValues::fromMoney(Money::fromUnits(kmSup)),
-                      SqlValues::fromMoney(tarifKmSup), tarifKmSup * kmSup});
+        lines.append(line(damagesLine ? QStringLiteral("02") : LastGeneratedCode,
+                          QStringLiteral("KILOMETRES SUPPLEMENTAIRES "), Money::fromUnits(kmSup), tarifKmSup,
+                          tarifKmSup * kmSup, true));
     if (damagesLine)
-        lines.append({LastGeneratedCode, QStringLiteral("DOMMAGES"), nullMoney(), nullMoney(), domage});
-
-    ScopedTransaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = transaction.errorText();
-        return false;
-    }
-    {
-        QSqlQuery del(db);
-        del.prepare(QStringLiteral("DELETE FROM FFACT WHERE NUMCTR = :NUMCTR AND CODE <= :LAST"));
-        del.bindValue(QStringLiteral(":NUMCTR"), num);
-        del.bindValue(QStringLiteral(":LAST"), LastGeneratedCode);
-        if (!del.exec()) {
-            *error = del.lastError().text();
-            return false;
-        }
-        QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) "
-                                        "VALUES (:NUMCTR, :CODE, :DESIG, :QTE, :TARIF, :TVA, :TOT)"))) {
-            *error = ins.lastError().text();
-            return false;
-        }
-        for (const GeneratedLine &line : std::as_const(lines)) {
-            ins.bindValue(QStringLiteral(":NUMCTR"), num);
-            ins.bindValue(QStringLiteral(":CODE"), line.code);
-            ins.bindValue(QStringLiteral(":DESIG"), line.designation);
-            ins.bindValue(QStringLiteral(":QTE"), line.quantity);
-            ins.bindValue(QStringLiteral(":TARIF"), line.unitPrice);
-            ins.bindValue(QStringLiteral(":TVA"), SqlValues::fromMoney(tva));
-            ins.bindValue(QStringLiteral(":TOT"), SqlValues::fromMoney(line.total));
-            if (!ins.exec()) {
-                *error = ins.lastError().text();
-                return false;
-            }
-        }
-    }
-    return transaction.commit(error);
+        lines.append(line(LastGeneratedCode, QStringLiteral("DOMMAGES"), Money(), Money(), domage, false));
+    return Records::replaceInvoiceLinesUpTo(db, num, LastGeneratedCode, lines, tva, error);
 }
 
 bool GenerateInvoiceForStoredRecord(const QSqlDatabase &db, const QString &number, InvoiceHeader *header,
@@ -139,39 +100,35 @@ bool GenerateInvoiceForStoredRecord(const QSqlDatabase &db, const QString &numbe
     qint64 kmSup = 0;
     Money tarif, tva, tarifKmSup, domage;
     {
-        // The car's allowance and the client's name come with the record: one statement, and
-        // the shared current car of the contract screen is left as it is.
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT A.NUMCTR, A.DATECTR, A.DATED_CTR, A.HRED_CTR, A.DATEF_CTR, A.HREF_CTR, A.TARIF, A.TVA, "
-            "A.TARIFKMSUP, A.DOMAGE, A.MP, A.REFMP, A.KMDP, A.KMAR, B.NOM, C.KM "
-            "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR "
-            "WHERE A.NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), number);
-        if (!q.exec()) {
-            *error = q.lastError().text();
+        // The shared current car of the contract screen is left as it is.
+        Records::RentalRecord record;
+        bool found = false;
+        if (!Records::loadRentalRecord(db, number, &record, &found, error))
             return false;
-        }
-        if (!q.next()) {
+        if (!found) {
             *error = QStringLiteral("Le contrat n° ") + number + QStringLiteral(" est introuvable !");
             return false;
         }
-        h.number = SqlValues::toText(q.value(0));
-        const QDate date = SqlValues::toDate(q.value(1));
-        h.date = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        const RentalSpan span = RentalDuration(SqlValues::toDate(q.value(2)), SqlValues::toTime(q.value(3)),
-                                               SqlValues::toDate(q.value(4)), SqlValues::toTime(q.value(5)));
-        nbDays = ChargedDays(span);
-        tarif = SqlValues::toMoney(q.value(6));
-        tva = SqlValues::toMoney(q.value(7));
-        tarifKmSup = SqlValues::toMoney(q.value(8));
-        domage = SqlValues::toMoney(q.value(9));
-        h.payment = PaymentModeText(SqlValues::toText(q.value(10)));
-        h.reference = SqlValues::toText(q.value(11));
-        const qint16 allowance = qint16(q.value(15).toInt());
-        kmSup = ExcessKilometres(q.value(12).toLongLong(), q.value(13).toLongLong(), allowance, nbDays);
-        h.client = SqlValues::toText(q.value(14));
+        Records::ClientData client;
+        bool clientFound = false;
+        if (!Records::LoadClient(db, record.client, &client, &clientFound, error))
+            return false;
+        Records::CarData car;
+        bool carFound = false;
+        if (!Records::LoadCar(db, record.car, &car, &carFound, error))
+            return false;
+        h.number = record.number;
+        h.date = record.date.isValid() ? record.date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        nbDays = ChargedDays(RentalDuration(record.dateD, record.timeD, record.dateF, record.timeF));
+        tarif = record.amounts.Tarif;
+        tva = record.amounts.Tva;
+        tarifKmSup = record.amounts.TarifKmSup;
+        domage = record.amounts.Domage;
+        h.payment = PaymentModeText(record.paymentModeText);
+        h.reference = record.reference;
+        const qint16 allowance = carFound ? qint16(car.kmPerDay) : qint16(0);
+        kmSup = ExcessKilometres(record.amounts.KmDp, record.amounts.KmAr, allowance, nbDays);
+        h.client = clientFound ? client.name : QString();
     }
     if (!GenerateInvoiceLines(db, h.number, nbDays, tarif, tva, int(kmSup), tarifKmSup, domage, error))
         return false;
@@ -196,23 +153,15 @@ bool NextInvoiceLineCode(const QSqlDatabase &db, const QString &number, QString 
         *error = noNumberMessage();
         return false;
     }
+    QStringList stored;
+    if (!Records::readInvoiceLineCodes(db, num, &stored, error))
+        return false;
     QSet<QString> used;
     QString highest;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT CODE FROM FFACT WHERE NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), num);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        while (q.next()) {
-            const QString c = SqlValues::toText(q.value(0));
-            used.insert(c);
-            if (c > highest)
-                highest = c;
-        }
+    for (const QString &c : std::as_const(stored)) {
+        used.insert(c);
+        if (c > highest)
+            highest = c;
     }
     const QStringList &codes = userCodes();
     int start = 0;
@@ -231,56 +180,6 @@ bool NextInvoiceLineCode(const QSqlDatabase &db, const QString &number, QString 
         }
     *error = InvoiceFullMessage();
     return false;
-}
-
-bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, InvoiceLine *line,
-                     bool *found, QString *error)
-{
-    Record key;
-    key.setText(QStringLiteral("NUMCTR"), number);
-    key.setText(QStringLiteral("CODE"), code);
-    Record r;
-    if (!Records::loadRecord(db, QStringLiteral("FFACT"), key, &r, found, error))
-        return false;
-    if (!*found)
-        return true;
-    line->number = r.text(QStringLiteral("NUMCTR"));
-    line->code = r.text(QStringLiteral("CODE"));
-    line->designation = r.text(QStringLiteral("DESIG"));
-    line->quantity = r.money(QStringLiteral("QTE"));
-    line->unitPrice = r.money(QStringLiteral("TARIF"));
-    line->tva = r.money(QStringLiteral("TVA"));
-    line->total = r.money(QStringLiteral("TOT"));
-    return true;
-}
-
-bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error)
-{
-    Record r;
-    r.setText(QStringLiteral("NUMCTR"), line.number);
-    r.setText(QStringLiteral("CODE"), line.code);
-    r.setText(QStringLiteral("DESIG"), line.designation);
-    r.setMoney(QStringLiteral("QTE"), line.quantity);
-    r.setMoney(QStringLiteral("TARIF"), line.unitPrice);
-    r.setMoney(QStringLiteral("TVA"), line.tva);
-    r.setMoney(QStringLiteral("TOT"), line.total);
-    return Records::saveRecord(db, QStringLiteral("FFACT"), {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, r,
-                               error);
-}
-
-bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error)
-{
-    Record key;
-    key.setText(QStringLiteral("CODE"), code);
-    key.setText(QStringLiteral("NUMCTR"), number);
-    return Records::deleteRecords(db, QStringLiteral("FFACT"), key, error);
-}
-
-bool DeleteInvoice(const QSqlDatabase &db, const QString &number, QString *error)
-{
-    Record key;
-    key.setText(QStringLiteral("NUMCTR"), number);
-    return Records::deleteRecords(db, QStringLiteral("FFACT"), key, error);
 }
 
 Money InvoiceLineTotal(Money quantity, Money unitPrice)

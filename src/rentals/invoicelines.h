@@ -2,13 +2,14 @@
 
 #include "core/fielderror.h"
 #include "core/money.h"
+#include "records/invoicelinerecords.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
 
-// The lines of a contract's invoice (FFACT rows of its rental number). Codes "01" to "03"
+// The rules of a contract's invoice lines (stored through records/invoicelinerecords). Codes "01" to "03"
 // are the generated lines; codes above "03" are the user's own lines, numbered within the
 // contract and never touched by a generation.
 
@@ -47,26 +48,6 @@ bool NextInvoiceLineCode(const QSqlDatabase &db, const QString &number, QString 
 
 // The message of a contract whose line codes are all used.
 QString InvoiceFullMessage();
-
-struct InvoiceLine
-{
-    QString number; // NUMCTR
-    QString code;
-    QString designation;
-    Money quantity;
-    Money unitPrice;
-    Money tva; // rate in percent
-    Money total;
-};
-
-// A missing quantity or unit price (a damages line) reads as 0.
-bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, InvoiceLine *line,
-                     bool *found, QString *error);
-// Updates the line of that number and code, or inserts it when there is none.
-bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error);
-bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error);
-// Every line of the invoice, generated ones included.
-bool DeleteInvoice(const QSqlDatabase &db, const QString &number, QString *error);
 
 // Quantity times unit price, cut (never rounded) after two decimals: 2.5 x 333.33 = 833.32.
 Money InvoiceLineTotal(Money quantity, Money unitPrice);

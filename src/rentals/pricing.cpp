@@ -3,7 +3,6 @@
 #include "rentalrules.h"
 
 #include "core/companyparams.h"
-#include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/stampduty.h"
 
@@ -30,7 +29,7 @@ PriceStatement ComputePrice(const PriceInputs &in)
     if (in.paymentMode == 0) {
         const StampDutyResult duty = ComputeStampDuty(CompanyParameters().Formule, s.HTNet, s.MontantTva);
         if (!duty.valid)
-            prompt().message(InvalidStampDutyMessage());
+            s.warning = InvalidStampDutyMessage();
         s.Timbre = duty.duty;
     }
     s.TTC = s.HTNet + s.MontantTva + s.Timbre;

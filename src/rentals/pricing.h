@@ -3,6 +3,7 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QString>
 #include <QTime>
 
 // The price of a contract. A statement no calculation has filled is all zero.
@@ -22,6 +23,8 @@ struct PriceStatement {
     Money Avance;
     Money Caution;
     Money APayer;
+    // What the counter must be told about this price (an invalid stamp formula), or empty.
+    QString warning;
 };
 
 struct PriceInputs {
@@ -44,7 +47,8 @@ struct PriceInputs {
 
 // Billed days, excess kilometres (the allowance counts for every billed day, never
 // negative), totals, TVA cut after two decimals, the stamp duty for cash, and the amount
-// left to pay. Nothing is rejected: a net or an amount to pay may come out negative.
+// left to pay. Nothing is rejected: a net or an amount to pay may come out negative. Shows
+// nothing: an invalid stamp formula gives a 0 duty and its message in the warning.
 PriceStatement ComputePrice(const PriceInputs &in);
 
 // Kilometres beyond allowance x billed days; 0 when negative (a car not back yet).

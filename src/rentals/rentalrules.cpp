@@ -3,8 +3,6 @@
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -46,29 +44,11 @@ int ChargedDays(const RentalSpan &span)
     return ChargedDays(span.days, span.hours);
 }
 
-QString RentalNumber(const QSqlDatabase &db)
-{
-    return NextCode(db, QStringLiteral("FCTR"), QStringLiteral("NUMCTR"), 4);
-}
-
 bool ReadAmount(const QString &text, Money *amount)
 {
     QString decimalPoint = text;
     decimalPoint.replace(QLatin1Char(','), QLatin1Char('.'));
     return Money::parse(NumericText(decimalPoint), amount);
-}
-
-bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM FCTR WHERE NUMCTR = :NUMCTR"));
-    q.bindValue(QStringLiteral(":NUMCTR"), number);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *exists = q.next();
-    return true;
 }
 
 QString PaymentModeText(const QString &mode)

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 
@@ -28,17 +27,9 @@ RentalSpan RentalDuration(const QDateTime &start, const QDateTime &end);
 int ChargedDays(int days, int hours);
 int ChargedDays(const RentalSpan &span);
 
-// Number of a new rental record, reservation or contract alike: one sequence over the
-// whole table and every year ("0001", "0002", ...). Empty after the error box when no
-// number can be given; the caller then abandons its save.
-QString RentalNumber(const QSqlDatabase &db);
-
 // The amount of a field's text: what NumericText keeps of it, a comma read as the decimal mark
 // (amount fields turn a typed comma into a point; this holds for text put there otherwise).
 bool ReadAmount(const QString &text, Money *amount);
-
-// Whether a rental record of that number exists (numbers are unique over every year and state).
-bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error);
 
 // Text of a payment mode ("0" "Espèces", "1" "Chèque", "2" "Virement", "3" "Terme");
 // any other value reads as "Terme".

@@ -1,12 +1,11 @@
 #include "reservationentry.h"
 
 #include "contractentry.h"
-#include "core/recordhelpers.h"
+#include "records/clientrecords.h"
+#include "records/codes.h"
 #include "rentalrules.h"
 #include "store/transaction.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Rentals {
 
@@ -15,19 +14,6 @@ namespace {
 bool readAmount(const QString &text, Money *amount)
 {
     return ReadAmount(text, amount) && !amount->isNegative();
-}
-
-bool insertQuickClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (:CODE, :NOM)"));
-    q.bindValue(QStringLiteral(":CODE"), code);
-    q.bindValue(QStringLiteral(":NOM"), name);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -95,7 +81,7 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
         result.clientCode = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
         if (result.clientCode.isEmpty())
             return false;
-        if (!insertQuickClient(db, result.clientCode, result.clientName, error))
+        if (!Records::InsertNamedClient(db, result.clientCode, result.clientName, error))
             return false;
     }
 
@@ -113,23 +99,10 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     record.amounts.Tarif = result.rate;
     record.amounts.Avance = result.advance;
     record.amounts.Tva = terms.tva;
-    if (!writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error)
+    if (!Records::writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error)
         || !transaction.commit(error))
         return false;
     *saved = result;
-    return true;
-}
-
-bool clientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT BLACKLIST FROM FCLD WHERE CODE = :CODE"));
-    q.bindValue(QStringLiteral(":CODE"), code);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *listed = q.next() && q.value(0).toInt() != 0;
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-// The rules and the storage of the reservation screen.
+// The rules of the reservation screen; its rows are read and written through records/.
 namespace Rentals {
 
 // A reservation as the screen shows it.
@@ -76,8 +76,5 @@ struct ReservationTerms
 // when a code generator has already shown its own.
 bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, const ReservationTerms &terms,
                      Reservation *saved, QString *error);
-
-// True when the client carries the black-list flag.
-bool clientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error);
 
 } // namespace Rentals

@@ -4,6 +4,10 @@
 #include "core/companyparams.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
+#include "records/carrecords.h"
+#include "records/clientrecords.h"
+#include "records/codes.h"
+#include "records/driverrecords.h"
 #include "core/sharedvalues.h"
 #include "invoicelines.h"
 #include "masters/tfrmlistcars.h"
@@ -550,6 +554,8 @@ void TfrmContrat::ComputePrice()
 {
     showDuration();
     m_statement = Rentals::contractPrice(contractOnScreen(), CurrentCar().KM);
+    if (!m_statement.warning.isEmpty())
+        prompt().message(m_statement.warning);
     m_edKmSup->setText(QString::number(m_statement.KmSup));
     showStatement();
 }
@@ -654,7 +660,7 @@ void TfrmContrat::btnFindClientClick()
         ShowError(QStringLiteral("Ce client n'a pas de permis de conduire ni de chauffeur !"));
     bool listed = false;
     QString error;
-    if (!Rentals::clientIsBlackListed(db, picker.PickedCode, &listed, &error))
+    if (!Records::ClientIsBlackListed(db, picker.PickedCode, &listed, &error))
         ShowError(error);
     else if (listed)
         prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
@@ -667,16 +673,16 @@ bool TfrmContrat::ClientHasDrivers(const QString &code) const
 {
     bool has = false;
     QString error;
-    if (!Rentals::clientHasDrivers(RentDb::database(), code, &has, &error))
+    if (!Records::ClientHasDrivers(RentDb::database(), code, &has, &error))
         ShowError(error);
     return has;
 }
 
 void TfrmContrat::FillDrivers()
 {
-    Rentals::DriverPair drivers;
+    Records::DriverPair drivers;
     QString error;
-    if (!Rentals::clientDrivers(RentDb::database(), m_edClient->text(), &drivers, &error)) {
+    if (!Records::ClientDrivers(RentDb::database(), m_edClient->text(), &drivers, &error)) {
         ShowError(error);
         return;
     }
@@ -689,7 +695,7 @@ void TfrmContrat::FillDrivers()
 
 QString TfrmContrat::LookupDriverName(const QString &code) const
 {
-    return Rentals::driverName(RentDb::database(), m_edClient->text(), code);
+    return Records::DriverName(RentDb::database(), m_edClient->text(), code);
 }
 
 void TfrmContrat::btnChauf1Click()

@@ -276,7 +276,12 @@ void TfrmFact::btnPrintClick()
     previewReport(
         this,
         [&](Reports::Document *doc, QString *error) {
-            return Reports::buildInvoice(RentDb::database(), key, date, payment, reference, doc, error);
+            QString warning;
+            const bool built =
+                Reports::buildInvoice(RentDb::database(), key, date, payment, reference, doc, error, &warning);
+            if (!warning.isEmpty())
+                prompt().message(warning);
+            return built;
         },
         key);
 }

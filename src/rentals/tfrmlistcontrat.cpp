@@ -5,7 +5,7 @@
 #include "core/recordhelpers.h"
 #include "core/sqlvalues.h"
 #include "invoicelines.h"
-#include "rentaldeletion.h"
+#include "records/rentalrecord.h"
 #include "reports/contractforms.h"
 #include "reports/reportjobs.h"
 #include "reports/tfrmfichetech.h"

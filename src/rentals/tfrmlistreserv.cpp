@@ -7,7 +7,7 @@
 #include "core/sharedvalues.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/widgetmastergrid.h"
-#include "rentaldeletion.h"
+#include "records/rentalrecord.h"
 #include "reservationlist.h"
 #include "store/rentdb.h"
 #include "tfrmreservation.h"

@@ -6,6 +6,9 @@
 #include "core/companyparams.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
+#include "records/carrecords.h"
+#include "records/clientrecords.h"
+#include "records/codes.h"
 #include "core/sharedvalues.h"
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
@@ -417,7 +420,7 @@ void TfrmReservation::warnIfBlackListed(const QString &code)
         return;
     bool listed = false;
     QString error;
-    if (!Rentals::clientIsBlackListed(RentDb::database(), code, &listed, &error))
+    if (!Records::ClientIsBlackListed(RentDb::database(), code, &listed, &error))
         ShowError(error);
     else if (listed)
         prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));

@@ -1,11 +1,10 @@
 #include "contractforms.h"
 
-#include "core/recordhelpers.h"
-#include "core/sqlvalues.h"
 #include "layouthelpers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "records/carrecords.h"
+#include "records/codes.h"
+#include "records/driverrecords.h"
+#include "records/rentalrecord.h"
 
 namespace Reports {
 
@@ -45,15 +44,13 @@ QString contractDurationText(const QDate &startDate, const QTime &startTime, con
 
 namespace {
 
-QString dateText(const QVariant &v)
+QString dateText(const QDate &d)
 {
-    const QDate d = SqlValues::toDate(v);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QString timeText(const QVariant &v)
+QString timeText(const QTime &t)
 {
-    const QTime t = SqlValues::toTime(v);
     return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
@@ -62,34 +59,24 @@ QString timeText(const QVariant &v)
 bool readDriverColumn(const QSqlDatabase &db, const QString &client, const QString &code, DriverColumn *col,
                       QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT NOM, DN, LN, NATIONALITE, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, NUM_PSP, "
-                             "DATE_PSP, AUTORITE_PSP FROM FDRIVER WHERE (CLIENT = :CLIENT) AND (CODE = :CODE)"));
-    q.bindValue(QStringLiteral(":CLIENT"), client);
-    q.bindValue(QStringLiteral(":CODE"), code);
-    if (!q.exec()) {
-        *error = q.lastError().text();
+    Records::DriverData d;
+    bool found = false;
+    if (!Records::LoadDriver(db, client, code, &d, &found, error))
         return false;
-    }
-    if (!q.next())
+    if (!found)
         return true;
-    col->name = SqlValues::toText(q.value(0));
-    col->birth = dateText(q.value(1)) + QStringLiteral(" à ") + SqlValues::toText(q.value(2));
-    const QString permit = SqlValues::toText(q.value(4));
-    col->permit = (permit.trimmed().isEmpty() ? QStringLiteral("...     ") : permit) + QStringLiteral(" du ")
-                  + dateText(q.value(5));
-    col->permitAt = SqlValues::toText(q.value(6));
-    const QString nationality = SqlValues::toText(q.value(3));
-    if (!nationality.isEmpty())
-        col->nationality = nationality;
-    const QString passport = SqlValues::toText(q.value(7));
-    if (!passport.isEmpty()) {
-        col->passport = passport + QStringLiteral(" du ") + dateText(q.value(8));
-        col->passportAt = SqlValues::toText(q.value(9));
-        const QDate issued = SqlValues::toDate(q.value(8));
-        if (issued.isValid())
-            col->expiry = issued.addDays(1825).toString(QStringLiteral("dd/MM/yyyy"));
+    col->name = d.name;
+    col->birth = dateText(d.birthDate) + QStringLiteral(" à ") + d.birthPlace;
+    col->permit = (d.numPermis.trimmed().isEmpty() ? QStringLiteral("...     ") : d.numPermis) + QStringLiteral(" du ")
+                  + dateText(d.datePermis);
+    col->permitAt = d.authorityPermis;
+    if (!d.nationality.isEmpty())
+        col->nationality = d.nationality;
+    if (!d.numPsp.isEmpty()) {
+        col->passport = d.numPsp + QStringLiteral(" du ") + dateText(d.datePsp);
+        col->passportAt = d.authorityPsp;
+        if (d.datePsp.isValid())
+            col->expiry = d.datePsp.addDays(1825).toString(QStringLiteral("dd/MM/yyyy"));
     }
     return true;
 }
@@ -98,60 +85,41 @@ bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const Q
                        QString *error)
 {
     ContractFront f;
-    QString client, car, driver1, driver2;
-    QDate date;
+    Records::RentalRecord record;
+    bool found = false;
+    if (!Records::loadRentalRecord(db, recordKey, &record, &found, error))
+        return false;
+    if (found) {
+        f.number = record.number + QLatin1Char('/') + record.year;
+        if (record.amounts.KmDp != 0)
+            f.departureKm = QString::number(record.amounts.KmDp);
+        f.dateStart = dateText(record.dateD);
+        f.timeStart = timeText(record.timeD);
+        f.dateEnd = dateText(record.dateF);
+        f.timeEnd = timeText(record.timeF);
+        f.duration = contractDurationText(record.dateD, record.timeD, record.dateF, record.timeF);
+    }
+    f.clientName = LookupClientName(db, record.client);
+    f.clientAddress = LookupClientAddress(db, record.client);
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT NUMCTR, ANNEE, CLIENT, CAR, DRIVER_1, DRIVER_2, KMDP, DATED_CTR, HRED_CTR, "
-                                 "DATEF_CTR, HREF_CTR, DATECTR FROM FCTR WHERE NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-        if (!q.exec()) {
-            *error = q.lastError().text();
+        Records::CarData car;
+        bool carFound = false;
+        if (!Records::LoadCar(db, record.car, &car, &carFound, error))
             return false;
-        }
-        if (q.next()) {
-            f.number = SqlValues::toText(q.value(0)) + QLatin1Char('/') + SqlValues::toText(q.value(1));
-            client = SqlValues::toText(q.value(2));
-            car = SqlValues::toText(q.value(3));
-            driver1 = SqlValues::toText(q.value(4));
-            driver2 = SqlValues::toText(q.value(5));
-            const qint64 kmDp = q.value(6).toLongLong();
-            if (kmDp != 0)
-                f.departureKm = QString::number(kmDp);
-            f.dateStart = dateText(q.value(7));
-            f.timeStart = timeText(q.value(8));
-            f.dateEnd = dateText(q.value(9));
-            f.timeEnd = timeText(q.value(10));
-            f.duration = contractDurationText(SqlValues::toDate(q.value(7)), SqlValues::toTime(q.value(8)),
-                                              SqlValues::toDate(q.value(9)), SqlValues::toTime(q.value(10)));
-            date = SqlValues::toDate(q.value(11));
+        if (carFound) {
+            f.designation = car.designation;
+            f.chassis = car.serial;
+            f.plate = car.plate;
+            f.policy = car.policy;
+            f.allowedKm = car.kmPerDayStored ? QString::number(car.kmPerDay) : QString();
         }
     }
-    f.clientName = LookupClientName(db, client);
-    f.clientAddress = LookupClientAddress(db, client);
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT DESIG, NOSERIE, IMMAT, NO_POLICE, KM FROM FCARS WHERE CODE = :CODE"));
-        q.bindValue(QStringLiteral(":CODE"), car);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        if (q.next()) {
-            f.designation = SqlValues::toText(q.value(0));
-            f.chassis = SqlValues::toText(q.value(1));
-            f.plate = SqlValues::toText(q.value(2));
-            f.policy = SqlValues::toText(q.value(3));
-            f.allowedKm = q.value(4).isNull() ? QString() : QString::number(q.value(4).toLongLong());
-        }
-    }
-    if (!readDriverColumn(db, client, driver1, &f.driver1, error))
+    if (!readDriverColumn(db, record.client, record.driver1, &f.driver1, error))
         return false;
-    if (!driver2.isEmpty() && !readDriverColumn(db, client, driver2, &f.driver2, error))
+    if (!record.driver2.isEmpty() && !readDriverColumn(db, record.client, record.driver2, &f.driver2, error))
         return false;
-    f.placeDate = town + QStringLiteral(", le ") + (date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    f.placeDate = town + QStringLiteral(", le ")
+                  + (record.date.isValid() ? record.date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     *out = f;
     return true;
 }

@@ -2,12 +2,12 @@
 
 #include "core/amountinwords.h"
 #include "core/recordhelpers.h"
-#include "core/sqlvalues.h"
 #include "core/stampduty.h"
 #include "layouthelpers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "records/clientrecords.h"
+#include "records/codes.h"
+#include "records/invoicelinerecords.h"
+#include "records/rentalrecord.h"
 
 namespace Reports {
 
@@ -20,64 +20,42 @@ bool readInvoiceReport(const QSqlDatabase &db, const QString &recordKey, Invoice
     inv.mp.clear();
     inv.lines.clear();
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT TVA, REMISE, MP, CLIENT FROM FCTR WHERE NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-        if (!q.exec()) {
-            *error = q.lastError().text();
+        Records::RentalRecord record;
+        bool found = false;
+        if (!Records::loadRentalRecord(db, recordKey, &record, &found, error))
             return false;
-        }
-        if (q.next()) {
-            inv.tvaRate = SqlValues::toMoney(q.value(0));
-            inv.remise = SqlValues::toMoney(q.value(1));
-            inv.mp = SqlValues::toText(q.value(2)).trimmed();
-            inv.clientCode = SqlValues::toText(q.value(3));
+        if (found) {
+            inv.tvaRate = record.amounts.Tva;
+            inv.remise = record.amounts.Remise;
+            inv.mp = record.paymentModeText.trimmed();
+            inv.clientCode = record.client;
         }
     }
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT DESIG, QTE, TARIF, TVA, TOT FROM FFACT WHERE NUMCTR = :MYNUM ORDER BY CODE"));
-        q.bindValue(QStringLiteral(":MYNUM"), recordKey);
-        if (!q.exec()) {
-            *error = q.lastError().text();
+        QVector<InvoiceLine> stored;
+        if (!Records::readInvoiceLines(db, recordKey, &stored, error))
             return false;
-        }
-        while (q.next()) {
+        for (const InvoiceLine &l : std::as_const(stored)) {
             InvoiceReportLine line;
-            line.designation = SqlValues::toText(q.value(0));
-            line.hasQuantity = !q.value(1).isNull();
-            line.quantity = SqlValues::toMoney(q.value(1));
-            line.hasUnitPrice = !q.value(2).isNull();
-            line.unitPrice = SqlValues::toMoney(q.value(2));
-            line.tva = SqlValues::toMoney(q.value(3));
-            line.total = SqlValues::toMoney(q.value(4));
+            line.designation = l.designation;
+            line.hasQuantity = l.hasQuantity;
+            line.quantity = l.quantity;
+            line.hasUnitPrice = l.hasUnitPrice;
+            line.unitPrice = l.unitPrice;
+            line.tva = l.tva;
+            line.total = l.total;
             inv.lines << line;
         }
     }
-    QString clientCode;
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT CODE, NOM, ADR, WIL FROM FCLD WHERE CODE = :MYCLIENT"));
-        q.bindValue(QStringLiteral(":MYCLIENT"), inv.clientCode);
-        if (!q.exec()) {
-            *error = q.lastError().text();
+        Records::ClientData client;
+        bool found = false;
+        if (!Records::LoadClient(db, inv.clientCode, &client, &found, error))
             return false;
-        }
-        QString wil;
-        if (q.next()) {
-            clientCode = SqlValues::toText(q.value(0));
-            inv.clientName = SqlValues::toText(q.value(1));
-            inv.clientAddress = SqlValues::toText(q.value(2));
-            wil = SqlValues::toText(q.value(3));
-        } else {
-            inv.clientName.clear();
-            inv.clientAddress.clear();
-        }
-        inv.clientCode = clientCode;
-        inv.wilaya = LookupWilayaName(db, wil);
+        inv.clientCode = found ? client.code : QString();
+        inv.clientName = found ? client.name : QString();
+        inv.clientAddress = found ? client.address : QString();
+        inv.wilaya = LookupWilayaName(db, found ? client.wilaya : QString());
     }
     *out = inv;
     return true;

@@ -2,15 +2,12 @@
 
 #include "companyheader.h"
 #include "contractforms.h"
-#include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "core/stampduty.h"
 #include "invoicereport.h"
+#include "records/rentalrecord.h"
 #include "techsheet.h"
 #include "vouchers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Reports {
 
@@ -24,8 +21,11 @@ bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, D
 }
 
 bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QString &invoiceDate,
-                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error)
+                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error,
+                  QString *warning)
 {
+    if (warning)
+        warning->clear();
     InvoiceReport inv;
     inv.invoiceDate = invoiceDate;
     inv.paymentText = paymentText;
@@ -36,8 +36,8 @@ bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QStrin
         return false;
     InvoiceTotals totals;
     *doc = invoiceDocument(inv, Company::current(), &totals);
-    if (!totals.stampValid)
-        prompt().message(InvalidStampDutyMessage());
+    if (!totals.stampValid && warning)
+        *warning = InvalidStampDutyMessage();
     return true;
 }
 
@@ -52,14 +52,9 @@ bool buildContractFront(const QSqlDatabase &db, const QString &recordKey, Docume
 
 bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE NUMCTR = :NUMCTR"));
-    q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-    if (!q.exec()) {
-        *error = q.lastError().text();
+    bool exists = false;
+    if (!RentalRecordExists(db, recordKey, &exists, error))
         return false;
-    }
-    q.finish();
     *doc = blankContractDocument(Company::current());
     return true;
 }

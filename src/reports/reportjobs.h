@@ -9,9 +9,11 @@
 namespace Reports {
 
 bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);
-// Tells the user of an invalid stamp formula (the stamp duty is then 0).
+// An invalid stamp formula gives a 0 stamp duty and its message in *warning (when given),
+// for the caller to tell the user; nothing is shown here.
 bool buildInvoice(const QSqlDatabase &db, const QString &recordKey, const QString &invoiceDate,
-                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error);
+                  const QString &paymentText, const QString &paymentRef, Document *doc, QString *error,
+                  QString *warning = nullptr);
 bool buildContractFront(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);
 // The blank form checks the record key only.
 bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error);

@@ -1,10 +1,8 @@
 #include "techsheet.h"
 
-#include "core/recordhelpers.h"
-#include "core/sqlvalues.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "records/carrecords.h"
+#include "records/codes.h"
+#include "records/rentalrecord.h"
 
 namespace Reports {
 
@@ -17,29 +15,19 @@ bool readTechSheet(const QSqlDatabase &db, const QString &recordKey, TechSheet *
 {
     TechSheet s;
     s.inspection = out->inspection;
-    QString client, car;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT NUMCTR, DATECTR, CLIENT, CAR FROM FCTR WHERE NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        if (q.next()) {
-            s.number = SqlValues::toText(q.value(0));
-            const QDate d = SqlValues::toDate(q.value(1));
-            s.date = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-            client = SqlValues::toText(q.value(2));
-            car = SqlValues::toText(q.value(3));
-        }
+    Records::RentalRecord record;
+    bool found = false;
+    if (!Records::loadRentalRecord(db, recordKey, &record, &found, error))
+        return false;
+    if (found) {
+        s.number = record.number;
+        s.date = record.date.isValid() ? record.date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     }
-    s.clientName = LookupClientName(db, client);
-    s.clientAddress = LookupClientAddress(db, client);
-    LoadCurrentCar(db, car);
-    s.designation = CurrentCar().DESIG;
-    s.plate = CurrentCar().IMMAT;
+    s.clientName = LookupClientName(db, record.client);
+    s.clientAddress = LookupClientAddress(db, record.client);
+    const CarRecord car = ReadCarRecord(db, record.car);
+    s.designation = car.DESIG;
+    s.plate = car.IMMAT;
     *out = s;
     return true;
 }

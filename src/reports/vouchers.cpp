@@ -1,26 +1,22 @@
 #include "vouchers.h"
 
 #include "core/amountinwords.h"
-#include "core/recordhelpers.h"
-#include "core/sqlvalues.h"
 #include "layouthelpers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "records/carrecords.h"
+#include "records/codes.h"
+#include "records/rentalrecord.h"
 
 namespace Reports {
 
 namespace {
 
-QString dateText(const QVariant &v)
+QString dateText(const QDate &d)
 {
-    const QDate d = SqlValues::toDate(v);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QString voucherTime(const QVariant &v)
+QString voucherTime(const QTime &t)
 {
-    const QTime t = SqlValues::toTime(v);
     return (t.isValid() ? t : QTime(0, 0)).toString(QStringLiteral("hh:mm")) + QLatin1Char(' ');
 }
 
@@ -29,34 +25,23 @@ QString voucherTime(const QVariant &v)
 bool readReservationVoucher(const QSqlDatabase &db, const QString &recordKey, ReservationVoucher *out, QString *error)
 {
     ReservationVoucher v;
-    QString client, car;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT NUMCTR, ANNEE, DATECTR, CLIENT, CAR, AVANCE, DATED_CTR, DATEF_CTR, "
-                                 "HRED_CTR, HREF_CTR, TARIF FROM FCTR WHERE NUMCTR = :NUMCTR"));
-        q.bindValue(QStringLiteral(":NUMCTR"), recordKey);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        if (q.next()) {
-            v.number = SqlValues::toText(q.value(0)) + QLatin1Char('/') + SqlValues::toText(q.value(1));
-            v.date = dateText(q.value(2));
-            client = SqlValues::toText(q.value(3));
-            car = SqlValues::toText(q.value(4));
-            v.advance = SqlValues::toMoney(q.value(5)).toText().trimmed();
-            v.dateStart = dateText(q.value(6));
-            v.dateEnd = dateText(q.value(7));
-            v.timeStart = voucherTime(q.value(8));
-            v.timeEnd = voucherTime(q.value(9));
-            v.rate = SqlValues::toMoney(q.value(10)).toText().trimmed();
-        }
+    Records::RentalRecord record;
+    bool found = false;
+    if (!Records::loadRentalRecord(db, recordKey, &record, &found, error))
+        return false;
+    if (found) {
+        v.number = record.number + QLatin1Char('/') + record.year;
+        v.date = dateText(record.date);
+        v.advance = record.amounts.Avance.toText().trimmed();
+        v.dateStart = dateText(record.dateD);
+        v.dateEnd = dateText(record.dateF);
+        v.timeStart = voucherTime(record.timeD);
+        v.timeEnd = voucherTime(record.timeF);
+        v.rate = record.amounts.Tarif.toText().trimmed();
     }
-    v.clientName = LookupClientName(db, client);
-    v.clientAddress = LookupClientAddress(db, client);
-    LoadCurrentCar(db, car);
-    const CarRecord &c = CurrentCar();
+    v.clientName = LookupClientName(db, record.client);
+    v.clientAddress = LookupClientAddress(db, record.client);
+    const CarRecord c = ReadCarRecord(db, record.car);
     v.make = c.MARQUE;
     v.designation = c.DESIG;
     v.chassis = c.NOSERIE;

@@ -1,0 +1,128 @@
+#include "carrecords.h"
+
+#include "core/prompt.h"
+#include "core/sqlvalues.h"
+#include "query.h"
+#include "store/recordmapper.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString Fcars = QStringLiteral("FCARS");
+
+Record codeKey(const QString &code)
+{
+    Record key;
+    key.setText(QStringLiteral("Code"), code);
+    return key;
+}
+
+} // namespace
+
+CarRecord ReadCarRecord(const QSqlDatabase &db, const QString &code)
+{
+    CarRecord car;
+    if (code.trimmed().isEmpty())
+        return car;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT CODE, DESIG, IMMAT, MARQUE, NOSERIE, TARIF, KM FROM FCARS WHERE CODE = :CODE"));
+    q.bindValue(QStringLiteral(":CODE"), code);
+    if (!q.exec()) {
+        ShowError(q.lastError().text());
+        return car;
+    }
+    if (!q.next())
+        return car;
+    car.CODE = SqlValues::toText(q.value(0)).left(3);
+    car.DESIG = SqlValues::toText(q.value(1)).left(30);
+    car.IMMAT = SqlValues::toText(q.value(2)).left(15);
+    car.MARQUE = SqlValues::toText(q.value(3)).left(20);
+    car.NOSERIE = SqlValues::toText(q.value(4)).left(30);
+    car.TARIF = SqlValues::toMoney(q.value(5));
+    car.KM = qint16(q.value(6).toInt());
+    return car;
+}
+
+CarRecord &CurrentCar()
+{
+    static CarRecord car;
+    return car;
+}
+
+void LoadCurrentCar(const QSqlDatabase &db, const QString &code)
+{
+    CurrentCar() = ReadCarRecord(db, code);
+}
+
+namespace Records
+{
+
+bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error)
+{
+    Record r;
+    if (!loadRecord(db, Fcars, codeKey(code), &r, found, error))
+        return false;
+    if (!*found)
+        return true;
+    car->code = r.text(QStringLiteral("Code"));
+    car->designation = r.text(QStringLiteral("Desig"));
+    car->plate = r.text(QStringLiteral("Immat"));
+    car->make = r.text(QStringLiteral("Marque"));
+    car->serial = r.text(QStringLiteral("NoSerie"));
+    car->rate = r.money(QStringLiteral("Tarif"));
+    car->kmPerDay = r.integer(QStringLiteral("Km"));
+    car->kmPerDayStored = !r.value(QStringLiteral("Km")).isNull();
+    car->policy = r.text(QStringLiteral("No_Police"));
+    car->policyStart = r.date(QStringLiteral("Date_D"));
+    car->policyEnd = r.date(QStringLiteral("Date_F"));
+    return true;
+}
+
+bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
+{
+    Record r;
+    r.setText(QStringLiteral("Code"), car.code);
+    r.setText(QStringLiteral("Desig"), car.designation);
+    r.setText(QStringLiteral("Immat"), car.plate);
+    r.setText(QStringLiteral("Marque"), car.make);
+    r.setText(QStringLiteral("NoSerie"), car.serial);
+    r.setMoney(QStringLiteral("Tarif"), car.rate);
+    r.setInteger(QStringLiteral("Km"), car.kmPerDay);
+    r.setText(QStringLiteral("No_Police"), car.policy);
+    // An empty policy date leaves the stored one as it is (a new car has none).
+    if (car.policyStart.isValid())
+        r.setDate(QStringLiteral("Date_D"), car.policyStart);
+    if (car.policyEnd.isValid())
+        r.setDate(QStringLiteral("Date_F"), car.policyEnd);
+    return saveRecord(db, Fcars, {QStringLiteral("Code")}, r, error);
+}
+
+bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)
+{
+    return exists(db, QStringLiteral("SELECT CAR FROM FCTR WHERE CAR=:CAR"), {{"CAR", code}}, has, error);
+}
+
+bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error)
+{
+    return deleteRecords(db, Fcars, codeKey(code), error);
+}
+
+QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error)
+{
+    QVector<FleetCar> cars;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CODE, DESIG, IMMAT FROM FCARS ORDER BY DESIG, CODE"))) {
+        *error = q.lastError().text();
+        return cars;
+    }
+    while (q.next())
+        cars.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});
+    return cars;
+}
+
+} // namespace Records

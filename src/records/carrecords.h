@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+// The car as the rental screens and their documents show it: "????" for an unknown car.
+struct CarRecord {
+    QString CODE;
+    QString DESIG = QStringLiteral("????");
+    QString IMMAT = QStringLiteral("????");
+    QString MARQUE;
+    QString NOSERIE;
+    Money TARIF;
+    qint16 KM = 0;
+};
+
+// The car of that code (the default record when the code is empty or unknown). A database
+// error is shown in the error box and gives the default record too.
+CarRecord ReadCarRecord(const QSqlDatabase &db, const QString &code);
+
+// The shared car of the reservation and contract screens.
+CarRecord &CurrentCar();
+// Resets CurrentCar, then fills it from FCARS when the code is known.
+void LoadCurrentCar(const QSqlDatabase &db, const QString &code);
+
+// Every function that touches the database returns false with the engine's message in
+// *error on failure.
+namespace Records
+{
+
+struct CarData {
+    QString code;
+    QString designation;
+    QString plate;
+    QString make;
+    QString serial;
+    Money rate;
+    int kmPerDay = 300;
+    bool kmPerDayStored = false; // false when the row has no allowance (NULL)
+    QString policy;
+    QDate policyStart; // invalid: keep the stored date
+    QDate policyEnd;   // invalid: keep the stored date
+};
+
+bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error);
+bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error);
+bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);
+bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error);
+
+// A line of the fleet: code (trimmed), designation, plate.
+struct FleetCar {
+    QString code;
+    QString designation;
+    QString plate;
+};
+// Every car, by designation then code.
+QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error);
+
+} // namespace Records

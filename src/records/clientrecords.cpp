@@ -1,0 +1,104 @@
+#include "clientrecords.h"
+
+#include "query.h"
+#include "store/recordmapper.h"
+#include "store/transaction.h"
+
+#include <QSqlError>
+
+namespace Records
+{
+
+namespace
+{
+
+const QString Fcld = QStringLiteral("FCLD");
+
+} // namespace
+
+bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client, bool *found, QString *error)
+{
+    Record key;
+    key.setText(QStringLiteral("Code"), code);
+    Record r;
+    if (!loadRecord(db, Fcld, key, &r, found, error))
+        return false;
+    if (!*found)
+        return true;
+    client->code = r.text(QStringLiteral("Code"));
+    client->name = r.text(QStringLiteral("Nom"));
+    client->address = r.text(QStringLiteral("Adr"));
+    client->wilaya = r.text(QStringLiteral("Wil"));
+    client->phone = r.text(QStringLiteral("Tel"));
+    client->idPiece = r.text(QStringLiteral("Id_Piece"));
+    client->numPiece = r.text(QStringLiteral("Num_Piece"));
+    client->datePiece = r.date(QStringLiteral("Date_Piece"));
+    client->authority = r.text(QStringLiteral("Autorite_Piece"));
+    client->blackList = r.boolean(QStringLiteral("BlackList"));
+    return true;
+}
+
+bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
+{
+    Record r;
+    r.setText(QStringLiteral("Code"), c.code);
+    r.setText(QStringLiteral("Nom"), c.name);
+    r.setText(QStringLiteral("Adr"), c.address);
+    r.setText(QStringLiteral("Tel"), c.phone);
+    r.setText(QStringLiteral("Wil"), c.wilaya);
+    r.setText(QStringLiteral("Id_Piece"), c.idPiece);
+    r.setText(QStringLiteral("Num_Piece"), c.numPiece);
+    r.setDate(QStringLiteral("Date_Piece"), c.datePiece);
+    r.setText(QStringLiteral("Autorite_Piece"), c.authority);
+    r.setBoolean(QStringLiteral("BlackList"), c.blackList);
+    return saveRecord(db, Fcld, {QStringLiteral("Code")}, r, error);
+}
+
+bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (:CODE, :NOM)"));
+    q.bindValue(QStringLiteral(":CODE"), code);
+    q.bindValue(QStringLiteral(":NOM"), name);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)
+{
+    return exists(db, QStringLiteral("SELECT CLIENT FROM FCTR WHERE CLIENT=:CLIENT"), {{"CLIENT", code}}, has,
+                  error);
+}
+
+bool ClientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT BLACKLIST FROM FCLD WHERE CODE = :CODE"));
+    q.bindValue(QStringLiteral(":CODE"), code);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *listed = q.next() && q.value(0).toInt() != 0;
+    return true;
+}
+
+bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
+{
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+    Record drivers;
+    drivers.setText(QStringLiteral("Client"), code);
+    Record client;
+    client.setText(QStringLiteral("Code"), code);
+    return deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error) &&
+           deleteRecords(db, Fcld, client, error) && transaction.commit(error);
+}
+
+} // namespace Records

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// Clients (FCLD). Every function that touches the database returns false with the engine's
+// message in *error on failure; the screens show it and abandon their action.
+namespace Records
+{
+
+struct ClientData {
+    QString code;
+    QString name;
+    QString address;
+    QString wilaya; // FREF code of list "WILAYA"
+    QString phone;
+    QString idPiece; // "0" P.C, "1" C.N.I, "2" PASSEPORT, or empty
+    QString numPiece;
+    QDate datePiece;
+    QString authority;
+    bool blackList = false;
+};
+
+// *found false when no row has the code.
+bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client, bool *found, QString *error);
+// Updates the row of client.code, or inserts it; the fields of FCLD not in ClientData are left alone.
+bool SaveClient(const QSqlDatabase &db, const ClientData &client, QString *error);
+// A client made of a bare name (the reservation screen's quick client).
+bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error);
+// Reservations and contracts alike.
+bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);
+// True when the client carries the black-list flag.
+bool ClientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *listed, QString *error);
+// Deletes the client and its drivers together, so that a later client given the same code
+// does not inherit them.
+bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error);
+
+} // namespace Records

@@ -1,0 +1,174 @@
+#include "driverrecords.h"
+
+#include "core/recordhelpers.h"
+#include "core/sqlvalues.h"
+#include "query.h"
+#include "store/recordmapper.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace Records
+{
+
+namespace
+{
+
+const QString Fdriver = QStringLiteral("FDRIVER");
+
+Record driverKey(const QString &client, const QString &code)
+{
+    Record key;
+    key.setText(QStringLiteral("Client"), client);
+    key.setText(QStringLiteral("Code"), code);
+    return key;
+}
+
+} // namespace
+
+bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *d,
+                bool *found, QString *error)
+{
+    Record r;
+    if (!loadRecord(db, Fdriver, driverKey(client, code), &r, found, error))
+        return false;
+    if (!*found)
+        return true;
+    d->client = r.text(QStringLiteral("Client"));
+    d->code = r.text(QStringLiteral("Code"));
+    d->name = r.text(QStringLiteral("Nom"));
+    d->birthDate = r.date(QStringLiteral("Dn"));
+    d->birthPlace = r.text(QStringLiteral("LN"));
+    d->address = r.text(QStringLiteral("Adr"));
+    d->phone = r.text(QStringLiteral("Tel"));
+    d->nationality = r.text(QStringLiteral("Nationalite"));
+    d->numPermis = r.text(QStringLiteral("Num_Permis"));
+    d->datePermis = r.date(QStringLiteral("Date_Permis"));
+    d->authorityPermis = r.text(QStringLiteral("Autorite_Permis"));
+    d->numPsp = r.text(QStringLiteral("Num_Psp"));
+    d->datePsp = r.date(QStringLiteral("Date_Psp"));
+    d->authorityPsp = r.text(QStringLiteral("Autorite_Psp"));
+    return true;
+}
+
+bool SaveDriver(const QSqlDatabase &db, const DriverData &d, QString *error)
+{
+    Record r;
+    r.setText(QStringLiteral("Client"), d.client);
+    r.setText(QStringLiteral("Code"), d.code);
+    r.setText(QStringLiteral("Nom"), d.name);
+    r.setDate(QStringLiteral("Dn"), d.birthDate);
+    r.setText(QStringLiteral("LN"), d.birthPlace);
+    r.setText(QStringLiteral("Adr"), d.address);
+    r.setText(QStringLiteral("Tel"), d.phone);
+    r.setText(QStringLiteral("Num_Permis"), d.numPermis);
+    r.setDate(QStringLiteral("Date_Permis"), d.datePermis);
+    r.setText(QStringLiteral("Autorite_Permis"), d.authorityPermis);
+    r.setText(QStringLiteral("Num_Psp"), d.numPsp);
+    r.setDate(QStringLiteral("Date_Psp"), d.datePsp);
+    r.setText(QStringLiteral("Autorite_Psp"), d.authorityPsp);
+    r.setText(QStringLiteral("Nationalite"), d.nationality);
+    return saveRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, r, error);
+}
+
+QString NextDriverCode(const QSqlDatabase &db, const QString &client, QString *error)
+{
+    int next = 1;
+    {
+        QSqlQuery q(db);
+        if (!run(q, QStringLiteral("SELECT MAX(CODE) AS nMAX FROM FDRIVER WHERE CLIENT=:CLIENT"),
+                 {{"CLIENT", client}}, error))
+            return {};
+        QString max = q.next() ? SqlValues::toText(q.value(0)).trimmed() : QString();
+        bool ok = false;
+        const int value = max.toInt(&ok);
+        next = (ok ? value : 1) + 1;
+    }
+    if (next >= 1 && next <= 99)
+        return PadLeft(QString::number(next), QStringLiteral("0"), 2);
+
+    // The next number no longer fits in the two characters: give back the lowest free one.
+    QSet<QString> taken;
+    {
+        QSqlQuery q(db);
+        if (!run(q, QStringLiteral("SELECT CODE FROM FDRIVER WHERE CLIENT=:CLIENT"), {{"CLIENT", client}},
+                 error))
+            return {};
+        while (q.next())
+            taken.insert(SqlValues::toText(q.value(0)));
+    }
+    for (int i = 1; i <= 99; ++i) {
+        const QString code = PadLeft(QString::number(i), QStringLiteral("0"), 2);
+        if (!taken.contains(code))
+            return code;
+    }
+    *error = QStringLiteral("Ce client a déjà 99 chauffeurs : plus aucun code libre !");
+    return {};
+}
+
+bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &code, bool *used,
+                  QString *error)
+{
+    *used = false;
+    const QSqlRecord fctr = db.record(QStringLiteral("FCTR"));
+    if (fctr.indexOf(QStringLiteral("DRIVER_1")) < 0 || fctr.indexOf(QStringLiteral("DRIVER_2")) < 0)
+        return true;
+    return exists(db,
+                  QStringLiteral("SELECT NUMCTR FROM FCTR WHERE CLIENT=:CLIENT "
+                                 "AND (DRIVER_1=:DRIVER_1 OR DRIVER_2=:DRIVER_2)"),
+                  {{"CLIENT", client}, {"DRIVER_1", code}, {"DRIVER_2", code}}, used, error);
+}
+
+bool DeleteDriver(const QSqlDatabase &db, const QString &client, const QString &code, QString *error)
+{
+    return deleteRecords(db, Fdriver, driverKey(client, code), error);
+}
+
+bool ClientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *drivers, QString *error)
+{
+    *drivers = DriverPair();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT = :CLIENT ORDER BY CODE"));
+    q.bindValue(QStringLiteral(":CLIENT"), client);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        drivers->code1 = q.value(0).toString();
+        drivers->name1 = q.value(1).toString();
+    }
+    if (q.next()) {
+        drivers->code2 = q.value(0).toString();
+        drivers->name2 = q.value(1).toString();
+    }
+    return true;
+}
+
+bool ClientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT CODE FROM FDRIVER WHERE CLIENT = :CLIENT"));
+    q.bindValue(QStringLiteral(":CLIENT"), client);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *has = q.next();
+    return true;
+}
+
+QString DriverName(const QSqlDatabase &db, const QString &client, const QString &driver)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = :CLIENT AND CODE = :CODE"));
+    q.bindValue(QStringLiteral(":CLIENT"), client);
+    q.bindValue(QStringLiteral(":CODE"), driver);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    return QStringLiteral("-");
+}
+
+} // namespace Records

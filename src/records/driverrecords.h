@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// Drivers of the clients (FDRIVER); false with the engine's message in *error on failure.
+namespace Records
+{
+
+struct DriverData {
+    QString client;
+    QString code;
+    QString name;
+    QDate birthDate;
+    QString birthPlace;
+    QString address;
+    QString phone;
+    QString nationality;
+    QString numPermis;
+    QDate datePermis;
+    QString authorityPermis;
+    QString numPsp;
+    QDate datePsp; // invalid: none (clears the stored one)
+    QString authorityPsp;
+};
+
+bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *driver,
+                bool *found, QString *error);
+bool SaveDriver(const QSqlDatabase &db, const DriverData &driver, QString *error);
+// The highest driver code of the client plus one, on two characters ("02" for the first
+// driver). Past "99" the lowest free code from "01" is taken; an empty text (and *error
+// set) when all are taken.
+QString NextDriverCode(const QSqlDatabase &db, const QString &client, QString *error);
+// True when a rental record of that client names the driver as first or second driver.
+// FCTR without DRIVER_1/DRIVER_2 (contract screen never opened) blocks nothing.
+bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &code, bool *used,
+                  QString *error);
+bool DeleteDriver(const QSqlDatabase &db, const QString &client, const QString &code, QString *error);
+
+// The client's first two drivers (code order); empty codes for those the client lacks.
+struct DriverPair {
+    QString code1, name1, code2, name2;
+};
+bool ClientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *drivers, QString *error);
+bool ClientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error);
+// The name of that driver of the client, "-" when there is none (or on an engine error).
+QString DriverName(const QSqlDatabase &db, const QString &client, const QString &driver);
+
+} // namespace Records

@@ -1,0 +1,51 @@
+#include "expenserecords.h"
+
+#include "store/recordmapper.h"
+
+namespace Records
+{
+
+namespace
+{
+
+const QString Fdep = QStringLiteral("FDEP");
+
+Record codeKey(const QString &code)
+{
+    Record key;
+    key.setText(QStringLiteral("Code"), code);
+    return key;
+}
+
+} // namespace
+
+bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *e, bool *found, QString *error)
+{
+    Record r;
+    if (!loadRecord(db, Fdep, codeKey(code), &r, found, error))
+        return false;
+    if (!*found)
+        return true;
+    e->code = r.text(QStringLiteral("Code"));
+    e->date = r.date(QStringLiteral("DateDep"));
+    e->label = r.text(QStringLiteral("Libelle"));
+    e->amount = r.money(QStringLiteral("Montant"));
+    return true;
+}
+
+bool SaveExpense(const QSqlDatabase &db, const ExpenseData &e, QString *error)
+{
+    Record r;
+    r.setText(QStringLiteral("Code"), e.code);
+    r.setText(QStringLiteral("Libelle"), e.label);
+    r.setDate(QStringLiteral("DateDep"), e.date);
+    r.setMoney(QStringLiteral("Montant"), e.amount);
+    return saveRecord(db, Fdep, {QStringLiteral("Code")}, r, error);
+}
+
+bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error)
+{
+    return deleteRecords(db, Fdep, codeKey(code), error);
+}
+
+} // namespace Records

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The lines of a contract's invoice (FFACT rows of its rental number).
+struct InvoiceLine {
+    QString number; // NUMCTR
+    QString code;
+    QString designation;
+    Money quantity;
+    Money unitPrice;
+    Money tva; // rate in percent
+    Money total;
+    // A damages line stores neither quantity nor unit price (NULL): it reads as 0.
+    bool hasQuantity = true;
+    bool hasUnitPrice = true;
+};
+
+// A missing quantity or unit price (a damages line) reads as 0.
+bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, InvoiceLine *line,
+                     bool *found, QString *error);
+// Updates the line of that number and code, or inserts it when there is none.
+bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error);
+bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error);
+// Every line of the invoice, generated ones included.
+bool DeleteInvoice(const QSqlDatabase &db, const QString &number, QString *error);
+
+namespace Records
+{
+
+// The lines of the invoice in code order.
+bool readInvoiceLines(const QSqlDatabase &db, const QString &number, QVector<InvoiceLine> *lines,
+                      QString *error);
+// The codes the invoice uses, in no particular order.
+bool readInvoiceLineCodes(const QSqlDatabase &db, const QString &number, QStringList *codes, QString *error);
+// In one transaction, deletes the lines of the number coded up to lastCode and inserts these
+// (each with the number given here and the tva rate given here). Nothing changes on failure.
+bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, const QString &lastCode,
+                             const QVector<InvoiceLine> &lines, Money tva, QString *error);
+
+} // namespace Records
