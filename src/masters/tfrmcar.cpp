@@ -1,5 +1,6 @@
 #include "tfrmcar.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "widgets/widgetuppercaseedit.h"
@@ -120,8 +121,8 @@ void TfrmCar::LoadRecord(const QString &code)
             m_edTarif->setText(car.rate.toText());
             m_edKmDay->setText(QString::number(car.kmPerDay));
             m_edNoPolice->setText(car.policy);
-            m_edDateD->setText(Masters::ShortDateText(car.policyStart));
-            m_edDateF->setText(Masters::ShortDateText(car.policyEnd));
+            m_edDateD->setText(ShortDateText(car.policyStart));
+            m_edDateF->setText(ShortDateText(car.policyEnd));
         }
     }
 }

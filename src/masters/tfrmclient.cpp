@@ -1,5 +1,6 @@
 #include "tfrmclient.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "widgets/widgetcontrols.h"
@@ -12,7 +13,7 @@
 #include "core/sqlvalues.h"
 #include "tfrmdriver.h"
 #include "tfrmref.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QCheckBox>
@@ -222,7 +223,7 @@ void TfrmClient::LoadRecord(const QString &code)
                 m_cmbPiece->setCurrentIndex(index >= 0 && index < m_cmbPiece->count() ? index : -1);
             }
             m_edNumPiece->setText(client.numPiece);
-            m_edDatePiece->setText(Masters::ShortDateText(client.datePiece));
+            m_edDatePiece->setText(ShortDateText(client.datePiece));
             m_edAutorite->setText(client.authority);
             m_chkBlackList->setChecked(client.blackList);
         }

@@ -1,5 +1,6 @@
 #include "tfrmdriver.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "widgets/widgettextwidth.h"
 #include "widgets/widgetuppercaseedit.h"
@@ -143,16 +144,16 @@ void TfrmDriver::LoadRecord(const QString &code)
         if (found) {
             m_edCode->setText(code);
             m_edNom->setText(d.name);
-            m_edDN->setText(Masters::ShortDateText(d.birthDate));
+            m_edDN->setText(ShortDateText(d.birthDate));
             m_edLN->setText(d.birthPlace);
             m_edAdr->setText(d.address);
             m_edTel->setText(d.phone);
             m_edNationalite->setText(d.nationality);
             m_edNumPiece->setText(d.numPermis);
-            m_edDatePiece->setText(Masters::ShortDateText(d.datePermis));
+            m_edDatePiece->setText(ShortDateText(d.datePermis));
             m_edAutorite->setText(d.authorityPermis);
             m_edNumPsp->setText(d.numPsp);
-            m_edDatePsp->setText(Masters::ShortDateText(d.datePsp));
+            m_edDatePsp->setText(ShortDateText(d.datePsp));
             m_edAutoritePsp->setText(d.authorityPsp);
         }
     }

@@ -1,10 +1,11 @@
 #include "tfrmref.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,7 +167,7 @@ void TfrmRef::FormShow()
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 41, Qt::AlignLeft | Qt::AlignVCenter,
                         Qt::AlignCenter},
                        {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 297}});
-    const QString table = Masters::IsSqlName(ListTable) ? ListTable : QStringLiteral("FREF");
+    const QString table = IsSqlName(ListTable) ? ListTable : QStringLiteral("FREF");
     model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(table), QStringLiteral("CODE"),
                      QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
     model->setBinding(QStringLiteral(":ID_REF"), ListId);

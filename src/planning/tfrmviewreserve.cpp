@@ -5,7 +5,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "rentals/tfrmreservation.h"
 #include "store/rentdb.h"
 #include "widgets/widgetformplacement.h"

@@ -3,7 +3,7 @@
 #include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "core/prompt.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "store/rentdb.h"
 #include "tfrmaddlinefact.h"
 #include "widgets/widgetcontrols.h"

@@ -6,7 +6,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "masters/tfrmlistclient.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "rentaldeletion.h"
 #include "reservationlist.h"
 #include "store/rentdb.h"

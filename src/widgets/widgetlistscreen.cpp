@@ -1,7 +1,7 @@
-#include "tfrmmasterlist.h"
+#include "widgetlistscreen.h"
 
 #include "widgets/widgetuppercaseedit.h"
-#include "widgetmastergrid.h"
+#include "widgetlistgrid.h"
 
 #include <QAction>
 #include <QHBoxLayout>
