@@ -5,6 +5,7 @@
 #include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetlistgrid.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
 
 } // namespace
 
-TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
+TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
 {
     setObjectName(QStringLiteral("frmRef"));
     setFixedSize(368, 336);
@@ -74,7 +75,6 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     m_grdMoney = new MasterGrid(this);
     m_grdMoney->setObjectName(QStringLiteral("grdMoney"));
     m_grdMoney->setItemDelegate(new RefCellDelegate(m_grdMoney));
-    m_grdMoney->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_pnlSaisie = new QWidget(this);
     m_pnlSaisie->setObjectName(QStringLiteral("pnlSaisie"));
@@ -114,9 +114,7 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     panel->addLayout(panelButtons, 3, 0, 1, 3);
     m_pnlSaisie->setVisible(false);
 
-    m_stBar = new QStatusBar(this);
-    m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_stBar->setSizeGripEnabled(false);
+    m_stBar = newStatusBar();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -125,15 +123,11 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_stBar);
 
     auto *popup = new QMenu(this);
-    m_mnNew = popup->addAction(QStringLiteral("Nouveau"));
-    m_mnNew->setObjectName(QStringLiteral("mnNew"));
-    m_mnDelete = popup->addAction(QStringLiteral("Supprimer"));
-    m_mnDelete->setObjectName(QStringLiteral("mnDelete"));
-    m_mnModif = popup->addAction(QStringLiteral("Modifier"));
-    m_mnModif->setObjectName(QStringLiteral("mnModif"));
+    m_mnNew = newMenuEntry(popup, "mnNew", QStringLiteral("Nouveau"));
+    m_mnDelete = newMenuEntry(popup, "mnDelete", QStringLiteral("Supprimer"));
+    m_mnModif = newMenuEntry(popup, "mnModif", QStringLiteral("Modifier"));
     popup->addSeparator();
-    m_mnClose = popup->addAction(QStringLiteral("Fermer"));
-    m_mnClose->setObjectName(QStringLiteral("mnClose"));
+    m_mnClose = newMenuEntry(popup, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, &TfrmRef::btnAddClick);
     connect(m_btnDelete, &QToolButton::clicked, this, &TfrmRef::btnDeleteClick);
@@ -146,17 +140,7 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmRef::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmRef::btnCancelClick);
     connect(m_grdMoney, &MasterGrid::rowChanged, this, &TfrmRef::dsqTableDataChange);
-    connect(m_grdMoney, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint &pos) { popup->popup(m_grdMoney->viewport()->mapToGlobal(pos)); });
-}
-
-void TfrmRef::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    popUpOnRightClick(m_grdMoney, popup);
 }
 
 void TfrmRef::FormShow()
@@ -309,8 +293,7 @@ void TfrmRef::mnCloseClick()
     reject();
 }
 
-void TfrmRef::done(int result)
+void TfrmRef::releaseList()
 {
     m_grdMoney->release();
-    QDialog::done(result);
 }
