@@ -2,7 +2,6 @@
 
 #include "core/listhelpers.h"
 #include "core/prompt.h"
-#include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "store/rentdb.h"
 #include "widgets/widgetcontrols.h"
@@ -91,27 +90,17 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     m_edCode->setFocusPolicy(Qt::NoFocus);
     m_edCode->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
     m_edCode->setMaximumWidth(50);
-    m_edDesig = new QLineEdit(m_pnlSaisie);
-    m_edDesig->setObjectName(QStringLiteral("edDesig"));
-    m_edDesig->setMaxLength(50);
-    makeUpperCaseEdit(m_edDesig);
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), m_pnlSaisie);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), m_pnlSaisie);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setAutoDefault(false);
+    m_edDesig = newUpperCaseEdit(m_pnlSaisie, "edDesig", 50);
+    const ValidateRow panelButtons = newValidateRow(m_pnlSaisie, true);
+    m_btnOk = panelButtons.ok;
+    m_btnCancel = panelButtons.cancel;
     auto *panel = new QGridLayout(m_pnlSaisie);
     panel->addWidget(m_lMode, 0, 0, 1, 3);
     panel->addWidget(new QLabel(QStringLiteral("Code"), m_pnlSaisie), 1, 0);
     panel->addWidget(m_edCode, 1, 1);
     panel->addWidget(new QLabel(QStringLiteral("Libellé"), m_pnlSaisie), 2, 0);
     panel->addWidget(m_edDesig, 2, 1, 1, 2);
-    auto *panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(m_btnOk);
-    panelButtons->addWidget(m_btnCancel);
-    panel->addLayout(panelButtons, 3, 0, 1, 3);
+    panel->addLayout(panelButtons.layout, 3, 0, 1, 3);
     m_pnlSaisie->setVisible(false);
 
     m_stBar = newStatusBar();
