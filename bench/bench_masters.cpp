@@ -6,7 +6,7 @@
 
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "store/rentdb.h"
 
 #include <benchmark/benchmark.h>

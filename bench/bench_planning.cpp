@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "planning/planninggrid.h"
 #include "planning/reservationcalendar.h"
 #include "planning/tfrmnew_plan.h"

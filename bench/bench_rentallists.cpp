@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "core/sqlvalues.h"
-#include "masters/masterlistmodel.h"
+#include "store/sqllistmodel.h"
 #include "rentals/contractlist.h"
 #include "rentals/reservationlist.h"
 #include "rentals/tfrmlistcontrat.h"

@@ -4,7 +4,7 @@
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "reports/tfrmpreview.h"
 #include "rentals/contractentry.h"
 #include "rentals/tfrmcontrat.h"

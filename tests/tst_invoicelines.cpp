@@ -1,6 +1,6 @@
 #include "core/clock.h"
 #include "core/sqlvalues.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "rentals/invoicelines.h"
 #include "rentals/tfrmaddlinefact.h"
 #include "rentals/tfrmfact.h"

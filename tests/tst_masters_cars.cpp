@@ -1,6 +1,6 @@
 #include "masters/tfrmcar.h"
 #include "masters/tfrmlistcars.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"

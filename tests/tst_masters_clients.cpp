@@ -2,7 +2,7 @@
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"

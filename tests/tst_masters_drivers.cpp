@@ -1,7 +1,7 @@
 #include "records/driverrecords.h"
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistdriver.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"

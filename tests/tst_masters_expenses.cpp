@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmlistdepense.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetmodal.h"
 #include "promptrecorder.h"

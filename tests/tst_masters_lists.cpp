@@ -1,6 +1,6 @@
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdepense.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "testdirs.h"
 
 #include <QHeaderView>

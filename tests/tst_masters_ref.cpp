@@ -1,7 +1,7 @@
 #include "app/tfrmmaincommands.h"
 #include "records/codes.h"
 #include "masters/tfrmref.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

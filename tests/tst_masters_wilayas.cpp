@@ -2,7 +2,7 @@
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 

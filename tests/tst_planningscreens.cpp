@@ -3,7 +3,7 @@
 #include "core/formplacement.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "planning/tfrmnew_plan.h"
 #include "planning/tfrmviewreserve.h"
 #include "promptrecorder.h"

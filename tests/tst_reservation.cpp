@@ -4,7 +4,7 @@
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "rentals/tfrmreservation.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetmodal.h"

@@ -19,7 +19,7 @@ QLineEdit *TfrmOption::addEdit(const char *objectName)
     return edit;
 }
 
-TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : QDialog(parent), m_path(paramsFilePath)
+TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : FirstShowDialog(parent), m_path(paramsFilePath)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("Paramètres"));
@@ -105,15 +105,6 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : QDialog
     setTabOrder(m_edStatut, m_edCapital);
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
-}
-
-void TfrmOption::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmOption::FormShow()

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "core/companyparams.h"
+#include "widgets/widgetfirstshow.h"
 
-#include <QDialog>
 #include <QVector>
 
 class QLineEdit;
 class MoneyEdit;
 
 // The company parameters screen: edits the parameters file; OK writes it and reloads the parameters.
-class TfrmOption : public QDialog
+class TfrmOption : public FirstShowDialog
 {
     Q_OBJECT
 public:
     explicit TfrmOption(const QString &paramsFilePath, QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // A text field of the record with its edit box and the caption its messages name it by.
@@ -35,7 +34,6 @@ private:
     const TextField &textField(QString CompanyParametersRecord::*field) const;
 
     QString m_path;
-    bool m_shown = false;
     QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob, *m_edRC,
         *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
     MoneyEdit *m_edTva, *m_edPxKmSup;

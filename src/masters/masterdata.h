@@ -10,9 +10,5 @@ namespace Masters {
 // A date typed in the short format ("dd/MM/yyyy", day and month also on one digit); an
 // invalid QDate for anything else, an empty text included.
 QDate ParseShortDate(const QString &text);
-QString ShortDateText(const QDate &date);
-
-// A table or field name that may be pasted into SQL text (values are always bound).
-bool IsSqlName(const QString &name);
 
 } // namespace Masters

@@ -1,7 +1,10 @@
 #include "tfrmcar.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
+#include "core/recordhelpers.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
@@ -18,38 +21,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    if (upper)
-        makeUpperCaseEdit(e);
-    return e;
-}
-
-} // namespace
-
 TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmCar"));
     setWindowTitle(QStringLiteral("Fiche véhicule"));
 
-    m_edCode = lineEdit(this, "edCode", 3);
+    m_edCode = newLineEdit(this, "edCode", 3);
     m_edCode->setReadOnly(true);
     m_edCode->setFocusPolicy(Qt::NoFocus);
-    m_edDesig = lineEdit(this, "edDesig", 30, true);
-    m_edImmat = lineEdit(this, "edImmat", 15);
-    m_edMarque = lineEdit(this, "edMarque", 20);
-    m_edNoSerie = lineEdit(this, "edNoSerie", 30);
-    m_edTarif = lineEdit(this, "edTarif", 24);
+    m_edDesig = newUpperCaseEdit(this, "edDesig", 30);
+    m_edImmat = newLineEdit(this, "edImmat", 15);
+    m_edMarque = newLineEdit(this, "edMarque", 20);
+    m_edNoSerie = newLineEdit(this, "edNoSerie", 30);
+    m_edTarif = newLineEdit(this, "edTarif", 24);
     m_edTarif->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     installDecimalCommaRule(m_edTarif);
-    m_edKmDay = lineEdit(this, "edKmDay", 6);
+    m_edKmDay = newLineEdit(this, "edKmDay", 6);
     m_edKmDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_edNoPolice = lineEdit(this, "edNoPolice", 20);
+    m_edNoPolice = newLineEdit(this, "edNoPolice", 20);
     m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
     m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
     for (QLineEdit *e : {m_edDateD, m_edDateF})
@@ -70,20 +59,13 @@ TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
     policy->addWidget(m_edDateF);
     form->addRow(QStringLiteral("Valable du : "), policy);
 
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnOk->setAutoDefault(false);
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    const ValidateRow buttons = newValidateRow(this);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     const QList<QWidget *> fields{m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edTarif, m_edKmDay, m_edNoPolice,
                                   m_edDateD, m_edDateF};
@@ -121,8 +103,8 @@ void TfrmCar::LoadRecord(const QString &code)
             m_edTarif->setText(car.rate.toText());
             m_edKmDay->setText(QString::number(car.kmPerDay));
             m_edNoPolice->setText(car.policy);
-            m_edDateD->setText(Masters::ShortDateText(car.policyStart));
-            m_edDateF->setText(Masters::ShortDateText(car.policyEnd));
+            m_edDateD->setText(ShortDateText(car.policyStart));
+            m_edDateF->setText(ShortDateText(car.policyEnd));
         }
     }
 }

@@ -1,9 +1,9 @@
 #include "tfrmclient.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "widgets/widgetcontrols.h"
-#include "widgets/widgetuppercaseedit.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
@@ -15,7 +15,7 @@
 #include "store/rentdb.h"
 #include "tfrmdriver.h"
 #include "tfrmref.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QCheckBox>
@@ -28,43 +28,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    if (upper)
-        makeUpperCaseEdit(e);
-    return e;
-}
-
-} // namespace
-
 TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmClient"));
     setWindowTitle(QStringLiteral("Fiche client"));
 
-    m_edCode = lineEdit(this, "edCode", 4, false);
+    m_edCode = newLineEdit(this, "edCode", 4);
     m_edCode->setReadOnly(true);
     m_edCode->setFocusPolicy(Qt::NoFocus);
-    m_edNom = lineEdit(this, "edNom", 40, true);
-    m_edAdr = lineEdit(this, "edAdr", 40, true);
+    m_edNom = newUpperCaseEdit(this, "edNom", 40);
+    m_edAdr = newUpperCaseEdit(this, "edAdr", 40);
     m_cmbVille = new QComboBox(this);
     m_cmbVille->setObjectName(QStringLiteral("cmbVille"));
     m_cmbVille->setMinimumWidth(200);
     m_btnWil = newButton(this, "btnWil", QStringLiteral("..."), QStringLiteral("Mise à jour des wilayas"));
     m_btnWil->setFixedWidth(32);
-    m_edTel = lineEdit(this, "edTel", 20, false);
+    m_edTel = newLineEdit(this, "edTel", 20);
     m_cmbPiece = new QComboBox(this);
     m_cmbPiece->setObjectName(QStringLiteral("cmbPiece"));
     m_cmbPiece->addItems({QStringLiteral("P.C"), QStringLiteral("C.N.I"), QStringLiteral("PASSEPORT")});
-    m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
+    m_edNumPiece = newLineEdit(this, "edNumPiece", 20);
     m_edDatePiece = new DateEdit(this, QStringLiteral("edDatePiece"));
     m_edDatePiece->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
-    m_edAutorite = lineEdit(this, "edAutorite", 30, true);
+    m_edAutorite = newUpperCaseEdit(this, "edAutorite", 30);
     m_chkBlackList = new QCheckBox(QStringLiteral("Liste noire"), this);
     m_chkBlackList->setObjectName(QStringLiteral("chkBlackList"));
     m_shpBlackList = new QLabel(this);
@@ -112,19 +98,16 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
     drvLayout->addWidget(m_grdDriver, 1);
     drvLayout->addLayout(drvButtons);
 
-    m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
-    m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
+    const ValidateRow buttons = newValidateRow(this);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnClose);
+    buttons.layout->addWidget(m_btnClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(drivers, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(560, 520);
 
     watchFields({m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite, m_cmbPiece, m_chkBlackList});
@@ -222,7 +205,7 @@ void TfrmClient::LoadRecord(const QString &code)
                 m_cmbPiece->setCurrentIndex(index >= 0 && index < m_cmbPiece->count() ? index : -1);
             }
             m_edNumPiece->setText(client.numPiece);
-            m_edDatePiece->setText(Masters::ShortDateText(client.datePiece));
+            m_edDatePiece->setText(ShortDateText(client.datePiece));
             m_edAutorite->setText(client.authority);
             m_chkBlackList->setChecked(client.blackList);
         }

@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
+#include "core/recordhelpers.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
@@ -26,12 +28,8 @@ TfrmDepense::TfrmDepense(QWidget *parent) : EntryScreen(parent)
 
     m_edDateDep = new DateEdit(this, QStringLiteral("edDateDep"));
     m_edDateDep->setAllowEmpty(false);
-    m_edLibelle = new QLineEdit(this);
-    m_edLibelle->setObjectName(QStringLiteral("edLibelle"));
-    m_edLibelle->setMaxLength(40);
-    makeUpperCaseEdit(m_edLibelle);
-    m_edMontant = new QLineEdit(this);
-    m_edMontant->setObjectName(QStringLiteral("edMontant"));
+    m_edLibelle = newUpperCaseEdit(this, "edLibelle", 40);
+    m_edMontant = newLineEdit(this, "edMontant");
     m_edMontant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     installDecimalCommaRule(m_edMontant);
 
@@ -40,20 +38,13 @@ TfrmDepense::TfrmDepense(QWidget *parent) : EntryScreen(parent)
     form->addRow(QStringLiteral("Nature Dép.: "), m_edLibelle);
     form->addRow(QStringLiteral("Montant : "), m_edMontant);
 
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnOk->setAutoDefault(false);
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    const ValidateRow buttons = newValidateRow(this);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setFixedSize(405, sizeHint().height());
 
     watchFields({m_edDateDep, m_edLibelle, m_edMontant});

@@ -1,8 +1,9 @@
 #include "tfrmdriver.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "widgets/widgettextwidth.h"
-#include "widgets/widgetuppercaseedit.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
@@ -18,20 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, bool upper)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    if (upper)
-        makeUpperCaseEdit(e);
-    return e;
-}
-
-} // namespace
-
 TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
 {
     setObjectName(QStringLiteral("frmDriver"));
@@ -44,21 +31,21 @@ TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
     big.setBold(true);
     m_lClient->setFont(big);
 
-    m_edCode = lineEdit(this, "edCode", 2, false);
+    m_edCode = newLineEdit(this, "edCode", 2);
     m_edCode->setReadOnly(true);
     m_edCode->setFocusPolicy(Qt::NoFocus);
-    m_edNom = lineEdit(this, "edNom", 40, true);
+    m_edNom = newUpperCaseEdit(this, "edNom", 40);
     m_edDN = new DateEdit(this, QStringLiteral("edDN"));
-    m_edLN = lineEdit(this, "edLN", 20, true);
-    m_edAdr = lineEdit(this, "edAdr", 40, true);
-    m_edTel = lineEdit(this, "edTel", 20, false);
-    m_edNationalite = lineEdit(this, "edNationalite", 20, false);
-    m_edNumPiece = lineEdit(this, "edNumPiece", 20, false);
+    m_edLN = newUpperCaseEdit(this, "edLN", 20);
+    m_edAdr = newUpperCaseEdit(this, "edAdr", 40);
+    m_edTel = newLineEdit(this, "edTel", 20);
+    m_edNationalite = newLineEdit(this, "edNationalite", 20);
+    m_edNumPiece = newLineEdit(this, "edNumPiece", 20);
     m_edDatePiece = new DateEdit(this, QStringLiteral("edDatePiece"));
-    m_edAutorite = lineEdit(this, "edAutorite", 30, true);
-    m_edNumPsp = lineEdit(this, "edNumPsp", 20, false);
+    m_edAutorite = newUpperCaseEdit(this, "edAutorite", 30);
+    m_edNumPsp = newLineEdit(this, "edNumPsp", 20);
     m_edDatePsp = new DateEdit(this, QStringLiteral("edDatePsp"));
-    m_edAutoritePsp = lineEdit(this, "edAutoritePsp", 30, true);
+    m_edAutoritePsp = newUpperCaseEdit(this, "edAutoritePsp", 30);
     for (QLineEdit *e : {m_edDN, m_edDatePiece, m_edDatePsp})
         e->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
 
@@ -92,26 +79,18 @@ TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
     groups->addWidget(permis);
     groups->addWidget(passeport);
 
-    m_btnInfosClient = new QPushButton(QStringLiteral("Client"), this);
-    m_btnInfosClient->setObjectName(QStringLiteral("btnInfosClient"));
-    m_btnInfosClient->setToolTip(QStringLiteral("Le client est lui-même chauffeur"));
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *b : {m_btnInfosClient, m_btnOk, m_btnCancel})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_btnInfosClient);
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    m_btnInfosClient = newButton(this, "btnInfosClient", QStringLiteral("Client"),
+                                 QStringLiteral("Le client est lui-même chauffeur"));
+    const ValidateRow buttons = newValidateRow(this);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    buttons.layout->insertWidget(0, m_btnInfosClient);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_lClient);
     layout->addLayout(form);
     layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     watchFields({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece, m_edAutorite,
                  m_edNumPsp, m_edDatePsp, m_edAutoritePsp});
@@ -144,16 +123,16 @@ void TfrmDriver::LoadRecord(const QString &code)
         if (found) {
             m_edCode->setText(code);
             m_edNom->setText(d.name);
-            m_edDN->setText(Masters::ShortDateText(d.birthDate));
+            m_edDN->setText(ShortDateText(d.birthDate));
             m_edLN->setText(d.birthPlace);
             m_edAdr->setText(d.address);
             m_edTel->setText(d.phone);
             m_edNationalite->setText(d.nationality);
             m_edNumPiece->setText(d.numPermis);
-            m_edDatePiece->setText(Masters::ShortDateText(d.datePermis));
+            m_edDatePiece->setText(ShortDateText(d.datePermis));
             m_edAutorite->setText(d.authorityPermis);
             m_edNumPsp->setText(d.numPsp);
-            m_edDatePsp->setText(Masters::ShortDateText(d.datePsp));
+            m_edDatePsp->setText(ShortDateText(d.datePsp));
             m_edAutoritePsp->setText(d.authorityPsp);
         }
     }

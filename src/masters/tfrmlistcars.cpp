@@ -4,7 +4,7 @@
 #include "records/carrecords.h"
 #include "store/rentdb.h"
 #include "tfrmcar.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tfrmmasterlist.h"
+#include "widgets/widgetlistscreen.h"
 
 // "Listing des Véhicules": browse and edit the fleet, or pick one car (PickMode).
 class TfrmListCars : public TfrmMasterList

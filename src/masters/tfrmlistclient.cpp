@@ -4,7 +4,7 @@
 #include "records/clientrecords.h"
 #include "store/rentdb.h"
 #include "tfrmclient.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tfrmmasterlist.h"
+#include "widgets/widgetlistscreen.h"
 
 // "Clients": browse and edit the clients, or pick one (PickMode).
 class TfrmListClient : public TfrmMasterList

@@ -4,7 +4,7 @@
 #include "records/expenserecords.h"
 #include "store/rentdb.h"
 #include "tfrmdepense.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QCoreApplication>

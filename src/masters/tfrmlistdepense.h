@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tfrmmasterlist.h"
+#include "widgets/widgetlistscreen.h"
 
 // "Dépenses": the agency's expenses, oldest first, opened on the most recent one.
 class TfrmListDepense : public TfrmMasterList

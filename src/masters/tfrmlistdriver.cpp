@@ -4,7 +4,7 @@
 #include "records/driverrecords.h"
 #include "store/rentdb.h"
 #include "tfrmdriver.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QLabel>

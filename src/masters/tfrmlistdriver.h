@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tfrmmasterlist.h"
+#include "widgets/widgetlistscreen.h"
 
 class QLabel;
 

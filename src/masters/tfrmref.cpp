@@ -1,12 +1,13 @@
 #include "tfrmref.h"
 
+#include "core/listhelpers.h"
 #include "core/prompt.h"
-#include "widgets/widgetuppercaseedit.h"
 #include "masterdata.h"
 #include "records/codes.h"
 #include "records/wilayarecords.h"
 #include "store/rentdb.h"
-#include "widgetmastergrid.h"
+#include "widgets/widgetcontrols.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +57,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
 
 } // namespace
 
-TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
+TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
 {
     setObjectName(QStringLiteral("frmRef"));
     setFixedSize(368, 336);
@@ -75,7 +76,6 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     m_grdMoney = new MasterGrid(this);
     m_grdMoney->setObjectName(QStringLiteral("grdMoney"));
     m_grdMoney->setItemDelegate(new RefCellDelegate(m_grdMoney));
-    m_grdMoney->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_pnlSaisie = new QWidget(this);
     m_pnlSaisie->setObjectName(QStringLiteral("pnlSaisie"));
@@ -92,32 +92,20 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     m_edCode->setFocusPolicy(Qt::NoFocus);
     m_edCode->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
     m_edCode->setMaximumWidth(50);
-    m_edDesig = new QLineEdit(m_pnlSaisie);
-    m_edDesig->setObjectName(QStringLiteral("edDesig"));
-    m_edDesig->setMaxLength(50);
-    makeUpperCaseEdit(m_edDesig);
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), m_pnlSaisie);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), m_pnlSaisie);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setAutoDefault(false);
+    m_edDesig = newUpperCaseEdit(m_pnlSaisie, "edDesig", 50);
+    const ValidateRow panelButtons = newValidateRow(m_pnlSaisie, true);
+    m_btnOk = panelButtons.ok;
+    m_btnCancel = panelButtons.cancel;
     auto *panel = new QGridLayout(m_pnlSaisie);
     panel->addWidget(m_lMode, 0, 0, 1, 3);
     panel->addWidget(new QLabel(QStringLiteral("Code"), m_pnlSaisie), 1, 0);
     panel->addWidget(m_edCode, 1, 1);
     panel->addWidget(new QLabel(QStringLiteral("Libellé"), m_pnlSaisie), 2, 0);
     panel->addWidget(m_edDesig, 2, 1, 1, 2);
-    auto *panelButtons = new QHBoxLayout;
-    panelButtons->addStretch();
-    panelButtons->addWidget(m_btnOk);
-    panelButtons->addWidget(m_btnCancel);
-    panel->addLayout(panelButtons, 3, 0, 1, 3);
+    panel->addLayout(panelButtons.layout, 3, 0, 1, 3);
     m_pnlSaisie->setVisible(false);
 
-    m_stBar = new QStatusBar(this);
-    m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_stBar->setSizeGripEnabled(false);
+    m_stBar = newStatusBar();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -126,15 +114,11 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_stBar);
 
     auto *popup = new QMenu(this);
-    m_mnNew = popup->addAction(QStringLiteral("Nouveau"));
-    m_mnNew->setObjectName(QStringLiteral("mnNew"));
-    m_mnDelete = popup->addAction(QStringLiteral("Supprimer"));
-    m_mnDelete->setObjectName(QStringLiteral("mnDelete"));
-    m_mnModif = popup->addAction(QStringLiteral("Modifier"));
-    m_mnModif->setObjectName(QStringLiteral("mnModif"));
+    m_mnNew = newMenuEntry(popup, "mnNew", QStringLiteral("Nouveau"));
+    m_mnDelete = newMenuEntry(popup, "mnDelete", QStringLiteral("Supprimer"));
+    m_mnModif = newMenuEntry(popup, "mnModif", QStringLiteral("Modifier"));
     popup->addSeparator();
-    m_mnClose = popup->addAction(QStringLiteral("Fermer"));
-    m_mnClose->setObjectName(QStringLiteral("mnClose"));
+    m_mnClose = newMenuEntry(popup, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, &TfrmRef::btnAddClick);
     connect(m_btnDelete, &QToolButton::clicked, this, &TfrmRef::btnDeleteClick);
@@ -147,17 +131,7 @@ TfrmRef::TfrmRef(QWidget *parent) : QDialog(parent)
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmRef::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmRef::btnCancelClick);
     connect(m_grdMoney, &MasterGrid::rowChanged, this, &TfrmRef::dsqTableDataChange);
-    connect(m_grdMoney, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint &pos) { popup->popup(m_grdMoney->viewport()->mapToGlobal(pos)); });
-}
-
-void TfrmRef::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    popUpOnRightClick(m_grdMoney, popup);
 }
 
 void TfrmRef::FormShow()
@@ -168,7 +142,7 @@ void TfrmRef::FormShow()
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 41, Qt::AlignLeft | Qt::AlignVCenter,
                         Qt::AlignCenter},
                        {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 297}});
-    const QString table = Masters::IsSqlName(ListTable) ? ListTable : QStringLiteral("FREF");
+    const QString table = IsSqlName(ListTable) ? ListTable : QStringLiteral("FREF");
     model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(table), QStringLiteral("CODE"),
                      QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
     model->setBinding(QStringLiteral(":ID_REF"), ListId);
@@ -310,8 +284,7 @@ void TfrmRef::mnCloseClick()
     reject();
 }
 
-void TfrmRef::done(int result)
+void TfrmRef::releaseList()
 {
     m_grdMoney->release();
-    QDialog::done(result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetlistscreen.h"
 
 class MasterGrid;
 class QAction;
@@ -13,7 +13,7 @@ class QWidget;
 
 // Editor of one coded reference list (the wilayas): entries get their code from the
 // screen, lowest free code first, and are renamed and deleted in place.
-class TfrmRef : public QDialog
+class TfrmRef : public ListScreen
 {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
     QString FirstFreeCode();
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnAddClick();
     void btnModifClick();
     void btnDeleteClick();
@@ -39,15 +39,13 @@ public slots:
     void dsqTableDataChange();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void done(int result) override;
+    void releaseList() override;
 
 private:
     void openList();
     void showPanel(const QString &banner);
 
-    bool m_shown = false;
     MasterGrid *m_grdMoney;
     QStatusBar *m_stBar;
     QToolButton *m_btnAdd, *m_btnDelete, *m_btnModif, *m_btnClose;

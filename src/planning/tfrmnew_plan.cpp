@@ -225,7 +225,7 @@ protected:
     }
 };
 
-TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : QDialog(parent)
+TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
 {
     setObjectName(QStringLiteral("frmNew_Plan"));
     setWindowTitle(QStringLiteral("Planning"));
@@ -323,15 +323,6 @@ QString TfrmNew_Plan::barText(int rental) const
         return {};
     const Rental &r = m_rentals.at(rental);
     return PlanningGrid::barText(r, m_designations.value(r.car));
-}
-
-void TfrmNew_Plan::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmNew_Plan::FormShow()
@@ -520,5 +511,5 @@ void TfrmNew_Plan::done(int result)
                             m_colWidth);
     ClearPlanning();
     SaveFormPlacement(this);
-    QDialog::done(result);
+    FirstShowDialog::done(result);
 }

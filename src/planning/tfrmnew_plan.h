@@ -1,8 +1,8 @@
 #pragma once
 
 #include "planninggrid.h"
+#include "widgets/widgetfirstshow.h"
 
-#include <QDialog>
 #include <QVector>
 
 class QAbstractScrollArea;
@@ -16,7 +16,7 @@ class PlanCanvas;
 
 // "Planning": the fleet's month, one band per car and one bar per rental record that overlaps
 // the month, placed by day and hour. A view only; the column width is kept between openings.
-class TfrmNew_Plan : public QDialog
+class TfrmNew_Plan : public FirstShowDialog
 {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     void AdjacentMonthTab(bool forward);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void UpDown1Click();
     void btn_PlusClick();
     void btn_MinusClick();
@@ -44,7 +44,6 @@ public slots:
     void showInfo(int rental);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;
@@ -61,7 +60,6 @@ private:
     QHash<QString, QString> m_designations;
     PlanningGrid::DataSpan m_span;
     PlanningGrid::Layout m_layout;
-    bool m_shown = false;
 
     QLabel *m_pnlExer, *m_lInfos, *m_statusW;
     QSpinBox *m_upDown;

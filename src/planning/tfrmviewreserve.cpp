@@ -5,7 +5,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "rentals/tfrmreservation.h"
 #include "store/rentdb.h"
 #include "widgets/widgetformplacement.h"
@@ -109,7 +109,7 @@ private:
     QStringList m_titles;
 };
 
-TfrmViewReserve::TfrmViewReserve(QWidget *parent) : QDialog(parent)
+TfrmViewReserve::TfrmViewReserve(QWidget *parent) : FirstShowDialog(parent)
 {
     setObjectName(QStringLiteral("frmViewReserve"));
     setWindowTitle(QStringLiteral("Consultation des Réservations"));
@@ -192,15 +192,6 @@ TfrmViewReserve::TfrmViewReserve(QWidget *parent) : QDialog(parent)
     setYear(Shared::workYear());
 }
 
-void TfrmViewReserve::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TfrmViewReserve::FormShow()
 {
     LoadFormPlacement(this);
@@ -214,7 +205,7 @@ void TfrmViewReserve::done(int result)
     SaveFormPlacement(this);
     m_grdCar->release();
     m_periods.clear();
-    QDialog::done(result);
+    FirstShowDialog::done(result);
 }
 
 void TfrmViewReserve::FillCalendars(int year, int month)

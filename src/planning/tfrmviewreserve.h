@@ -1,9 +1,9 @@
 #pragma once
 
 #include "reservationcalendar.h"
+#include "widgets/widgetfirstshow.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QVector>
 
 class MasterGrid;
@@ -17,7 +17,7 @@ class ReserveCalendarGrid;
 
 // "Consultation des Réservations": six consecutive months of one car, each day coloured
 // reserved, under contract or free; a new reservation from a free day.
-class TfrmViewReserve : public QDialog
+class TfrmViewReserve : public FirstShowDialog
 {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     QString currentCar() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void cmbMonthChange();
     void spinYearDownClick();
     void spinYearUpClick();
@@ -46,7 +46,6 @@ public slots:
     void mnAddClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void done(int result) override;
 
@@ -57,7 +56,6 @@ private:
     void setYear(int year);
 
     ReservationCalendar::CarPeriods m_periods;
-    bool m_shown = false;
     MasterGrid *m_grdCar;
     QVector<ReserveCalendarGrid *> m_calendars;
     QVector<QLabel *> m_labels;

@@ -1,7 +1,7 @@
 #include "reservationlist.h"
 
 #include "core/sqlvalues.h"
-#include "masters/masterlistmodel.h"
+#include "store/sqllistmodel.h"
 
 namespace ReservationList {
 

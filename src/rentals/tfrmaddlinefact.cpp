@@ -3,8 +3,8 @@
 #include "core/prompt.h"
 #include "invoicelines.h"
 #include "store/rentdb.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetdecimalcomma.h"
-#include "widgets/widgetuppercaseedit.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -33,10 +33,7 @@ TfrmAddLineFact::TfrmAddLineFact(QWidget *parent) : EntryScreen(parent)
     setObjectName(QStringLiteral("frmAddLineFact"));
     setWindowTitle(QStringLiteral("Ligne facture"));
 
-    m_edDesig = new QLineEdit(this);
-    m_edDesig->setObjectName(QStringLiteral("edDesig"));
-    m_edDesig->setMaxLength(60);
-    makeUpperCaseEdit(m_edDesig);
+    m_edDesig = newUpperCaseEdit(this, "edDesig", 60);
     // Forty capitals show whole; a longer designation scrolls.
     m_edDesig->setMinimumWidth(m_edDesig->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('E'))) + 12);
     m_edQte = amountEdit(this, "edQte");
@@ -52,20 +49,13 @@ TfrmAddLineFact::TfrmAddLineFact(QWidget *parent) : EntryScreen(parent)
     form->addRow(QStringLiteral("T.V.A : "), m_edTva);
     form->addRow(QStringLiteral("Total H.T : "), m_edTot);
 
-    m_btnOk = new QPushButton(QStringLiteral("Valider"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnOk->setAutoDefault(false);
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    const ValidateRow buttons = newValidateRow(this);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     watchFields({m_edDesig, m_edQte, m_edTarif, m_edTva, m_edTot});

@@ -3,7 +3,7 @@
 #include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "core/prompt.h"
-#include "masters/widgetmastergrid.h"
+#include "widgets/widgetlistgrid.h"
 #include "store/rentdb.h"
 #include "tfrmaddlinefact.h"
 #include "widgets/widgetcontrols.h"
@@ -42,7 +42,7 @@ void InvoiceCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
     option->text = cellText(index);
 }
 
-TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
+TfrmFact::TfrmFact(QWidget *parent) : ListScreen(parent)
 {
     setObjectName(QStringLiteral("frmFact"));
     setWindowTitle(QStringLiteral("Facture"));
@@ -93,14 +93,11 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
 
     m_grid = new MasterGrid(this);
     m_grid->setObjectName(QStringLiteral("grdClient"));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setItemDelegate(new InvoiceCellDelegate(m_grid));
     // Lines stay in code order, the order of the printed invoice.
     m_grid->horizontalHeader()->setSectionsClickable(false);
 
-    m_stBar = new QStatusBar(this);
-    m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_stBar->setSizeGripEnabled(false);
+    m_stBar = newStatusBar();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -130,8 +127,7 @@ TfrmFact::TfrmFact(QWidget *parent) : QDialog(parent)
     connect(m_mnClose, &QAction::triggered, this, &TfrmFact::btnCloseClick);
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmFact::grdClientDblClick);
     connect(m_grid, &MasterGrid::rowChanged, this, &TfrmFact::grdClientRowChange);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    popUpOnRightClick(m_grid, m_popup);
 
     resize(720, 440);
 }
@@ -143,15 +139,6 @@ void TfrmFact::setHeader(const InvoiceHeader &header)
     m_edClient->setText(header.client);
     m_edMP->setText(header.payment);
     m_edRefFCT->setText(header.reference);
-}
-
-void TfrmFact::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmFact::FormShow()
@@ -291,8 +278,7 @@ void TfrmFact::btnCloseClick()
     reject();
 }
 
-void TfrmFact::done(int result)
+void TfrmFact::releaseList()
 {
     m_grid->release();
-    QDialog::done(result);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "invoicelines.h"
+#include "widgets/widgetlistscreen.h"
 
-#include <QDialog>
 #include <QStyledItemDelegate>
 
 class MasterGrid;
@@ -27,7 +27,7 @@ protected:
 
 // "Facture": the lines of one contract's invoice. Lines coded above "03" are the user's and
 // can be modified and deleted from the tool bar; a double-click opens any line.
-class TfrmFact : public QDialog
+class TfrmFact : public ListScreen
 {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public:
     void ReloadList(const QString &code);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnAddLineClick();
     void btnDelLineClick();
     void btnModifClick();
@@ -57,8 +57,7 @@ public slots:
     void grdClientRowChange();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
+    void releaseList() override;
 
 private:
     void modifyLine();
@@ -70,5 +69,4 @@ private:
     QStatusBar *m_stBar;
     QMenu *m_popup;
     QAction *m_mnAddLine, *m_mnDelLine, *m_mnModif, *m_mnDelFact, *m_mnClose;
-    bool m_shown = false;
 };

@@ -46,7 +46,7 @@ QAction *printEntry(QObject *parent, const char *name, const QString &text)
 
 } // namespace
 
-TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new ContractListModel(this))
+TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(new ContractListModel(this))
 {
     setObjectName(QStringLiteral("frmListContrat"));
     setWindowTitle(QStringLiteral("Contrats de location"));
@@ -130,9 +130,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
         m_grdCtr->setColumnWidth(c, widths[c]);
     m_grdCtr->viewport()->installEventFilter(this);
 
-    m_stBar = new QStatusBar(this);
-    m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_stBar->setSizeGripEnabled(false);
+    m_stBar = newStatusBar();
     m_stPanel1 = new QLabel(this);
     m_stPanel1->setObjectName(QStringLiteral("stPanel1"));
     m_stBar->addWidget(m_stPanel1, 1);
@@ -221,15 +219,6 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : QDialog(parent), m_model(new
     connect(m_grdCtr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmListContrat::showCurrentStart);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmListContrat::showCurrentStart);
-}
-
-void TfrmListContrat::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmListContrat::FormShow()
@@ -439,8 +428,7 @@ bool TfrmListContrat::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmListContrat::done(int result)
+void TfrmListContrat::releaseList()
 {
     m_model->release();
-    QDialog::done(result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetlistscreen.h"
 
 class ContractListModel;
 class QAction;
@@ -19,7 +19,7 @@ class QToolButton;
 // a new contract, deletes a record with its invoice lines, finds a record by its number,
 // makes and shows a record's invoice, sorts on a stored column, and lists the other contracts
 // of a car in a period (the probe).
-class TfrmListContrat : public QDialog
+class TfrmListContrat : public ListScreen
 {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     void ReloadList(const QString &key);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnAddClick();
     void btnModifClick();
     void btnDeleteClick();
@@ -52,9 +52,8 @@ public slots:
     void grdCtrDblClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
+    void releaseList() override;
 
 private:
     void goToRow(int row, bool centre = false);
@@ -75,5 +74,4 @@ private:
     QLabel *m_stPanel1;
     QMenu *m_pmMenu, *m_pmPrint, *m_pmMenuPrint;
     QAction *m_mnNew, *m_mnDelete, *m_mnModif, *m_mnFact, *m_mnFind, *m_mnClose;
-    bool m_shown = false;
 };

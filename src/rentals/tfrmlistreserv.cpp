@@ -6,8 +6,8 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "masters/tfrmlistclient.h"
-#include "masters/widgetmastergrid.h"
 #include "records/rentalrecord.h"
+#include "widgets/widgetlistgrid.h"
 #include "reservationlist.h"
 #include "store/rentdb.h"
 #include "tfrmreservation.h"
@@ -48,7 +48,7 @@ QDateEdit *periodPicker(QWidget *parent, const char *name)
 
 } // namespace
 
-TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
+TfrmListReserv::TfrmListReserv(QWidget *parent) : ListScreen(parent)
 {
     setObjectName(QStringLiteral("frmListReserv"));
     setWindowTitle(QStringLiteral("Listing des réservations"));
@@ -96,7 +96,6 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
 
     m_grdRsrv = new MasterGrid(this);
     m_grdRsrv->setObjectName(QStringLiteral("grdRsrv"));
-    m_grdRsrv->setContextMenuPolicy(Qt::CustomContextMenu);
     // This list selects in the system's colours, not the master lists' navy.
     QPalette palette = m_grdRsrv->palette();
     const QPalette system = QApplication::palette(m_grdRsrv);
@@ -108,9 +107,7 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
     m_grdRsrv->installEventFilter(this);
     m_grdRsrv->viewport()->installEventFilter(this);
 
-    m_stBar = new QStatusBar(this);
-    m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_stBar->setSizeGripEnabled(false);
+    m_stBar = newStatusBar();
     m_stPanel1 = new QLabel(this);
     m_stPanel1->setObjectName(QStringLiteral("stPanel1"));
     m_stPanel2 = new QLabel(this);
@@ -149,17 +146,7 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : QDialog(parent)
     connect(m_mnFind, &QAction::triggered, this, &TfrmListReserv::btnFindClick);
     connect(m_mnPrint, &QAction::triggered, this, &TfrmListReserv::btnPrintClick);
     connect(m_mnClose, &QAction::triggered, this, &TfrmListReserv::btnCloseClick);
-    connect(m_grdRsrv, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grdRsrv->viewport()->mapToGlobal(pos)); });
-}
-
-void TfrmListReserv::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    popUpOnRightClick(m_grdRsrv, m_popup);
 }
 
 void TfrmListReserv::FormShow()
@@ -301,8 +288,7 @@ bool TfrmListReserv::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmListReserv::done(int result)
+void TfrmListReserv::releaseList()
 {
     m_grdRsrv->release();
-    QDialog::done(result);
 }

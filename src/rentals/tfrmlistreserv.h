@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/widgetlistscreen.h"
 
 class MasterGrid;
 class QAction;
@@ -15,7 +15,7 @@ class QToolButton;
 // optionally of one client, newest return date first. Opens a record in the reservation
 // screen, takes a new reservation, deletes a record with its invoice lines; in pick mode a
 // double-click returns the row's number.
-class TfrmListReserv : public QDialog
+class TfrmListReserv : public ListScreen
 {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     void UpdateButtons();
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnOkClick();
     void btnFindClick();
     void btnAddClick();
@@ -47,9 +47,8 @@ public slots:
     void grdRsrvDblClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
+    void releaseList() override;
 
 private:
     void openReservation(const QString &number);
@@ -62,5 +61,4 @@ private:
     QLabel *m_stPanel1, *m_stPanel2;
     QMenu *m_popup;
     QAction *m_mnNew, *m_mnModif, *m_mnDelete, *m_mnFind, *m_mnPrint, *m_mnClose;
-    bool m_shown = false;
 };

@@ -1,5 +1,8 @@
 #include "widgetcontrols.h"
 
+#include "widgetuppercaseedit.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,13 @@ QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength)
     e->setObjectName(QLatin1String(name));
     if (maxLength > 0)
         e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit *newUpperCaseEdit(QWidget *parent, const char *name, int maxLength)
+{
+    QLineEdit *e = newLineEdit(parent, name, maxLength);
+    makeUpperCaseEdit(e);
     return e;
 }
 
@@ -61,4 +71,22 @@ QAction *newMenuEntry(QMenu *menu, const char *name, const QString &text)
     QAction *action = menu->addAction(text);
     action->setObjectName(QLatin1String(name));
     return action;
+}
+
+ValidateRow newValidateRow(QWidget *parent, bool enterValidates)
+{
+    ValidateRow row;
+    if (enterValidates) {
+        row.ok = new QPushButton(QStringLiteral("Valider"), parent);
+        row.ok->setObjectName(QStringLiteral("btnOk"));
+        row.ok->setDefault(true);
+    } else {
+        row.ok = newButton(parent, "btnOk", QStringLiteral("Valider"));
+    }
+    row.cancel = newButton(parent, "btnCancel", QStringLiteral("Annuler"));
+    row.layout = new QHBoxLayout;
+    row.layout->addStretch();
+    row.layout->addWidget(row.ok);
+    row.layout->addWidget(row.cancel);
+    return row;
 }

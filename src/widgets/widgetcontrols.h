@@ -4,6 +4,7 @@
 #include <QStyle>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -17,6 +18,8 @@ class QWidget;
 QPushButton *newButton(QWidget *parent, const char *name, const QString &text, const QString &hint = QString());
 // maxLength 0 keeps the toolkit's default.
 QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
+// What is typed shows in capitals.
+QLineEdit *newUpperCaseEdit(QWidget *parent, const char *name, int maxLength = 0);
 // Shown, never typed into nor tabbed through: codes filled by pickers, computed values.
 QLineEdit *newReadOnlyEdit(QWidget *parent, const char *name, int maxLength = 0);
 // The bold label beside a code that names it (client, car, driver).
@@ -25,3 +28,12 @@ QLabel *newNameLabel(QWidget *parent, const char *name);
 QToolButton *newToolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
                            QStyle::StandardPixmap icon);
 QAction *newMenuEntry(QMenu *menu, const char *name, const QString &text);
+
+// The row that closes an entry screen: "Valider" (btnOk) and "Annuler" (btnCancel) on the right.
+// Enter presses "Valider" only where enterValidates: elsewhere Enter moves on between fields.
+struct ValidateRow {
+    QHBoxLayout *layout;
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+ValidateRow newValidateRow(QWidget *parent, bool enterValidates = false);

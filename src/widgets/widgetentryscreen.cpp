@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-EntryScreen::EntryScreen(QWidget *parent) : QDialog(parent)
+EntryScreen::EntryScreen(QWidget *parent) : FirstShowDialog(parent)
 {
 }
 
@@ -50,10 +50,6 @@ void EntryScreen::fieldChanged()
 {
     if (m_loading == 0)
         setModified(true);
-}
-
-void EntryScreen::FormShow()
-{
 }
 
 void EntryScreen::watchFields(const QList<QWidget *> &fields)
@@ -135,15 +131,6 @@ bool EntryScreen::runSave(const std::function<void()> &save)
 void EntryScreen::showFieldError(const FieldError &error)
 {
     ShowFieldError(error, this);
-}
-
-void EntryScreen::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void EntryScreen::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgetfirstshow.h"
+
 #include <QList>
 #include <QPointer>
 
@@ -12,7 +13,7 @@ class QAbstractButton;
 // Base of the entry screens: FormShow once on the first show; a Modified state set by any change
 // in the watched fields (not by a load) that the registered buttons follow; Enter moving on from
 // the fields named; Escape; and one save at a time.
-class EntryScreen : public QDialog
+class EntryScreen : public FirstShowDialog
 {
     Q_OBJECT
 public:
@@ -38,10 +39,6 @@ public:
         Outcome m_outcome;
     };
 
-public slots:
-    // Runs once, when the screen is first shown (its public fields are set by then).
-    virtual void FormShow();
-
 signals:
     void modifiedChanged(bool modified);
 
@@ -56,7 +53,6 @@ protected:
     bool runSave(const std::function<void()> &save);
     void showFieldError(const FieldError &error);
 
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,7 +61,6 @@ private:
     void fieldChanged();
     void applyModified();
 
-    bool m_shown = false;
     bool m_modified = false;
     bool m_saving = false;
     int m_loading = 0;

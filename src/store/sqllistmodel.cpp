@@ -1,7 +1,7 @@
-#include "masterlistmodel.h"
+#include "sqllistmodel.h"
 
+#include "core/listhelpers.h"
 #include "core/money.h"
-#include "masterdata.h"
 #include "core/sqlvalues.h"
 #include "store/collation.h"
 
@@ -70,7 +70,7 @@ bool MasterListModel::open(QString *error)
     m_keys.clear();
     m_searchTexts.clear();
     m_count = 0;
-    if (!Masters::IsSqlName(m_orderField) || !Masters::IsSqlName(m_keyField)) {
+    if (!IsSqlName(m_orderField) || !IsSqlName(m_keyField)) {
         *error = QStringLiteral("Nom de champ incorrect : ") + m_orderField;
         release();
         return false;
@@ -215,7 +215,7 @@ QVariant MasterListModel::data(const QModelIndex &index, int role) const
         const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
         const ListColumn *c = column(index.column());
         if (c && c->kind == ListColumn::Date)
-            return Masters::ShortDateText(SqlValues::toDate(raw));
+            return ShortDateText(SqlValues::toDate(raw));
         if (c && c->kind == ListColumn::Time) {
             const QTime t = SqlValues::toTime(raw);
             return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "masterlistmodel.h"
+#include "store/sqllistmodel.h"
 
 #include <QTableView>
 
-// The read-only grid of the master lists: whole-row selection, even rows light grey, the
+// The read-only grid of the list screens: whole-row selection, even rows light grey, the
 // selected row white on navy, a click on a column title sorting by that column's field.
 class MasterGrid : public QTableView
 {

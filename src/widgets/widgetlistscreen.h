@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "widgetfirstshow.h"
 
 class MasterGrid;
+class QAbstractItemView;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -10,11 +11,28 @@ class QMenu;
 class QStatusBar;
 class QToolButton;
 
+// Base of every list screen: FormShow once on the first show, the status line, the grid's
+// pop-up menu, and the rows dropped however the screen closes.
+class ListScreen : public FirstShowDialog
+{
+    Q_OBJECT
+protected:
+    explicit ListScreen(QWidget *parent = nullptr);
+
+    // The status line under the grid, "stBar", without a size grip.
+    QStatusBar *newStatusBar();
+    // A right click in the grid opens the menu where the mouse is.
+    void popUpOnRightClick(QAbstractItemView *grid, QMenu *menu);
+    // Drops the rows the screen holds.
+    virtual void releaseList() {}
+    void done(int result) override;
+};
+
 // The common list screen of clients, cars, drivers and expenses: a tool bar with add,
 // delete and modify (enabled by the row count), an optional search box, the grid, a status
 // line with the row count and, in pick mode, an OK button. A double-click picks in pick
 // mode and modifies otherwise. The pop-up menu's entries act like the buttons.
-class TfrmMasterList : public QDialog
+class TfrmMasterList : public ListScreen
 {
     Q_OBJECT
 public:
@@ -30,7 +48,7 @@ public:
     void UpdateButtons();
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnAddClick();
     void btnModifClick();
     void btnDeleteClick();
@@ -61,8 +79,8 @@ protected:
 
     void addHeading(QWidget *widget);
     void writeStatus();
+    void releaseList() override;
     void done(int result) override;
-    void showEvent(QShowEvent *event) override;
 
     MasterGrid *m_grid;
     QLineEdit *m_rNom = nullptr;
@@ -74,6 +92,5 @@ protected:
 
 private:
     Options m_options;
-    bool m_shown = false;
     class QVBoxLayout *m_layout;
 };

@@ -1,4 +1,4 @@
-#include "widgetmastergrid.h"
+#include "widgetlistgrid.h"
 
 #include "core/prompt.h"
 #include "core/sqlvalues.h"

@@ -1,8 +1,10 @@
-#include "tfrmmasterlist.h"
+#include "widgetlistscreen.h"
 
-#include "widgets/widgetuppercaseedit.h"
-#include "widgetmastergrid.h"
+#include "widgetcontrols.h"
+#include "widgetlistgrid.h"
+#include "widgetuppercaseedit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,28 +15,38 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, QStyle::StandardPixmap icon)
+ListScreen::ListScreen(QWidget *parent) : FirstShowDialog(parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    return b;
 }
 
-} // namespace
-
-TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialog(parent), m_options(options)
+QStatusBar *ListScreen::newStatusBar()
 {
-    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("Ajouter"), QStyle::SP_FileDialogNewFolder);
-    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStyle::SP_TrashIcon);
-    m_btnDelete->setToolTip(QStringLiteral("Supprimer l'enregistrement courant"));
-    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier"), QStyle::SP_FileDialogDetailedView);
-    m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("stBar"));
+    bar->setSizeGripEnabled(false);
+    return bar;
+}
+
+void ListScreen::popUpOnRightClick(QAbstractItemView *grid, QMenu *menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, menu,
+            [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+}
+
+void ListScreen::done(int result)
+{
+    releaseList();
+    FirstShowDialog::done(result);
+}
+
+TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : ListScreen(parent), m_options(options)
+{
+    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Ajouter"), QString(), QStyle::SP_FileDialogNewFolder);
+    m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"),
+                                QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QString(), QStyle::SP_FileDialogDetailedView);
+    m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QString(), QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_btnAdd);
@@ -52,7 +64,7 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialo
         connect(m_rNom, &QLineEdit::textChanged, this, &TfrmMasterList::rNomChange);
     }
     if (options.pick) {
-        m_btnOk = toolButton(this, "btnOk", QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+        m_btnOk = newToolButton(this, "btnOk", QStringLiteral("OK"), QString(), QStyle::SP_DialogOkButton);
         m_btnOk->setVisible(false);
         bar->addWidget(m_btnOk);
         connect(m_btnOk, &QToolButton::clicked, this, &TfrmMasterList::btnOkClick);
@@ -61,7 +73,6 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialo
 
     m_grid = new MasterGrid(this);
     m_grid->setObjectName(QLatin1String(options.gridName));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_layout = new QVBoxLayout(this);
     m_layout->addLayout(bar);
@@ -70,22 +81,16 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialo
     if (m_rNom)
         setTabOrder(m_grid, m_rNom);
     if (!options.countSuffix.isEmpty()) {
-        m_stBar = new QStatusBar(this);
-        m_stBar->setObjectName(QStringLiteral("stBar"));
-        m_stBar->setSizeGripEnabled(false);
+        m_stBar = newStatusBar();
         m_layout->addWidget(m_stBar);
     }
 
     m_popup = new QMenu(this);
-    m_mnNew = m_popup->addAction(QStringLiteral("Nouveau "));
-    m_mnNew->setObjectName(QStringLiteral("mnNew"));
-    m_mnDelete = m_popup->addAction(QStringLiteral("Supprimer l'enregistrement"));
-    m_mnDelete->setObjectName(QStringLiteral("mnDelete"));
-    m_mnModif = m_popup->addAction(QStringLiteral("Modifier les informations"));
-    m_mnModif->setObjectName(QStringLiteral("mnModif"));
+    m_mnNew = newMenuEntry(m_popup, "mnNew", QStringLiteral("Nouveau "));
+    m_mnDelete = newMenuEntry(m_popup, "mnDelete", QStringLiteral("Supprimer l'enregistrement"));
+    m_mnModif = newMenuEntry(m_popup, "mnModif", QStringLiteral("Modifier les informations"));
     m_popup->addSeparator();
-    m_mnClose = m_popup->addAction(QStringLiteral("Fermer"));
-    m_mnClose->setObjectName(QStringLiteral("mnClose"));
+    m_mnClose = newMenuEntry(m_popup, "mnClose", QStringLiteral("Fermer"));
 
     connect(m_btnAdd, &QToolButton::clicked, this, &TfrmMasterList::btnAddClick);
     connect(m_btnDelete, &QToolButton::clicked, this, &TfrmMasterList::btnDeleteClick);
@@ -96,22 +101,12 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : QDialo
     connect(m_mnModif, &QAction::triggered, this, &TfrmMasterList::btnModifClick);
     connect(m_mnClose, &QAction::triggered, this, &TfrmMasterList::btnCloseClick);
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmMasterList::grdDblClick);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    popUpOnRightClick(m_grid, m_popup);
 }
 
 void TfrmMasterList::addHeading(QWidget *widget)
 {
     m_layout->insertWidget(1, widget);
-}
-
-void TfrmMasterList::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfrmMasterList::FormShow()
@@ -204,9 +199,13 @@ void TfrmMasterList::takePicked(bool picked)
     PickedName = picked ? m_grid->currentText(QStringLiteral("NOM")) : QString();
 }
 
+void TfrmMasterList::releaseList()
+{
+    m_grid->release();
+}
+
 void TfrmMasterList::done(int result)
 {
     takePicked(result == QDialog::Accepted);
-    m_grid->release();
-    QDialog::done(result);
+    ListScreen::done(result);
 }

@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <QVector>
 
-// One column shown by a master list: the field it shows, its title and how it is drawn.
+// One column shown by a list: the field it shows, its title and how it is drawn.
 struct ListColumn {
     enum Kind { Text, Date, Time, Amount };
     QString field;
@@ -16,7 +16,7 @@ struct ListColumn {
     Kind kind = Text;
 };
 
-// The rows of a master list: a SELECT whose order a title click may change, loaded lazily
+// The rows of a list screen: a SELECT whose order a title click may change, loaded lazily
 // (256 rows at a time), with even rows shaded. Selected fields without a ListColumn are
 // kept for the screen but not shown.
 //
@@ -46,7 +46,6 @@ public:
         m_descending = descending;
     }
     QString orderField() const { return m_orderField; }
-    bool orderDescending() const { return m_descending; }
     // The statement as run, for diagnostics.
     QString statement() const;
 
