@@ -28,11 +28,11 @@ struct AllowedScreenInclude {
 // Screens a subsystem may include from another: pickers that hand a choice back, and what is
 // used like one.
 constexpr AllowedScreenInclude allowedScreenIncludes[] = {
-    {"rentals", "masters/tfrmlistclient.h"}, // client picker
-    {"rentals", "masters/tfrmlistcars.h"},   // car picker
-    {"rentals", "masters/tfrmlistdriver.h"}, // driver picker
-    {"rentals", "masters/tfrmclient.h"},     // new client, handed back to the reservation like a pick
-    {"rentals", "reports/tfrmpreview.h"},    // modal document viewer, returns once closed
+    {"rentals", "masters/tfrmlistclient.h"},    // client picker
+    {"rentals", "masters/tfrmlistcars.h"},      // car picker
+    {"rentals", "masters/tfrmlistdriver.h"},    // driver picker
+    {"rentals", "masters/tfrmclient.h"},        // new client, handed back to the reservation like a pick
+    {"rentals", "reports/tfrmpreview.h"},       // modal document viewer, returns once closed
     {"rentals", "masters/widgetmastergrid.h"},  // the shared grid, not a screen of its own
     {"planning", "masters/widgetmastergrid.h"}, // the shared grid, not a screen of its own
 };
