@@ -74,6 +74,55 @@ private slots:
         QVERIFY(error.isEmpty());
     }
 
+    // The whole check before a save: the order of the bounds (equal moments pass), then the
+    // reservations, then the contracts. Message empty: accepted.
+    void periodCheck_data()
+    {
+        QTest::addColumn<QString>("car");
+        QTest::addColumn<int>("dayD");
+        QTest::addColumn<QTime>("timeD");
+        QTest::addColumn<int>("dayF");
+        QTest::addColumn<QTime>("timeF");
+        QTest::addColumn<QString>("message");
+        const QString car = QStringLiteral("001");
+        const QString order = QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !");
+        const QString reserved = QStringLiteral("réservé");
+        const QString rented = QStringLiteral("Le véhicule est loué pour cette période !");
+        QTest::newRow("equal moments on a free day") << car << 16 << QTime(8, 0) << 16 << QTime(8, 0) << "";
+        QTest::newRow("return one minute before departure") << car << 16 << QTime(8, 0) << 16 << QTime(7, 59) << order;
+        QTest::newRow("return a day before departure") << car << 17 << QTime(8, 0) << 16 << QTime(9, 0) << order;
+        QTest::newRow("free period between rentals") << car << 14 << QTime(10, 1) << 20 << QTime(7, 59) << "";
+        QTest::newRow("equal moments at a reservation's end") << car << 14 << QTime(10, 0) << 14 << QTime(10, 0)
+                                                              << reserved;
+        QTest::newRow("start at a reservation's end") << car << 14 << QTime(10, 0) << 16 << QTime(8, 0) << reserved;
+        QTest::newRow("end at a contract's start") << car << 16 << QTime(8, 0) << 20 << QTime(8, 0) << rented;
+        QTest::newRow("start at a contract's end") << car << 22 << QTime(8, 0) << 23 << QTime(8, 0) << rented;
+        QTest::newRow("reservations met before contracts") << car << 12 << QTime(0, 0) << 21 << QTime(0, 0) << reserved;
+    }
+    void periodCheck()
+    {
+        QFETCH(QString, car);
+        QFETCH(int, dayD);
+        QFETCH(QTime, timeD);
+        QFETCH(int, dayF);
+        QFETCH(QTime, timeF);
+        QFETCH(QString, message);
+        RentalPeriod period;
+        period.dateD = march(dayD);
+        period.timeD = timeD;
+        period.dateF = march(dayF);
+        period.timeF = timeF;
+        const auto problem = CheckPeriodAndAvailability(m_db->db(), QString(), car, period,
+                                                        QStringLiteral("réservé"));
+        if (message.isEmpty()) {
+            QVERIFY2(!problem, qPrintable(problem ? problem->message : QString()));
+            return;
+        }
+        QVERIFY(problem);
+        QCOMPARE(problem->message, message);
+        QCOMPARE(problem->field, QStringLiteral("edDateD"));
+    }
+
     // A failing statement refuses the period and hands the engine's message back.
     void engineErrorRefuses()
     {

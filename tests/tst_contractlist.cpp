@@ -1,3 +1,4 @@
+#include "app/tfrmmaincommands.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
 #include "core/sharedvalues.h"
@@ -71,6 +72,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>();
+        MainCommands::installScreenCommands();
         Clock::setFixed(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         Shared::setWorkYear(2026);
         CompanyParameters().Tva = Money::fromUnits(19);

@@ -9,6 +9,7 @@
 #include "widgets/widgettimeedit.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -21,15 +22,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 // Shows the window and gives it the keyboard, as a clerk's screen has it.
 bool showActive(QWidget *w)

@@ -8,6 +8,7 @@
 #include "promptrecorder.h"
 #include "reports/tfrmpreview.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,15 +21,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T>
-T *child(QObject *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 Money units(qint64 dinars)
 {

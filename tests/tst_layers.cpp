@@ -1,10 +1,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 // Includes point only down the layers: core, store, widgets, the subsystems, the shell on top;
-// logic never needs a screen file.
+// logic never needs a screen file; a subsystem includes another's screen only where listed
+// below, and opens the others through the command registry.
 class TestLayers : public QObject
 {
     Q_OBJECT
@@ -16,6 +18,32 @@ private slots:
 
 namespace {
 
+const QStringList subsystems = {QStringLiteral("masters"), QStringLiteral("rentals"), QStringLiteral("planning"),
+                                QStringLiteral("reports"), QStringLiteral("maintenance")};
+
+struct AllowedScreenInclude {
+    const char *folder;
+    const char *header;
+};
+
+// Screens a subsystem may include from another: pickers that hand a choice back, and what is
+// used like one.
+constexpr AllowedScreenInclude allowedScreenIncludes[] = {
+    {"rentals", "masters/tfrmlistclient.h"},    // client picker
+    {"rentals", "masters/tfrmlistcars.h"},      // car picker
+    {"rentals", "masters/tfrmlistdriver.h"},    // driver picker
+    {"rentals", "masters/tfrmclient.h"},        // new client, handed back to the reservation like a pick
+    {"rentals", "reports/tfrmpreview.h"},       // modal document viewer, returns once closed
+};
+
+bool screenIncludeAllowed(const QString &folder, const QString &includedPath)
+{
+    for (const AllowedScreenInclude &allowed : allowedScreenIncludes)
+        if (folder == QLatin1String(allowed.folder) && includedPath == QLatin1String(allowed.header))
+            return true;
+    return false;
+}
+
 bool isScreenFile(const QString &relativePath)
 {
     const QString name = relativePath.section(QLatin1Char('/'), -1);
@@ -26,8 +54,6 @@ bool isScreenFile(const QString &relativePath)
 // Folders a file of the given folder may include from.
 QStringList allowedFolders(const QString &folder)
 {
-    const QStringList subsystems = {QStringLiteral("masters"), QStringLiteral("rentals"), QStringLiteral("planning"),
-                                    QStringLiteral("reports"), QStringLiteral("maintenance")};
     if (folder == QLatin1String("core"))
         return {QStringLiteral("core")};
     if (folder == QLatin1String("store"))
@@ -53,6 +79,7 @@ void TestLayers::includesPointDown()
     const QRegularExpression includeLine(QStringLiteral("^#include \"([^\"]+)\""),
                                          QRegularExpression::MultilineOption);
     QStringList faults;
+    QSet<QString> screenIncludesUsed;
     int filesRead = 0;
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -79,7 +106,21 @@ void TestLayers::includesPointDown()
                 faults << relative + QLatin1String(" includes ") + includedPath + QLatin1String(" from a layer above");
             if (!isScreenFile(relative) && isScreenFile(includedPath))
                 faults << relative + QLatin1String(" is logic but includes the screen file ") + includedPath;
+            if (subsystems.contains(folder) && subsystems.contains(includedFolder) && includedFolder != folder
+                && isScreenFile(includedPath)) {
+                if (screenIncludeAllowed(folder, includedPath))
+                    screenIncludesUsed << folder + QLatin1String(" -> ") + includedPath;
+                else
+                    faults << relative + QLatin1String(" includes the screen ") + includedPath
+                                  + QLatin1String(" of another subsystem: open it through the command registry");
+            }
         }
+    }
+    // A listed include nothing uses any more is taken off the list.
+    for (const AllowedScreenInclude &allowed : allowedScreenIncludes) {
+        const QString entry = QLatin1String(allowed.folder) + QLatin1String(" -> ") + QLatin1String(allowed.header);
+        if (!screenIncludesUsed.contains(entry))
+            faults << QLatin1String("allowed screen include no longer used: ") + entry;
     }
     QVERIFY(filesRead > 50);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -2,35 +2,18 @@
 #include "masters/tfrmlistcars.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
+#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-template<typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-void setText(QWidget *w, const char *name, const QString &text)
-{
-    child<QLineEdit>(w, name)->setText(text);
-}
-
-} // namespace
 
 class TestCars : public QObject
 {
@@ -47,11 +30,8 @@ private:
 
     std::unique_ptr<TfrmCar> filledCarScreen(const QString &key = QString())
     {
-        auto s = std::make_unique<TfrmCar>();
-        s->RecordKey = key;
-        s->show();
-        setText(s.get(), "edDesig", QStringLiteral("CLIO 4"));
-        setText(s.get(), "edImmat", QStringLiteral("12345-116-16"));
+        auto s = openEntryScreen<TfrmCar>(key);
+        setFieldTexts(s.get(), {{"edDesig", QStringLiteral("CLIO 4")}, {"edImmat", QStringLiteral("12345-116-16")}});
         return s;
     }
 
@@ -86,10 +66,10 @@ private slots:
         auto s = filledCarScreen();
         const QStringList order{"edDesig", "edImmat", "edTarif", "edKmDay", "edDateD", "edDateF"};
         for (int i = order.indexOf(field) + 1; i < order.size(); ++i)
-            setText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
+            setFieldText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
         auto *target = s->findChild<QLineEdit *>(field);
         target->setText(value);
-        child<QPushButton>(s.get(), "btnOk")->click();
+        clickValider(s.get());
         QCOMPARE(prompts.entries(), QStringList{"error: " + message});
         QCOMPARE(s->focusWidget(), target);
         QVERIFY(s->isVisible());
@@ -115,9 +95,9 @@ private slots:
         QFETCH(int, storedKm);
         PromptRecorder prompts;
         auto s = filledCarScreen();
-        setText(s.get(), "edTarif", rate);
-        setText(s.get(), "edKmDay", km);
-        child<QPushButton>(s.get(), "btnOk")->click();
+        setFieldText(s.get(), "edTarif", rate);
+        setFieldText(s.get(), "edKmDay", km);
+        clickValider(s.get());
         QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join(QLatin1Char('|'))));
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(s->RecordKey, QStringLiteral("001"));
@@ -131,30 +111,27 @@ private slots:
         auto s = filledCarScreen();
         QCOMPARE(child<QLineEdit>(s.get(), "edTarif")->text(), QStringLiteral("0.00"));
         QCOMPARE(child<QLineEdit>(s.get(), "edKmDay")->text(), QStringLiteral("300"));
-        setText(s.get(), "edTarif", QStringLiteral("3500"));
-        setText(s.get(), "edNoPolice", QStringLiteral("  POL-9  "));
-        setText(s.get(), "edDateD", QStringLiteral("01/01/2024"));
-        setText(s.get(), "edDateF", QStringLiteral("31/12/2024"));
-        child<QPushButton>(s.get(), "btnOk")->click();
+        setFieldTexts(s.get(), {{"edTarif", QStringLiteral("3500")},
+                                {"edNoPolice", QStringLiteral("  POL-9  ")},
+                                {"edDateD", QStringLiteral("01/01/2024")},
+                                {"edDateF", QStringLiteral("31/12/2024")}});
+        clickValider(s.get());
         QCOMPARE(s->RecordKey, QStringLiteral("002"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NO_POLICE FROM FCARS WHERE CODE='002'")).toString(),
                  QStringLiteral("POL-9"));
 
-        auto m = std::make_unique<TfrmCar>();
-        m->RecordKey = QStringLiteral("002");
-        m->show();
+        auto m = openEntryScreen<TfrmCar>(QStringLiteral("002"));
         QCOMPARE(child<QLineEdit>(m.get(), "edTarif")->text(), QStringLiteral("3 500.00"));
         QCOMPARE(child<QLineEdit>(m.get(), "edDateD")->text(), QStringLiteral("01/01/2024"));
         QVERIFY(!child<QPushButton>(m.get(), "btnOk")->isEnabled());
-        setText(m.get(), "edDateD", QString());
-        setText(m.get(), "edDateF", QString());
-        setText(m.get(), "edDesig", QStringLiteral("MEGANE"));
-        child<QPushButton>(m.get(), "btnOk")->click();
+        setFieldText(m.get(), "edDateD", QString());
+        setFieldText(m.get(), "edDateF", QString());
+        setFieldText(m.get(), "edDesig", QStringLiteral("MEGANE"));
+        clickValider(m.get());
         QCOMPARE(m->RecordKey, QStringLiteral("002"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS")), 2);
-        QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT DESIG, TARIF, DATE_D, DATE_F FROM FCARS WHERE CODE='002'")));
-        QVERIFY(q.next());
+        const QSqlRecord q =
+            storedRow(*m_db, QStringLiteral("SELECT DESIG, TARIF, DATE_D, DATE_F FROM FCARS WHERE CODE='002'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("MEGANE"));
         QCOMPARE(q.value(1).toLongLong(), qint64(35000000));
         QCOMPARE(q.value(2).toString(), QStringLiteral("2024-01-01"));
@@ -255,9 +232,9 @@ private slots:
         list.show();
         setModalRunner([](QDialog *d) {
             d->show();
-            setText(d, "edDesig", QStringLiteral("ZZZ"));
-            setText(d, "edImmat", QStringLiteral("9"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edDesig", QStringLiteral("ZZZ"));
+            setFieldText(d, "edImmat", QStringLiteral("9"));
+            clickValider(d);
             return d->result();
         });
         child<QToolButton>(&list, "btnAdd")->click();

@@ -4,8 +4,10 @@
 #include "masters/tfrmref.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
+#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,19 +21,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-template<typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-} // namespace
 
 class TestClients : public QObject
 {
@@ -67,17 +56,15 @@ private:
     // A client screen filled with valid values, ready for Valider.
     std::unique_ptr<TfrmClient> filledClientScreen(const QString &key = QString())
     {
-        auto s = std::make_unique<TfrmClient>();
-        s->RecordKey = key;
-        s->show();
-        child<QLineEdit>(s.get(), "edNom")->setText(QStringLiteral("BENALI AHMED"));
-        child<QLineEdit>(s.get(), "edAdr")->setText(QStringLiteral("12 RUE DES PINS"));
-        child<QLineEdit>(s.get(), "edTel")->setText(QStringLiteral("021 55 66 77"));
+        auto s = openEntryScreen<TfrmClient>(key);
+        setFieldTexts(s.get(), {{"edNom", QStringLiteral("BENALI AHMED")},
+                                {"edAdr", QStringLiteral("12 RUE DES PINS")},
+                                {"edTel", QStringLiteral("021 55 66 77")}});
         child<QComboBox>(s.get(), "cmbVille")->setCurrentIndex(0);
         child<QComboBox>(s.get(), "cmbPiece")->setCurrentIndex(0);
-        child<QLineEdit>(s.get(), "edNumPiece")->setText(QStringLiteral("P123456"));
-        child<QLineEdit>(s.get(), "edDatePiece")->setText(QStringLiteral("15/03/2015"));
-        child<QLineEdit>(s.get(), "edAutorite")->setText(QStringLiteral("DAIRA DE BAB EL OUED"));
+        setFieldTexts(s.get(), {{"edNumPiece", QStringLiteral("P123456")},
+                                {"edDatePiece", QStringLiteral("15/03/2015")},
+                                {"edAutorite", QStringLiteral("DAIRA DE BAB EL OUED")}});
         return s;
     }
     static QStringList gridColumn(MasterGrid *grid, int column)
@@ -139,7 +126,7 @@ private slots:
             else
                 qobject_cast<QComboBox *>(later)->setCurrentIndex(-1);
         }
-        child<QPushButton>(s.get(), "btnOk")->click();
+        clickValider(s.get());
         QCOMPARE(prompts.entries(), QStringList{"error: " + message});
         QCOMPARE(s->focusWidget(), target);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
@@ -151,7 +138,7 @@ private slots:
         addClient(QStringLiteral("0001"), QStringLiteral("EXISTANT"));
         PromptRecorder prompts;
         auto s = filledClientScreen();
-        child<QLineEdit>(s.get(), "edNom")->setText(QStringLiteral("  L'HADJ MOHAND  "));
+        setFieldText(s.get(), "edNom", QStringLiteral("  L'HADJ MOHAND  "));
         child<QComboBox>(s.get(), "cmbVille")->setCurrentIndex(1); // ORAN
         child<QComboBox>(s.get(), "cmbPiece")->setCurrentIndex(2);
         child<QCheckBox>(s.get(), "chkBlackList")->click();
@@ -164,10 +151,8 @@ private slots:
         QVERIFY(!btnOk->isEnabled());
         QVERIFY(!child<QPushButton>(s.get(), "btnCancel")->isEnabled());
         QCOMPARE(child<QLineEdit>(s.get(), "edCode")->text(), QStringLiteral("0002"));
-        QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, AUTORITE_PIECE, "
-                                      "BLACKLIST FROM FCLD WHERE CODE='0002'")));
-        QVERIFY(q.next());
+        const QSqlRecord q = storedRow(*m_db, QStringLiteral("SELECT NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
+                                                             "AUTORITE_PIECE, BLACKLIST FROM FCLD WHERE CODE='0002'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("L'HADJ MOHAND"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("12 RUE DES PINS"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("021 55 66 77"));
@@ -177,12 +162,11 @@ private slots:
         QCOMPARE(q.value(6).toString(), QStringLiteral("2015-03-15"));
         QCOMPARE(q.value(7).toString(), QStringLiteral("DAIRA DE BAB EL OUED"));
         QCOMPARE(q.value(8).toInt(), 1);
-        q.finish();
         // Read back into the screen.
         QCOMPARE(child<QComboBox>(s.get(), "cmbVille")->currentText(), QStringLiteral("ORAN"));
         QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(), QColor(Qt::red));
 
-        child<QLineEdit>(s.get(), "edTel")->setText(QStringLiteral("0550"));
+        setFieldText(s.get(), "edTel", QStringLiteral("0550"));
         btnOk->click();
         QCOMPARE(s->RecordKey, QStringLiteral("0002"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
@@ -194,9 +178,7 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, AUTORITE_PIECE, "
                                   "BLACKLIST, MOB, LN) VALUES ('0005', 'ANCIEN', '16', '1', 'X1', '2010-01-02', 'APC', 0, "
                                   "'0661', 'BLIDA')"));
-        auto s = std::make_unique<TfrmClient>();
-        s->RecordKey = QStringLiteral("0005");
-        s->show();
+        auto s = openEntryScreen<TfrmClient>(QStringLiteral("0005"));
         QCOMPARE(child<QLineEdit>(s.get(), "edDatePiece")->text(), QStringLiteral("02/01/2010"));
         QCOMPARE(child<QComboBox>(s.get(), "cmbPiece")->currentIndex(), 1);
         QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(), QColor(0, 255, 0));
@@ -206,7 +188,7 @@ private slots:
         QVERIFY(s->isVisible());
         QCOMPARE(edNom->text(), QStringLiteral("ANCIEN"));
         edNom->setText(QStringLiteral("NOUVEAU"));
-        child<QPushButton>(s.get(), "btnOk")->click();
+        clickValider(s.get());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("NOUVEAU"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("0661"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT LN FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("BLIDA"));
@@ -252,11 +234,11 @@ private slots:
         list.show();
         auto *grid = child<MasterGrid>(&list, "grdClient");
         QVERIFY(grid->model()->rowCount() < 1500);
-        child<QLineEdit>(&list, "rNom")->setText(QStringLiteral("nom 01499"));
+        setFieldText(&list, "rNom", QStringLiteral("nom 01499"));
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("1499"));
         QCOMPARE(grid->currentRow(), 1498);
         QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
-        child<QLineEdit>(&list, "rNom")->setText(QStringLiteral("NOM 00300"));
+        setFieldText(&list, "rNom", QStringLiteral("NOM 00300"));
         QCOMPARE(grid->currentRow(), 299);
         list.ReloadList(QStringLiteral("1400"));
         QCOMPARE(grid->currentRow(), 1399);
@@ -300,13 +282,13 @@ private slots:
         int seenWhileOpen = -1;
         setModalRunner([&](QDialog *d) {
             d->show();
-            child<QLineEdit>(d, "edNom")->setText(QStringLiteral("NOUVEAU"));
+            setFieldText(d, "edNom", QStringLiteral("NOUVEAU"));
             child<QComboBox>(d, "cmbVille")->setCurrentIndex(0);
             child<QComboBox>(d, "cmbPiece")->setCurrentIndex(0);
-            child<QLineEdit>(d, "edNumPiece")->setText(QStringLiteral("1"));
-            child<QLineEdit>(d, "edDatePiece")->setText(QStringLiteral("01/01/2020"));
-            child<QLineEdit>(d, "edAutorite")->setText(QStringLiteral("APC"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edNumPiece", QStringLiteral("1"));
+            setFieldText(d, "edDatePiece", QStringLiteral("01/01/2020"));
+            setFieldText(d, "edAutorite", QStringLiteral("APC"));
+            clickValider(d);
             seenWhileOpen = fileCount(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE NOM='NOUVEAU'"));
             d->reject();
             return int(QDialog::Rejected);
@@ -333,13 +315,13 @@ private slots:
         setModalRunner([this](QDialog *d) {
             d->show();
             auto *s = qobject_cast<TfrmClient *>(d);
-            child<QLineEdit>(s, "edNom")->setText(QStringLiteral("BBB"));
+            setFieldText(s, "edNom", QStringLiteral("BBB"));
             child<QComboBox>(s, "cmbVille")->setCurrentIndex(0);
             child<QComboBox>(s, "cmbPiece")->setCurrentIndex(1);
-            child<QLineEdit>(s, "edNumPiece")->setText(QStringLiteral("N"));
-            child<QLineEdit>(s, "edDatePiece")->setText(QStringLiteral("1/2/2020"));
-            child<QLineEdit>(s, "edAutorite")->setText(QStringLiteral("APC"));
-            child<QPushButton>(s, "btnOk")->click();
+            setFieldText(s, "edNumPiece", QStringLiteral("N"));
+            setFieldText(s, "edDatePiece", QStringLiteral("1/2/2020"));
+            setFieldText(s, "edAutorite", QStringLiteral("APC"));
+            clickValider(s);
             d->reject();
             return int(QDialog::Rejected);
         });
@@ -449,8 +431,7 @@ private slots:
 
     void newClientHasNoDriverButtons()
     {
-        auto s = std::make_unique<TfrmClient>();
-        s->show();
+        auto s = openEntryScreen<TfrmClient>();
         QVERIFY(!child<QPushButton>(s.get(), "btnAddDrv")->isEnabled());
         QVERIFY(!child<QPushButton>(s.get(), "btnModifDrv")->isEnabled());
         QVERIFY(!child<QPushButton>(s.get(), "btnDelDrv")->isEnabled());
@@ -475,9 +456,7 @@ private slots:
                                   "AUTORITE_PIECE) VALUES ('0003', 'KACI', 'CITE 5', '0770', '31', ?, 'PC77', "
                                   "'2012-05-06', 'DAIRA')"),
                    {QString::number(piece)});
-        auto s = std::make_unique<TfrmClient>();
-        s->RecordKey = QStringLiteral("0003");
-        s->show();
+        auto s = openEntryScreen<TfrmClient>(QStringLiteral("0003"));
         auto *btnAddDrv = child<QPushButton>(s.get(), "btnAddDrv");
         QVERIFY(btnAddDrv->isEnabled());
         QVERIFY(!child<QPushButton>(s.get(), "btnModifDrv")->isEnabled());
@@ -490,12 +469,12 @@ private slots:
                       drv->ClientAutorite, drv->ClientAdr, drv->ClientTel, drv->ClientWilaya};
             d->show();
             importEnabled = child<QPushButton>(d, "btnInfosClient")->isEnabled();
-            child<QLineEdit>(d, "edNom")->setText(QStringLiteral("DRIVER ") + QString::number(handed.size()));
-            child<QLineEdit>(d, "edDN")->setText(QStringLiteral("01/01/1980"));
-            child<QLineEdit>(d, "edNumPiece")->setText(QStringLiteral("P1"));
-            child<QLineEdit>(d, "edDatePiece")->setText(QStringLiteral("01/01/2000"));
-            child<QLineEdit>(d, "edAutorite")->setText(QStringLiteral("DAIRA"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edNom", QStringLiteral("DRIVER ") + QString::number(handed.size()));
+            setFieldText(d, "edDN", QStringLiteral("01/01/1980"));
+            setFieldText(d, "edNumPiece", QStringLiteral("P1"));
+            setFieldText(d, "edDatePiece", QStringLiteral("01/01/2000"));
+            setFieldText(d, "edAutorite", QStringLiteral("DAIRA"));
+            clickValider(d);
             return d->result();
         });
         btnAddDrv->click();
@@ -544,9 +523,7 @@ private slots:
         }
         PromptRecorder prompts;
         prompts.answer(Prompt::Answer::Yes);
-        auto s = std::make_unique<TfrmClient>();
-        s->RecordKey = QStringLiteral("0001");
-        s->show();
+        auto s = openEntryScreen<TfrmClient>(QStringLiteral("0001"));
         QVERIFY(!child<QPushButton>(s.get(), "btnAddDrv")->isEnabled());
         auto *grid = child<MasterGrid>(s.get(), "grdDriver");
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("02"));
@@ -565,8 +542,7 @@ private slots:
 
     void wilayaButtonRereadsTheList()
     {
-        auto s = std::make_unique<TfrmClient>();
-        s->show();
+        auto s = openEntryScreen<TfrmClient>();
         auto *cmbVille = child<QComboBox>(s.get(), "cmbVille");
         QCOMPARE(cmbVille->count(), 2);
         QString caption;
@@ -574,8 +550,8 @@ private slots:
             d->show();
             caption = d->windowTitle();
             child<QToolButton>(d, "btnAdd")->click();
-            child<QLineEdit>(d, "edDesig")->setText(QStringLiteral("BLIDA"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edDesig", QStringLiteral("BLIDA"));
+            clickValider(d);
             d->reject();
             return int(QDialog::Rejected);
         });

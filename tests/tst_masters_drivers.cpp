@@ -3,36 +3,19 @@
 #include "masters/tfrmlistdriver.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
+#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-template<typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-void setText(QWidget *w, const char *name, const QString &text)
-{
-    child<QLineEdit>(w, name)->setText(text);
-}
-
-} // namespace
 
 class TestDrivers : public QObject
 {
@@ -48,17 +31,16 @@ private:
 
     std::unique_ptr<TfrmDriver> filledDriverScreen(const QString &key = QString())
     {
-        auto s = std::make_unique<TfrmDriver>();
-        s->ClientCode = QStringLiteral("0001");
-        s->ClientName = QStringLiteral("SARL TRANSPORT");
-        s->RecordKey = key;
-        s->show();
-        setText(s.get(), "edNom", QStringLiteral("MEZIANE ALI"));
-        setText(s.get(), "edDN", QStringLiteral("05/07/1985"));
-        setText(s.get(), "edLN", QStringLiteral("TIZI OUZOU"));
-        setText(s.get(), "edNumPiece", QStringLiteral("PC555"));
-        setText(s.get(), "edDatePiece", QStringLiteral("10/10/2005"));
-        setText(s.get(), "edAutorite", QStringLiteral("DAIRA"));
+        auto s = openEntryScreen<TfrmDriver>(key, [](TfrmDriver *screen) {
+            screen->ClientCode = QStringLiteral("0001");
+            screen->ClientName = QStringLiteral("SARL TRANSPORT");
+        });
+        setFieldTexts(s.get(), {{"edNom", QStringLiteral("MEZIANE ALI")},
+                                {"edDN", QStringLiteral("05/07/1985")},
+                                {"edLN", QStringLiteral("TIZI OUZOU")},
+                                {"edNumPiece", QStringLiteral("PC555")},
+                                {"edDatePiece", QStringLiteral("10/10/2005")},
+                                {"edAutorite", QStringLiteral("DAIRA")}});
         return s;
     }
 
@@ -123,10 +105,10 @@ private slots:
         auto s = filledDriverScreen();
         const QStringList order{"edNom", "edDN", "edNumPiece", "edDatePiece", "edAutorite", "edDatePsp"};
         for (int i = order.indexOf(field) + 1; i < order.size(); ++i)
-            setText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
+            setFieldText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
         auto *target = s->findChild<QLineEdit *>(field);
         target->setText(value);
-        child<QPushButton>(s.get(), "btnOk")->click();
+        clickValider(s.get());
         QCOMPARE(prompts.entries(), QStringList{"error: " + message});
         QCOMPARE(s->focusWidget(), target);
         QVERIFY(s->isVisible());
@@ -141,16 +123,14 @@ private slots:
         QCOMPARE(child<QLabel>(s.get(), "lClient")->text(), QStringLiteral("SARL TRANSPORT"));
         auto *nat = child<QLineEdit>(s.get(), "edNationalite");
         QCOMPARE(nat->text(), QStringLiteral("ALGERIENNE"));
-        setText(s.get(), "edDatePsp", QStringLiteral("01/01/2019"));
-        setText(s.get(), "edNumPsp", QStringLiteral("PSP1"));
-        child<QPushButton>(s.get(), "btnOk")->click();
+        setFieldText(s.get(), "edDatePsp", QStringLiteral("01/01/2019"));
+        setFieldText(s.get(), "edNumPsp", QStringLiteral("PSP1"));
+        clickValider(s.get());
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(s->RecordKey, QStringLiteral("02"));
-        QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT NOM, DN, LN, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, DATE_PSP, "
-                                      "NATIONALITE FROM FDRIVER WHERE CLIENT='0001' AND CODE='02'")));
-        QVERIFY(q.next());
+        const QSqlRecord q = storedRow(*m_db, QStringLiteral("SELECT NOM, DN, LN, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, "
+                                                             "DATE_PSP, NATIONALITE FROM FDRIVER WHERE CLIENT='0001' AND CODE='02'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("MEZIANE ALI"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("1985-07-05"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("TIZI OUZOU"));
@@ -159,19 +139,16 @@ private slots:
         QCOMPARE(q.value(5).toString(), QStringLiteral("DAIRA"));
         QCOMPARE(q.value(6).toString(), QStringLiteral("2019-01-01"));
         QCOMPARE(q.value(7).toString(), QStringLiteral("ALGERIENNE"));
-        q.finish();
 
         // Modify: the code stays, an emptied passport date clears the stored one.
-        auto m = std::make_unique<TfrmDriver>();
-        m->ClientCode = QStringLiteral("0001");
-        m->RecordKey = QStringLiteral("02");
-        m->show();
+        auto m = openEntryScreen<TfrmDriver>(QStringLiteral("02"),
+                                             [](TfrmDriver *screen) { screen->ClientCode = QStringLiteral("0001"); });
         QCOMPARE(child<QLineEdit>(m.get(), "edDN")->text(), QStringLiteral("05/07/1985"));
         QVERIFY(!child<QPushButton>(m.get(), "btnOk")->isEnabled());
         QVERIFY(!child<QPushButton>(m.get(), "btnInfosClient")->isEnabled());
-        setText(m.get(), "edDatePsp", QString());
-        setText(m.get(), "edTel", QStringLiteral("0661"));
-        child<QPushButton>(m.get(), "btnOk")->click();
+        setFieldText(m.get(), "edDatePsp", QString());
+        setFieldText(m.get(), "edTel", QStringLiteral("0661"));
+        clickValider(m.get());
         QCOMPARE(m->RecordKey, QStringLiteral("02"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0001'")), 1);
         QVERIFY(m_db->scalar(QStringLiteral("SELECT DATE_PSP FROM FDRIVER WHERE CLIENT='0001'")).isNull());
@@ -280,12 +257,12 @@ private slots:
             handedCode = drv->ClientCode;
             d->show();
             importEnabled = child<QPushButton>(d, "btnInfosClient")->isEnabled();
-            setText(d, "edNom", QStringLiteral("ZZZ"));
-            setText(d, "edDN", QStringLiteral("1/1/1990"));
-            setText(d, "edNumPiece", QStringLiteral("1"));
-            setText(d, "edDatePiece", QStringLiteral("1/1/2010"));
-            setText(d, "edAutorite", QStringLiteral("A"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edNom", QStringLiteral("ZZZ"));
+            setFieldText(d, "edDN", QStringLiteral("1/1/1990"));
+            setFieldText(d, "edNumPiece", QStringLiteral("1"));
+            setFieldText(d, "edDatePiece", QStringLiteral("1/1/2010"));
+            setFieldText(d, "edAutorite", QStringLiteral("A"));
+            clickValider(d);
             return d->result();
         });
         child<QToolButton>(&list, "btnAdd")->click();

@@ -4,30 +4,18 @@
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetmodal.h"
+#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-template<typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-} // namespace
 
 class TestExpenses : public QObject
 {
@@ -83,9 +71,9 @@ private slots:
         QCOMPARE(child<DateEdit>(&s, "edDateDep")->date(), QDate(2026, 3, 14));
         QCOMPARE(child<QLineEdit>(&s, "edMontant")->text(), QStringLiteral("0.00"));
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());
-        child<QLineEdit>(&s, "edLibelle")->setText(label);
-        child<QLineEdit>(&s, "edMontant")->setText(amount);
-        child<QPushButton>(&s, "btnOk")->click();
+        setFieldText(&s, "edLibelle", label);
+        setFieldText(&s, "edMontant", amount);
+        clickValider(&s);
         if (message.isEmpty()) {
             QVERIFY(prompts.entries().isEmpty());
             QCOMPARE(s.result(), int(QDialog::Accepted));
@@ -113,8 +101,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(&s, "edLibelle")->text(), QStringLiteral("LOYER"));
         QCOMPARE(child<QLineEdit>(&s, "edMontant")->text(), QStringLiteral("30 000.00"));
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());
-        child<QLineEdit>(&s, "edMontant")->setText(QStringLiteral("31 000.00"));
-        child<QPushButton>(&s, "btnOk")->click();
+        setFieldText(&s, "edMontant", QStringLiteral("31 000.00"));
+        clickValider(&s);
         QCOMPARE(s.RecordKey, QStringLiteral("000007"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDEP")), 1);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT MONTANT FROM FDEP")).toLongLong(), qint64(310000000));
@@ -140,9 +128,9 @@ private slots:
 
         setModalRunner([](QDialog *d) {
             d->show();
-            child<QLineEdit>(d, "edLibelle")->setText(QStringLiteral("ASSURANCE"));
-            child<QLineEdit>(d, "edMontant")->setText(QStringLiteral("500"));
-            child<QPushButton>(d, "btnOk")->click();
+            setFieldText(d, "edLibelle", QStringLiteral("ASSURANCE"));
+            setFieldText(d, "edMontant", QStringLiteral("500"));
+            clickValider(d);
             return d->result();
         });
         child<QToolButton>(&list, "btnAdd")->click();

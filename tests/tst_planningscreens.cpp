@@ -1,3 +1,4 @@
+#include "app/tfrmmaincommands.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/formplacement.h"
@@ -37,6 +38,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>();
+        MainCommands::installScreenCommands();
         Clock::setFixed(QDateTime(QDate(2017, 3, 15), QTime(9, 0)));
         Shared::setWorkYear(2017);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK')"));

@@ -11,6 +11,7 @@
 #include "rentals/tfrmreservation.h"
 #include "reports/tfrmpreview.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -28,15 +29,6 @@ namespace {
 
 const QDate March1(2026, 3, 1);
 const QDate March31(2026, 3, 31);
-
-template<typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QStringList listed(MasterListModel &model)
 {

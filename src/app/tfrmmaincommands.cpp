@@ -4,6 +4,7 @@
 #include "masters/tfrmmasterscommands.h"
 #include "planning/tfrmplanningcommands.h"
 #include "rentals/tfrmrentalscommands.h"
+#include "reports/tfrmreportscommands.h"
 
 namespace MainCommands {
 
@@ -17,12 +18,18 @@ const ScreenCommandMap &registeredCommands()
         RentalsCommands::add(&all);
         PlanningCommands::add(&all);
         MaintenanceCommands::add(&all);
+        ReportsCommands::add(&all);
         return all;
     }();
     return commands;
 }
 
 } // namespace
+
+void installScreenCommands()
+{
+    ::installScreenCommands(registeredCommands());
+}
 
 Command screenCommand(ScreenCommand command)
 {

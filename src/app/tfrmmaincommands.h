@@ -14,6 +14,9 @@ namespace MainCommands {
 
 using Command = ScreenCommandFn;
 
+// Installs every registered command, for the screens that open another subsystem's screen.
+void installScreenCommands();
+
 Command screenCommand(ScreenCommand command);
 // By handler name ("mnClientClick"): the action's object name followed by "Click".
 Command screenCommand(const QString &handler);

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "tfrmmain.h"
+#include "tfrmmaincommands.h"
 #include "tfrmsplash.h"
 #include "widgets/widgetmessageboxprompt.h"
 #include "core/prompt.h"
@@ -25,6 +26,7 @@ int runKalvis(QApplication &app)
     setAppContext(AppContext::forDirectory(QCoreApplication::applicationDirPath()));
     static MessageBoxPrompt messageBoxes;
     setPrompt(&messageBoxes);
+    MainCommands::installScreenCommands();
 
     {
         TfrmSplash splash;

@@ -99,7 +99,6 @@ public:
     Layout(const QVector<Car> &cars, const QVector<Rental> &rentals, const Month &month, int colWidth);
 
     int colWidth() const { return m_w; }
-    int hourWidth() const { return m_w / 24; }
     int rowCount() const { return m_rows.size(); }
     const QVector<Bar> &barsOfRow(int row) const { return m_rows.at(row); }
     int barCount() const;
@@ -110,8 +109,6 @@ public:
     QRect bandRect(int row) const;
     // Left of the separator after day p (1 to the last day).
     int separatorLeft(int p) const { return (m_w + 1) * p + 1; }
-    // Left of day d's header column.
-    int columnLeft(int day) const { return (day - 1) * (m_w + 1); }
     // Size of the whole content: the header's 32 columns, and every band.
     int contentWidth() const { return 32 * (m_w + 1); }
     int contentHeight() const { return FirstBandTop + m_rows.size() * RowPitch; }

@@ -6,10 +6,9 @@
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "widgets/widgetlistgrid.h"
-#include "rentals/tfrmreservation.h"
 #include "store/rentdb.h"
 #include "widgets/widgetformplacement.h"
-#include "widgets/widgetmodal.h"
+#include "widgets/screencommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -319,13 +318,14 @@ void TfrmViewReserve::mnAddClick()
 {
     if (!selectedDayIsFree())
         return;
-    const QString car = currentCar();
-    TfrmReservation s(this);
-    s.presetNew(Money::fromUnits(3000));
-    s.presetCar(car, m_grdCar->currentText(QStringLiteral("DESIG")), m_grdCar->currentText(QStringLiteral("IMMAT")),
-                SqlValues::toMoney(m_grdCar->currentValue(QStringLiteral("TARIF"))), SelectedDay);
-    ExecModal(&s);
-    // A saved reservation shows at once: the periods are read again.
+    ScreenArgs args;
+    args.car = currentCar();
+    args.carDesignation = m_grdCar->currentText(QStringLiteral("DESIG"));
+    args.carPlate = m_grdCar->currentText(QStringLiteral("IMMAT"));
+    args.carRate = SqlValues::toMoney(m_grdCar->currentValue(QStringLiteral("TARIF")));
+    args.day = SelectedDay;
+    openScreen(ScreenCommand::ReserveCar, this, args);
+    // A saved reservation shows at once: the periods are read again once the screen is closed.
     m_periods.clear();
     RedrawCalendars();
 }

@@ -13,8 +13,6 @@
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
-#include "planning/tfrmnew_plan.h"
-#include "planning/tfrmviewreserve.h"
 #include "rentalrules.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
@@ -25,9 +23,9 @@
 #include "reports/contractforms.h"
 #include "reports/pricedetail.h"
 #include "reports/reportjobs.h"
-#include "reports/tfrmfichetech.h"
 #include "reports/tfrmpreview.h"
 #include "reports/vouchers.h"
+#include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetfielderror.h"
@@ -278,14 +276,8 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
     m_btnMenu = newButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
     m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
-    connect(m_btnPlan, &QPushButton::clicked, this, [this] {
-        TfrmNew_Plan planning(this);
-        ExecModal(&planning);
-    });
-    connect(m_btnPlanning1, &QPushButton::clicked, this, [this] {
-        TfrmViewReserve view(this);
-        ExecModal(&view);
-    });
+    connect(m_btnPlan, &QPushButton::clicked, this, [this] { openScreen(ScreenCommand::Planning, this); });
+    connect(m_btnPlanning1, &QPushButton::clicked, this, [this] { openScreen(ScreenCommand::ViewReserve, this); });
     auto *toolBar = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{m_btnCalcul, m_btnDetails, navigator, m_btnOk, m_btnCancel,
                                                        m_btnPlan, m_btnPlanning1, m_btnPrint, m_btnMenu})
@@ -835,9 +827,9 @@ void TfrmContrat::printBlankContract()
 
 void TfrmContrat::printTechSheet()
 {
-    TfrmFicheTech sheet(this);
-    sheet.RecordKey = m_edNumCtr->text();
-    ExecModal(&sheet);
+    ScreenArgs args;
+    args.rental = m_edNumCtr->text();
+    openScreen(ScreenCommand::TechSheet, this, args);
 }
 
 void TfrmContrat::printPaymentVoucher()

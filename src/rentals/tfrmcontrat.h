@@ -34,8 +34,6 @@ public:
     // returns that row's number, empty when the list cannot move. Unset: no navigation.
     std::function<QString(int step)> Navigate;
 
-    // The last calculation; zero until the first one.
-    const PriceStatement &priceStatement() const { return m_statement; }
     const Rentals::ContractAmounts &workingValues() const { return m_values; }
 
     void LoadRecord(const QString &key);

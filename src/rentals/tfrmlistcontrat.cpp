@@ -8,11 +8,11 @@
 #include "records/rentalrecord.h"
 #include "reports/contractforms.h"
 #include "reports/reportjobs.h"
-#include "reports/tfrmfichetech.h"
 #include "reports/tfrmpreview.h"
 #include "store/rentdb.h"
 #include "tfrmcontrat.h"
 #include "tfrmfact.h"
+#include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetmodal.h"
 
@@ -170,9 +170,9 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
             QString());
     });
     connect(prnFiche, &QAction::triggered, this, [this] {
-        TfrmFicheTech sheet(this);
-        sheet.RecordKey = currentKey();
-        ExecModal(&sheet);
+        ScreenArgs args;
+        args.rental = currentKey();
+        openScreen(ScreenCommand::TechSheet, this, args);
     });
 
     m_pmPrint = new QMenu(this);

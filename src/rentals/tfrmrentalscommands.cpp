@@ -22,6 +22,12 @@ void add(ScreenCommandMap *commands)
         TfrmListContrat screen(parent);
         ExecModal(&screen);
     });
+    commands->emplace(ScreenCommand::ReserveCar, [](QWidget *parent, const ScreenArgs &args) {
+        TfrmReservation screen(parent);
+        screen.presetNew(Money::fromUnits(3000));
+        screen.presetCar(args.car, args.carDesignation, args.carPlate, args.carRate, args.day);
+        ExecModal(&screen);
+    });
 }
 
 } // namespace RentalsCommands

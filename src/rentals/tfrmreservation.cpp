@@ -13,11 +13,11 @@
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
-#include "planning/tfrmnew_plan.h"
 #include "rentalrules.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "widgetrentalperiod.h"
+#include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
@@ -410,8 +410,7 @@ void TfrmReservation::btnPrintClick()
 
 void TfrmReservation::btnPlanningClick()
 {
-    TfrmNew_Plan planning(this);
-    ExecModal(&planning);
+    openScreen(ScreenCommand::Planning, this);
 }
 
 void TfrmReservation::warnIfBlackListed(const QString &code)

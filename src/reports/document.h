@@ -27,10 +27,6 @@ struct Font
     bool underline = false;
 
     static Font plain(double points = 10) { return {points, false, false, false}; }
-    static Font bold_(double points = 10) { return {points, true, false, false}; }
-    Font withBold() const { Font f = *this; f.bold = true; return f; }
-    Font withItalic() const { Font f = *this; f.italic = true; return f; }
-    Font withUnderline() const { Font f = *this; f.underline = true; return f; }
 };
 
 struct Item

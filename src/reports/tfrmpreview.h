@@ -26,7 +26,6 @@ public:
     void load(const std::function<Reports::Document()> &build);
     // The name proposed by "Enregistrer en PDF", without directory or extension.
     void setPdfBaseName(const QString &name) { m_pdfBaseName = name; }
-    QString pdfBaseName() const { return m_pdfBaseName; }
 
     const Reports::Document &document() const { return m_doc; }
     int shownPage() const { return m_shown; }

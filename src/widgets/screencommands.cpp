@@ -23,7 +23,25 @@ constexpr CommandName commandNames[] = {
     {ScreenCommand::Reindexation, "mnReindexation"},
 };
 
+ScreenCommandMap &installedCommands()
+{
+    static ScreenCommandMap commands;
+    return commands;
+}
+
 } // namespace
+
+void installScreenCommands(ScreenCommandMap commands)
+{
+    installedCommands() = std::move(commands);
+}
+
+void openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args)
+{
+    const auto found = installedCommands().find(command);
+    if (found != installedCommands().end() && found->second)
+        found->second(parent, args);
+}
 
 QString screenCommandActionName(ScreenCommand command)
 {

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/money.h"
+
+#include <QDate>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <type_traits>
 
 class QWidget;
 
-// The main-window commands that open a screen of a subsystem. Each subsystem registers the
-// commands it has built; the main window enables the menu entries and tool-bar buttons of
-// the registered ones. Keyed on this enum, so a misspelt command does not compile.
+// The commands that open a screen of a subsystem. Each subsystem registers the commands it
+// has built; the main window enables the menu entries and tool-bar buttons of the registered
+// ones, and a screen opens another subsystem's screen through them, so that subsystems do not
+// include each other's screens. Keyed on this enum, so a misspelt command does not compile.
 enum class ScreenCommand {
     Client,
     Cars,
@@ -24,13 +29,56 @@ enum class ScreenCommand {
     Restore,
     Reindex,
     Reindexation,
+    // Without a menu entry: opened from other screens with their arguments.
+    ReserveCar,
+    TechSheet,
 };
 
-using ScreenCommandFn = std::function<void(QWidget *parent)>;
+// What a screen opened from another subsystem's screen starts from; the menu gives none.
+struct ScreenArgs {
+    // ReserveCar: the car of the new reservation and its first day.
+    QString car;
+    QString carDesignation;
+    QString carPlate;
+    Money carRate;
+    QDate day;
+    // TechSheet: the rental the sheet is printed for.
+    QString rental;
+};
+
+// Opens a command's screen and returns once it is closed, so the caller may read again what
+// the screen saved. Registered either with the parent alone or with the parent and arguments.
+class ScreenCommandFn
+{
+public:
+    ScreenCommandFn() = default;
+    template<typename F, std::enable_if_t<std::is_invocable_v<F, QWidget *, const ScreenArgs &>, int> = 0>
+    ScreenCommandFn(F open) : m_open(std::move(open))
+    {
+    }
+    template<typename F, std::enable_if_t<!std::is_invocable_v<F, QWidget *, const ScreenArgs &>
+                                              && std::is_invocable_v<F, QWidget *>,
+                                          int> = 0>
+    ScreenCommandFn(F open) : m_open([f = std::move(open)](QWidget *parent, const ScreenArgs &) { f(parent); })
+    {
+    }
+
+    void operator()(QWidget *parent, const ScreenArgs &args = ScreenArgs()) const { m_open(parent, args); }
+    explicit operator bool() const { return bool(m_open); }
+
+private:
+    std::function<void(QWidget *parent, const ScreenArgs &args)> m_open;
+};
+
 using ScreenCommandMap = std::map<ScreenCommand, ScreenCommandFn>;
+
+// The shell installs every registered command at start-up; screens open through them.
+void installScreenCommands(ScreenCommandMap commands);
+// Opens the installed command's screen; nothing happens when none is installed for it.
+void openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args = ScreenArgs());
 
 // The object name of the command's menu action ("mnClient"); its handler is that name
 // followed by "Click".
 QString screenCommandActionName(ScreenCommand command);
-// Every command, in menu order.
+// Every menu command, in menu order.
 const ScreenCommand *allScreenCommands(int *count);

@@ -15,7 +15,6 @@ public:
     explicit TypedFieldEdit(QWidget *parent = nullptr);
 
     // When false, an empty field is refused too. True by default.
-    bool allowEmpty() const { return m_allowEmpty; }
     void setAllowEmpty(bool allow) { m_allowEmpty = allow; }
 
     // The message the current text would be refused with; empty when it is accepted.
