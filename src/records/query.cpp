@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "store/boundquery.h"
+
 #include <QSqlError>
 
 namespace Records
@@ -7,17 +9,10 @@ namespace Records
 
 bool run(QSqlQuery &q, const QString &sql, std::initializer_list<Binding> values, QString *error)
 {
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
+    QVariantMap bindings;
     for (const Binding &b : values)
-        q.bindValue(QLatin1Char(':') + QLatin1String(b.first), b.second);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+        bindings.insert(QLatin1Char(':') + QLatin1String(b.first), b.second);
+    return execBound(q, sql, bindings, error);
 }
 
 bool exists(const QSqlDatabase &db, const QString &sql, std::initializer_list<Binding> values, bool *found,

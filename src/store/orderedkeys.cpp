@@ -1,5 +1,7 @@
 #include "orderedkeys.h"
 
+#include "boundquery.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,16 +94,8 @@ bool readQuery(const QSqlDatabase &db, const QString &sql, const QVariantMap &bi
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+    if (!execBound(q, sql, bindings, error))
         return false;
-    }
-    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
     while (q.next()) {
         joined->append(q.value(0).toString().toUtf8());
         joined->append(Separator);

@@ -1,5 +1,7 @@
 #include "sqllistmodel.h"
 
+#include "boundquery.h"
+
 #include "core/listhelpers.h"
 #include "core/money.h"
 #include "core/sqlvalues.h"
@@ -45,24 +47,6 @@ QString MasterListModel::statement() const
     return m_select + QStringLiteral(" ORDER BY ") + orderClause();
 }
 
-namespace {
-
-bool prepareBound(QSqlQuery &q, const QString &sql, const QVariantMap &bindings, QString *error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool MasterListModel::open(QString *error)
 {
@@ -77,7 +61,7 @@ bool MasterListModel::open(QString *error)
     }
     {
         QSqlQuery count(m_db);
-        if (!prepareBound(count, QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T"),
+        if (!execBound(count, QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T"),
                           m_bindings, error)) {
             release();
             return false;
@@ -85,7 +69,7 @@ bool MasterListModel::open(QString *error)
         m_count = count.next() ? count.value(0).toInt() : 0;
     }
     QSqlQuery q(m_db);
-    if (!prepareBound(q, statement(), m_bindings, error)) {
+    if (!execBound(q, statement(), m_bindings, error)) {
         release();
         return false;
     }
@@ -119,7 +103,7 @@ bool MasterListModel::buildIndex()
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     QString error;
-    if (!prepareBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order), m_bindings,
+    if (!execBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order), m_bindings,
                       &error))
         return false;
     const int key = 0;
