@@ -133,6 +133,50 @@ private slots:
         QCOMPARE(layout.rentalAt(QPoint(30, 42 + 2 * 37 + 20)), -1);
     }
 
+    // Bottom to top: separators from 30 down, bands, every bar, then every label, so that a
+    // later bar of an overlapping record never hides an earlier record's text.
+    void drawingOrderAndShapes()
+    {
+        const QVector<Car> cars = {{"001", "CLIO", "111"}, {"002", "POLO", "222"}};
+        const QVector<Rental> rentals = {
+            rental(QDate(2017, 3, 5), "08:00:00", QDate(2017, 3, 7), "18:00:00", "R", "001"),
+            rental(QDate(2017, 3, 6), "08:00:00", QDate(2017, 3, 10), "18:00:00", "C", "001"),
+            rental(QDate(2017, 3, 1), "08:00:00", QDate(2017, 3, 3), "18:00:00", "C", "002"),
+        };
+        const Layout layout(cars, rentals, month(2017, 3), 28);
+        const QVector<DrawOp> ops = layout.drawOps(QRect(0, 0, layout.contentWidth(), 500));
+        QString kinds;
+        QStringList rentalsInOrder;
+        for (const DrawOp &op : ops) {
+            kinds += QStringLiteral("snbl").at(op.kind);
+            if (op.kind == DrawOp::Bar || op.kind == DrawOp::Label)
+                rentalsInOrder << QString::number(op.rental);
+        }
+        QCOMPARE(kinds, QString(31, 's') + "nn" + "bbb" + "lll");
+        QCOMPARE(rentalsInOrder.join(' '), QStringLiteral("0 1 2 0 1 2"));
+        for (int p = 1; p <= 31; ++p)
+            QCOMPARE(ops.at(p - 1).rect, QRect(p * 29 + 1, 30, 1, 500 - 30));
+        for (int i = 0; i < 3; ++i) {
+            const QRect bar = ops.at(33 + i).rect;
+            const int bandTop = Layout::bandTop(i < 2 ? 0 : 1);
+            QCOMPARE(ops.at(36 + i).rect, QRect(bar.left() + 2, bandTop + 4, bar.width() - 4, 29));
+            QCOMPARE(ops.at(36 + i).contract, ops.at(33 + i).contract);
+        }
+        // The header strip holds the separators' tops only.
+        const QVector<DrawOp> header = layout.drawOps(QRect(0, 0, layout.contentWidth(), FirstBandTop));
+        QCOMPARE(header.size(), 31);
+        QCOMPARE(header.first().rect.top(), SeparatorTop);
+
+        // What the pointer is over is what shows on top: the earlier record's text covers the
+        // later bar's edge, down to its last line under the bar.
+        const QRect later = layout.barsOfRow(0).at(1).rect;
+        QCOMPARE(layout.rentalAt(QPoint(later.left(), later.center().y())), 0);
+        QCOMPARE(layout.rentalAt(QPoint(later.left() + 2, later.center().y())), 1);
+        const QRect earlierLabel = Layout::labelRect(layout.barsOfRow(0).at(0).rect);
+        QCOMPARE(layout.rentalAt(QPoint(earlierLabel.left(), earlierLabel.bottom())), 0);
+        QCOMPARE(layout.rentalAt(QPoint(later.right() - 1, earlierLabel.bottom())), -1);
+    }
+
     void visibleRows_data()
     {
         QTest::addColumn<int>("top");

@@ -81,6 +81,36 @@ private slots:
         QCOMPARE(child<QLabel>(&plan, "lInfos")->text(), text);
     }
 
+    // On screen, CLIO's contract (6 to 10) overlaps its reservation (5 to 7): the reservation's
+    // text stays over the contract's bar; the day separators show from the header's second row.
+    void planningDrawsLabelsOverBars()
+    {
+        TfrmNew_Plan plan;
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        const QVector<PlanningGrid::Bar> &bars = plan.layout().barsOfRow(0);
+        const QRect covered = PlanningGrid::Layout::labelRect(bars.at(0).rect).intersected(bars.at(1).rect);
+        QVERIFY(!covered.isEmpty());
+        auto *box = child<QAbstractScrollArea>(&plan, "myScrollBox");
+        const QImage shown = box->viewport()->grab().toImage();
+        const QPoint toViewport(0, -PlanningGrid::FirstBandTop);
+        for (int x = covered.left(); x <= covered.right(); ++x)
+            for (int y = covered.top(); y <= covered.bottom(); ++y)
+                QVERIFY2(shown.pixel(QPoint(x, y) + toViewport) != Shared::ContractColor.rgb(),
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        QTest::mouseMove(box->viewport(), QPoint(covered.left(), covered.center().y()) + toViewport);
+        QTRY_VERIFY(child<QLabel>(&plan, "lInfos")->text().contains(QStringLiteral("au 07/03/2017")));
+
+        const QImage header = child<QWidget>(&plan, "grdDays")->grab().toImage();
+        const QRgb green = QColor(225, 254, 222).rgb();
+        for (int p : {1, 15, 25}) {
+            const int x = plan.layout().separatorLeft(p);
+            QVERIFY(header.pixel(x, PlanningGrid::SeparatorTop - 1) != green);
+            for (int y = PlanningGrid::SeparatorTop; y < header.height(); ++y)
+                QVERIFY2(header.pixel(x, y) == green, qPrintable(QStringLiteral("%1, %2").arg(p).arg(y)));
+        }
+    }
+
     // The table's keys, whatever control has the focus.
     void planningKeys()
     {

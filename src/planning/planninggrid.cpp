@@ -191,6 +191,38 @@ QRect Layout::bandRect(int row) const
     return QRect(0, bandTop(row), m_days * (m_w + 1), BandHeight);
 }
 
+QRect Layout::labelRect(const QRect &bar)
+{
+    return QRect(bar.left() + 2, bar.top() + 1, bar.width() - 4, BarHeight);
+}
+
+QVector<DrawOp> Layout::drawOps(const QRect &area) const
+{
+    QVector<DrawOp> ops;
+    const int bottom = std::max(contentHeight(), area.bottom() + 1);
+    for (int p = 1; p <= m_days; ++p) {
+        const QRect rect(separatorLeft(p), SeparatorTop, 1, bottom - SeparatorTop);
+        if (rect.intersects(area))
+            ops.append({DrawOp::Separator, rect});
+    }
+    int first = 0, last = -1;
+    rowsBetween(area.top(), area.bottom(), &first, &last);
+    for (int row = first; row <= last; ++row)
+        ops.append({DrawOp::Band, bandRect(row)});
+    const int barsFrom = ops.size();
+    for (int row = first; row <= last; ++row)
+        for (const Bar &bar : m_rows.at(row))
+            if (bar.rect.united(labelRect(bar.rect)).intersects(area))
+                ops.append({DrawOp::Bar, bar.rect, bar.rental, bar.contract});
+    const int barsTo = ops.size();
+    for (int i = barsFrom; i < barsTo; ++i) {
+        const QRect label = labelRect(ops.at(i).rect);
+        if (label.width() > 0)
+            ops.append({DrawOp::Label, label, ops.at(i).rental, ops.at(i).contract});
+    }
+    return ops;
+}
+
 void Layout::rowsBetween(int top, int bottom, int *first, int *last) const
 {
     *first = std::max(0, (top - FirstBandTop - BandHeight) / RowPitch);
@@ -201,14 +233,10 @@ void Layout::rowsBetween(int top, int bottom, int *first, int *last) const
 
 int Layout::rentalAt(const QPoint &point) const
 {
-    int first = 0, last = -1;
-    rowsBetween(point.y(), point.y(), &first, &last);
-    for (int row = last; row >= first && row >= 0; --row) {
-        const QVector<Bar> &bars = m_rows.at(row);
-        for (int i = bars.size() - 1; i >= 0; --i)
-            if (bars.at(i).rect.contains(point))
-                return bars.at(i).rental;
-    }
+    const QVector<DrawOp> ops = drawOps(QRect(point, QSize(1, 1)));
+    for (int i = ops.size() - 1; i >= 0; --i)
+        if (ops.at(i).rental >= 0 && ops.at(i).rect.contains(point))
+            return ops.at(i).rental;
     return -1;
 }
 

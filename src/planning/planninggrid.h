@@ -80,6 +80,15 @@ struct Bar {
     bool contract = false;
 };
 
+// One shape of the drawing; a list of them is painted in its order, the last on top.
+struct DrawOp {
+    enum Kind { Separator, Band, Bar, Label };
+    Kind kind = Separator;
+    QRect rect;
+    int rental = -1; // bars and labels
+    bool contract = false;
+};
+
 struct DayColumn {
     int day = 0;
     QString abbrev; // "Dim" .. "Sam"
@@ -109,13 +118,19 @@ public:
     QRect bandRect(int row) const;
     // Left of the separator after day p (1 to the last day).
     int separatorLeft(int p) const { return (m_w + 1) * p + 1; }
+    // The opaque text box over a bar: the bar shows as a frame on its sides and top.
+    static QRect labelRect(const QRect &bar);
+    // The shapes that meet the area, bottom to top: separators (from the header's second row
+    // down to the area's bottom at least), bands, every bar, then every label, so that a
+    // later bar never hides an earlier record's text.
+    QVector<DrawOp> drawOps(const QRect &area) const;
     // Size of the whole content: the header's 32 columns, and every band.
     int contentWidth() const { return 32 * (m_w + 1); }
     int contentHeight() const { return FirstBandTop + m_rows.size() * RowPitch; }
 
     // Rows whose band meets the vertical span [top, bottom]; first > last when none.
     void rowsBetween(int top, int bottom, int *first, int *last) const;
-    // The record under the point, or -1 (the topmost bar when bars overlap).
+    // The record whose shape is on top under the point, or -1: labels lie over every bar.
     int rentalAt(const QPoint &point) const;
 
 private:

@@ -33,13 +33,40 @@ const QColor BandGreen(225, 254, 222);
 // The header's two rows and the gap above the first band, kept in view while scrolling.
 constexpr int HeaderHeight = FirstBandTop;
 
+void paintOps(QPainter &p, const QVector<DrawOp> &ops, const std::function<QString(int)> &text)
+{
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSize(8);
+    p.setFont(small);
+    p.setPen(Qt::black);
+    for (const DrawOp &op : ops) {
+        switch (op.kind) {
+        case DrawOp::Separator:
+        case DrawOp::Band:
+            p.fillRect(op.rect, BandGreen);
+            break;
+        case DrawOp::Bar:
+            p.fillRect(op.rect, op.contract ? Shared::ContractColor : Shared::ReservationColor);
+            break;
+        case DrawOp::Label:
+            p.fillRect(op.rect, ScrollGrey);
+            p.drawText(op.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text(op.rental));
+            break;
+        }
+    }
+}
+
 } // namespace
 
 // The day header: the month's columns, scrolled with the bars.
 class PlanDayHeader : public QWidget
 {
 public:
-    explicit PlanDayHeader(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("grdDays")); }
+    PlanDayHeader(QWidget *parent, const Layout *layout, std::function<QString(int)> text)
+        : QWidget(parent), m_layout(layout), m_text(std::move(text))
+    {
+        setObjectName(QStringLiteral("grdDays"));
+    }
     QVector<DayColumn> columns;
     int colWidth = DefaultColWidth;
     int offset = 0;
@@ -65,7 +92,14 @@ protected:
             p.drawText(top.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop, c.abbrev);
             p.drawText(bottom.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop, c.number);
         }
+        // The separators run up into the header's second row.
+        p.translate(-offset, 0);
+        paintOps(p, m_layout->drawOps(QRect(offset, 0, width(), height())), m_text);
     }
+
+private:
+    const Layout *m_layout;
+    std::function<QString(int)> m_text;
 };
 
 // The scrolling area: separators, bands, bars and their labels of the visible rows only.
@@ -76,7 +110,7 @@ public:
         : QAbstractScrollArea(parent), m_layout(layout), m_text(std::move(text))
     {
         setObjectName(QStringLiteral("myScrollBox"));
-        header = new PlanDayHeader(this);
+        header = new PlanDayHeader(this, m_layout, m_text);
         setViewportMargins(0, HeaderHeight, 0, 0);
         viewport()->setMouseTracking(true);
         viewport()->setAutoFillBackground(false);
@@ -126,31 +160,7 @@ protected:
         const int dx = horizontalScrollBar()->value();
         const int dy = verticalScrollBar()->value() + HeaderHeight;
         p.translate(-dx, -dy);
-        const QRect visible(dx, dy, viewport()->width(), viewport()->height());
-        const int days = header->columns.size();
-        for (int d = 1; d <= days; ++d)
-            p.fillRect(QRect(m_layout->separatorLeft(d), visible.top(), 1, visible.height()), BandGreen);
-        int first = 0, last = -1;
-        m_layout->rowsBetween(visible.top(), visible.bottom(), &first, &last);
-        QFont small(QStringLiteral("Arial"));
-        small.setPointSize(8);
-        p.setFont(small);
-        for (int row = first; row <= last; ++row)
-            p.fillRect(m_layout->bandRect(row), BandGreen);
-        for (int row = first; row <= last; ++row) {
-            for (const Bar &bar : m_layout->barsOfRow(row)) {
-                if (!bar.rect.intersects(visible))
-                    continue;
-                p.fillRect(bar.rect, bar.contract ? Shared::ContractColor : Shared::ReservationColor);
-                // The label leaves the bar as a coloured frame around the text.
-                const QRect label = bar.rect.adjusted(2, 1, -2, -1);
-                if (label.width() <= 0)
-                    continue;
-                p.fillRect(label, ScrollGrey);
-                p.setPen(Qt::black);
-                p.drawText(label, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text(bar.rental));
-            }
-        }
+        paintOps(p, m_layout->drawOps(QRect(dx, dy, viewport()->width(), viewport()->height())), m_text);
     }
     bool viewportEvent(QEvent *event) override
     {
