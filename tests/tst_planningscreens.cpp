@@ -251,6 +251,41 @@ private slots:
         QVERIFY(!view.isVisible());
     }
 
+    // A right click chooses its day before the pop-up judges it: after a left click on a free
+    // day, a right click on a booked day offers no reservation; one on a free day books that day.
+    void viewRightClickChoosesTheDay()
+    {
+        QStringList opened;
+        setModalRunner([&](QDialog *d) {
+            if (qobject_cast<TfrmReservation *>(d))
+                opened << child<DateEdit>(d, "edDateD")->date().toString(Qt::ISODate);
+            return int(QDialog::Rejected);
+        });
+        TfrmViewReserve view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *march = child<QWidget>(&view, "grdMonth1");
+        QMenu *menu = child<QMenu>(&view, "PopMnRsrv");
+        QAction *add = child<QAction>(&view, "mnAdd");
+        QTest::mouseClick(march, Qt::LeftButton, {}, cellCentre(3, 0));
+        QCOMPARE(view.SelectedDay, QDate(2017, 3, 11));
+
+        // Through the window, as the platform delivers it: the press, then the context menu.
+        QTest::mouseClick(view.windowHandle(), Qt::RightButton, {}, march->mapTo(&view, cellCentre(2, 4)));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(view.SelectedDay, QDate(2017, 3, 8));
+        QVERIFY(!add->isEnabled());
+        menu->hide();
+
+        QTest::mouseClick(view.windowHandle(), Qt::RightButton, {}, march->mapTo(&view, cellCentre(4, 2)));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(view.SelectedDay, QDate(2017, 3, 20));
+        QVERIFY(add->isEnabled());
+        add->trigger();
+        menu->hide();
+        QCOMPARE(opened, QStringList{QStringLiteral("2017-03-20")});
+    }
+
     // A double-click on a free day opens the reservation screen on that car and day; what it
     // saves shows at once. On a booked day nothing opens.
     void viewDoubleClickMakesAReservation()

@@ -86,6 +86,14 @@ protected:
             return QWidget::mousePressEvent(event);
         click(event->position().toPoint());
     }
+    // A right click chooses its day, so that the pop-up judges and books the day it was asked
+    // on; the screen shows the pop-up.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (event->reason() == QContextMenuEvent::Mouse)
+            click(event->pos());
+        event->ignore();
+    }
     // The double-click's cell is the chosen day, as after its first click.
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
