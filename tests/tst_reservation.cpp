@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("cleared") << "" << "0" << "01/03/2024" << QStringList();
         QTest::newRow("not a number") << "4x" << "4x" << "03/03/2024"
                                       << QStringList{"error: Le nombre de jours doit être numérique !"};
+        QTest::newRow("beyond three digits") << "99999" << "99999" << "03/03/2024"
+                                             << QStringList{"error: Le nombre de jours doit être numérique !"};
     }
     void dayCountMovesEndDate()
     {
@@ -211,7 +213,11 @@ private slots:
                                        << "edAvance";
         QTest::newRow("advance negative") << "advanceNegative" << "error: Le montant de l'avance est incorrect !"
                                           << "edAvance";
+        QTest::newRow("advance with an exponent") << "advanceExponent" << "error: Le montant de l'avance est incorrect !"
+                                                  << "edAvance";
         QTest::newRow("rate unreadable") << "rate" << "error: Le tarif journalier est incorrect !" << "edTarif";
+        QTest::newRow("rate beyond the largest amount") << "rateTooLarge" << "error: Le tarif journalier est incorrect !"
+                                                        << "edTarif";
         QTest::newRow("no advance, answered No")
             << "noAdvance" << "confirm: Le Client n'a pas versé l'avance !\nValider la réservation ?" << "edAvance";
         QTest::newRow("save answered No") << "saveNo" << "confirm: Enregistrer la réservation ?" << "";
@@ -245,8 +251,12 @@ private slots:
             child<QLineEdit>(s.get(), "edAvance")->clear();
         else if (broken == "advanceNegative")
             child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("-100.00"));
+        else if (broken == "advanceExponent")
+            child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("1e12"));
         else if (broken == "rate")
             child<QLineEdit>(s.get(), "edTarif")->setText(QStringLiteral("45.00.1"));
+        else if (broken == "rateTooLarge")
+            child<QLineEdit>(s.get(), "edTarif")->setText(QStringLiteral("99999999999"));
         else if (broken == "noAdvance")
             child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("0.00"));
         if (broken != "noAdvance" && broken != "saveNo")

@@ -1,6 +1,7 @@
 #include "reservationentry.h"
 
 #include "contractentry.h"
+#include "core/numbertext.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
 #include "rentalrules.h"
@@ -13,7 +14,7 @@ namespace {
 
 bool readAmount(const QString &text, Money *amount)
 {
-    return ReadAmount(text, amount) && !amount->isNegative();
+    return NumberText::readAmount(text, amount) && !amount->isNegative();
 }
 
 } // namespace

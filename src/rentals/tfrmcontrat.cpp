@@ -44,18 +44,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
+// Number fields keep every key typed and no length limit: a text that is not one number, or
+// too large for its column, is refused whole by ValidateAmounts instead of being cut or
+// filtered into another number.
 QLineEdit *kilometreEdit(QWidget *parent, const char *name, bool readOnly)
 {
-    QLineEdit *e = readOnly ? newReadOnlyEdit(parent, name, 9) : newLineEdit(parent, name, 9);
+    QLineEdit *e = readOnly ? newReadOnlyEdit(parent, name) : newLineEdit(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*$")), e));
     e->setMaximumWidth(110);
     return e;
 }
@@ -64,6 +65,7 @@ MoneyEdit *moneyEdit(QWidget *parent, const char *name, bool readOnly = false)
 {
     auto *e = new MoneyEdit(parent);
     e->setObjectName(QLatin1String(name));
+    e->setValidator(nullptr);
     e->setMaximumWidth(130);
     if (readOnly) {
         e->setReadOnly(true);
