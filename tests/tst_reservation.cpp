@@ -318,6 +318,8 @@ private slots:
                                     "08:00:00", 45000000, 25005000, 190000, 200000, "0", "", 0, 0, 0, 0, 0, 0, ""};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
+        // The empty reference and notes are empty texts, not NULL.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0008' AND REFMP = '' AND NB = ''")), 1);
         // The screen shows the stored values and offers the voucher.
         QCOMPARE(text(s.get(), "edAvance"), QStringLiteral("2 500.50"));
         QCOMPARE(text(s.get(), "edNbDays"), QStringLiteral("2"));
