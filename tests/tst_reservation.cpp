@@ -290,8 +290,10 @@ private slots:
         child<QLineEdit>(&own, "edAvance")->setText(QStringLiteral("500"));
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
         click(&own, "btnOk");
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(prompts.entries().at(1), QStringLiteral("confirm: Enregistrer la réservation ?"));
     }
 
     void newReservationRow()
@@ -390,8 +392,10 @@ private slots:
         child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("1500"));
         QVERIFY(!child<QPushButton>(&s, "btnPrint")->isEnabled());
         prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
         click(&s, "btnOk");
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(prompts.entries().at(1), QStringLiteral("confirm: Enregistrer la réservation ?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR")), 1);
         QSqlQuery q(m_db->db());
         QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, ETAT, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, "
@@ -401,6 +405,45 @@ private slots:
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
         QCOMPARE(s.RecordKey, QStringLiteral("0003"));
+    }
+
+    // A contract opened here is asked about before it is saved as a reservation: No writes
+    // nothing and leaves the screen as it was.
+    void contractSavedHereAsksFirst()
+    {
+        const QString question = QStringLiteral(
+            "confirm: Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
+            "son règlement et ses montants. Continuer ?");
+        addRental(QStringLiteral("0003"), QStringLiteral("C"), QStringLiteral("002"), "2024-03-10 08:00",
+                  "2024-03-12 08:00");
+        const QString stored = QStringLiteral("SELECT ETAT || '|' || AVANCE || '|' || KMDP || '|' || REFMP || '|' || NB "
+                                              "FROM FCTR WHERE NUMCTR = '0003'");
+        TfrmReservation s;
+        s.RecordKey = QStringLiteral("0003");
+        s.show();
+        child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("1500"));
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::No);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{question});
+        QCOMPARE(m_db->scalar(stored).toString(), QStringLiteral("C|10000000|1200|CPA 123|RAYURE"));
+        QCOMPARE(text(&s, "edAvance"), QStringLiteral("1500"));
+        QCOMPARE(s.RecordKey, QStringLiteral("0003"));
+        QVERIFY(s.isModified());
+
+        prompts.clear();
+        prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), (QStringList{question, "confirm: Enregistrer la réservation ?"}));
+        QCOMPARE(m_db->scalar(stored).toString(), QStringLiteral("R|15000000|0||"));
+
+        // Now a reservation: saved without the question.
+        prompts.clear();
+        child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("2000"));
+        prompts.answer(Prompt::Answer::Yes);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
     }
 
     void cancelReloadsStoredValues()

@@ -45,6 +45,12 @@ QString noAdvanceQuestion()
     return QStringLiteral("Le Client n'a pas versé l'avance !\nValider la réservation ?");
 }
 
+QString contractAsReservationQuestion()
+{
+    return QStringLiteral("Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
+                          "son règlement et ses montants. Continuer ?");
+}
+
 bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
                      QString *error)
 {
@@ -63,6 +69,7 @@ bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation 
     r.timeF = stored.timeF;
     r.rate = stored.amounts.Tarif;
     r.advance = stored.amounts.Avance;
+    r.isContract = stored.state == QLatin1String("C");
     *reservation = r;
     return true;
 }

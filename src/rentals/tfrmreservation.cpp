@@ -258,6 +258,7 @@ void TfrmReservation::FormShow()
 void TfrmReservation::LoadRecord(const QString &key)
 {
     LoadScope loading(this);
+    m_showsContract = false;
     if (!key.isEmpty()) {
         const QSqlDatabase db = RentDb::database();
         Rentals::Reservation r;
@@ -278,6 +279,7 @@ void TfrmReservation::LoadRecord(const QString &key)
             m_edDateF->setDate(r.dateF);
             m_edHreF->setTime(r.timeF);
             m_edAvance->setText(r.advance.toText());
+            m_showsContract = r.isContract;
         }
     }
     showDuration();
@@ -334,6 +336,8 @@ void TfrmReservation::btnOkClick()
 
 void TfrmReservation::save()
 {
+    if (m_showsContract && !prompt().confirm(Rentals::contractAsReservationQuestion()))
+        return;
     m_lNomClient->setText(m_lNomClient->text().trimmed());
     Rentals::ReservationInput in;
     in.ownNumber = RecordKey;
