@@ -300,6 +300,34 @@ private slots:
 
     // The screen, not the price calculation, tells of a stamp formula it cannot work: once per
     // calculation of a cash contract, with the duty left at 0.
+    // Every amount of the totals panel shows whole up to the largest amount, at the screen's
+    // default size and at 1024x700.
+    void totalsShowWhole()
+    {
+        auto s = openScreen();
+        QCOMPARE(s->size(), QSize(850, 560));
+        for (const QSize size : {QSize(850, 560), QSize(1024, 700)}) {
+            s->resize(size);
+            for (const QString &amount : {QStringLiteral("6 562 399.73"), QStringLiteral("9 999 999 999.99"),
+                                          QStringLiteral("-9 999 999 999.99")}) {
+                const QStringList names{"lTarif", "lHT", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet",
+                                        "lTVA", "lTmb", "lTTC", "lAvance", "lCaution", "lAPayer"};
+                for (const QString &name : names)
+                    child<QLabel>(s.get(), qPrintable(name))->setText(amount);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCOMPARE(s->size(), size);
+                for (const QString &name : names) {
+                    const auto *l = child<QLabel>(s.get(), qPrintable(name));
+                    const QString where = name + QLatin1Char(' ') + amount;
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(amount) <= l->contentsRect().width(), qPrintable(where));
+                    const QPoint corner = l->mapTo(s.get(), l->rect().bottomRight());
+                    QVERIFY2(corner.x() < s->width() && corner.y() < s->height(), qPrintable(where));
+                    QVERIFY2(l->isVisibleTo(s.get()), qPrintable(where));
+                }
+            }
+        }
+    }
+
     void calculationTellsOfAnInvalidStampFormula()
     {
         auto s = filledScreen();
