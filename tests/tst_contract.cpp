@@ -198,6 +198,64 @@ private slots:
         }
     }
 
+    // A text that is not one number, or too large for its column, is refused by the field's own
+    // message, also once the field has been left; nothing is written.
+    void malformedNumbersAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deposit with an exponent") << "edCaution" << "1e12" << "Le montant de la caution est incorrect !";
+        QTest::newRow("discount in letters") << "edRemise" << "abc" << "Le montant de la remise est incorrect !";
+        QTest::newRow("discount with two commas") << "edRemise" << "1,2,3" << "Le montant de la remise est incorrect !";
+        QTest::newRow("advance with a letter O") << "edAvance" << "1O0" << "Le montant de l'avance est incorrect !";
+        QTest::newRow("rate beyond the largest amount") << "edTarif" << "10 000 000 000" << "Le tarif journalier est incorrect !";
+        QTest::newRow("reading beyond its column") << "edKmDep" << "99999999999" << "Le kilométrage de départ est incorrect !";
+        QTest::newRow("return reading beyond its column") << "edKmAr" << "2147483648" << "Le kilométrage d'arrivée est incorrect !";
+        QTest::newRow("reading in letters") << "edKmAr" << "12 75O" << "Le kilométrage d'arrivée est incorrect !";
+    }
+    void malformedNumbersAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        auto s = filledScreen();
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        auto *edit = child<QLineEdit>(s.get(), qPrintable(field));
+        edit->setFocus();
+        edit->setText(value);
+        child<QLineEdit>(s.get(), "edRefMp")->setFocus();
+        QCOMPARE(edit->text(), value);
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::Yes); // never reached
+        click(s.get(), "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"error: " + message});
+        QCOMPARE(s->focusWidget(), edit);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR")), 0);
+    }
+
+    // The largest amounts and readings are taken as typed; a return reading below the departure's too.
+    void largestNumbersAreKept()
+    {
+        auto s = filledScreen();
+        setText(s.get(), "edKmDep", QStringLiteral("2 147 483 647"));
+        setText(s.get(), "edKmAr", QStringLiteral("100"));
+        setText(s.get(), "edCaution", QStringLiteral("9 999 999 999.99"));
+        setText(s.get(), "edAvance", QStringLiteral("  12 "));
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::Yes);
+        click(s.get(), "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer le contrat ?"});
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT KMDP, KMAR, CAUTION, AVANCE FROM FCTR")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 2147483647LL);
+        QCOMPARE(q.value(1).toLongLong(), 100LL);
+        QCOMPARE(q.value(2).toLongLong(), 99999999999900LL);
+        QCOMPARE(q.value(3).toLongLong(), 120000LL);
+    }
+
     void calculationShowsTheStatement()
     {
         auto s = filledScreen();
@@ -242,6 +300,34 @@ private slots:
 
     // The screen, not the price calculation, tells of a stamp formula it cannot work: once per
     // calculation of a cash contract, with the duty left at 0.
+    // Every amount of the totals panel shows whole up to the largest amount, at the screen's
+    // default size and at 1024x700.
+    void totalsShowWhole()
+    {
+        auto s = openScreen();
+        QCOMPARE(s->size(), QSize(850, 560));
+        for (const QSize size : {QSize(850, 560), QSize(1024, 700)}) {
+            s->resize(size);
+            for (const QString &amount : {QStringLiteral("6 562 399.73"), QStringLiteral("9 999 999 999.99"),
+                                          QStringLiteral("-9 999 999 999.99")}) {
+                const QStringList names{"lTarif", "lHT", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet",
+                                        "lTVA", "lTmb", "lTTC", "lAvance", "lCaution", "lAPayer"};
+                for (const QString &name : names)
+                    child<QLabel>(s.get(), qPrintable(name))->setText(amount);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCOMPARE(s->size(), size);
+                for (const QString &name : names) {
+                    const auto *l = child<QLabel>(s.get(), qPrintable(name));
+                    const QString where = name + QLatin1Char(' ') + amount;
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(amount) <= l->contentsRect().width(), qPrintable(where));
+                    const QPoint corner = l->mapTo(s.get(), l->rect().bottomRight());
+                    QVERIFY2(corner.x() < s->width() && corner.y() < s->height(), qPrintable(where));
+                    QVERIFY2(l->isVisibleTo(s.get()), qPrintable(where));
+                }
+            }
+        }
+    }
+
     void calculationTellsOfAnInvalidStampFormula()
     {
         auto s = filledScreen();

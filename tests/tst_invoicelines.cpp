@@ -289,8 +289,12 @@ private slots:
         QTest::newRow("total unreadable") << "A" << "0" << "0" << "19" << "" << numeric << "edTot";
         QTest::newRow("typed total negative though computed") << "A" << "2" << "10" << "19" << "-5" << below
                                                                 << "edTot";
-        QTest::newRow("product too large") << "A" << "99999999999999" << "10" << "0" << "0"
+        QTest::newRow("unit price with a letter O") << "A" << "1" << "1O0" << "0" << "0" << numeric << "edTarif";
+        QTest::newRow("quantity beyond the largest amount") << "A" << "99999999999" << "1" << "0" << "0" << numeric
+                                                            << "edQte";
+        QTest::newRow("product too large") << "A" << "100000" << "100000.01" << "0" << "0"
                                            << "Le total de la ligne est trop grand !" << "edQte";
+        QTest::newRow("tva with an exponent") << "A" << "1" << "1" << "1e2" << "0" << numeric << "edTva";
         QTest::newRow("total cut not rounded")
             << "  ESSENCE  " << "2.5" << "333.33" << "19" << "9" << "" << "04|ESSENCE|2.50|333.33|19.00|833.32";
         QTest::newRow("flat line") << "FORFAIT" << "0" << "0.00" << "19" << "1 500" << ""

@@ -52,6 +52,9 @@ private slots:
         QTest::newRow("plate") << "edImmat" << "" << "L'immatriculation du véhicule est manquante !";
         QTest::newRow("rate letters") << "edTarif" << "abc" << "Le Tarif du véhicule est incorrect !";
         QTest::newRow("rate two points") << "edTarif" << "1.2.3" << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("rate with a unit") << "edTarif" << "4 500.00 DA" << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("rate beyond the largest amount") << "edTarif" << "99999999999" << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("km with leading zeros past six digits") << "edKmDay" << "0000001234567" << "Le kilométrage est incorrect !";
         QTest::newRow("km not whole") << "edKmDay" << "12.5" << "Le kilométrage est incorrect !";
         QTest::newRow("km beyond field") << "edKmDay" << "40000" << "Le kilométrage est incorrect !";
         QTest::newRow("start date") << "edDateD" << "30/02/2024" << "La date de début de la police d'assurance est invalide !";
@@ -83,8 +86,9 @@ private slots:
         QTest::addColumn<qint64>("rawRate");
         QTest::addColumn<int>("storedKm");
         QTest::newRow("grouped") << "3 000.50" << "250" << qint64(30005000) << 250;
-        QTest::newRow("comma dropped") << "2,50" << "300" << qint64(2500000) << 300;
-        QTest::newRow("with unit") << " 4 500.00 DA" << "" << qint64(45000000) << 0;
+        QTest::newRow("comma as the decimal mark") << "2,50" << "300" << qint64(25000) << 300;
+        QTest::newRow("blanks around") << " 4 500.00 " << "" << qint64(45000000) << 0;
+        QTest::newRow("grouped allowance") << "1 000" << "32 767" << qint64(10000000) << 32767;
         QTest::newRow("empty rate") << "" << "100" << qint64(0) << 100;
     }
     void rateAndAllowanceAsStored()

@@ -55,7 +55,9 @@ private slots:
         QTest::newRow("empty") << "CARBURANT" << "" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
         QTest::newRow("zero") << "CARBURANT" << "0.00" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
         QTest::newRow("negative") << "CARBURANT" << "-5" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
-        QTest::newRow("comma dropped") << "CARBURANT" << "1 250,00" << "" << qint64(1250000000);
+        QTest::newRow("exponent") << "CARBURANT" << "1e12" << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("beyond the largest amount") << "CARBURANT" << "10000000000" << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("comma as the decimal mark") << "CARBURANT" << "1 250,00" << "" << qint64(12500000);
         QTest::newRow("point") << "CARBURANT" << "1 250.00" << "" << qint64(12500000);
     }
     void amountRules()

@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "core/numbertext.h"
 
 #include <QtTest>
 
@@ -52,6 +53,84 @@ private slots:
         QCOMPARE(Money::parse(text, &m), ok);
         if (ok)
             QCOMPARE(m.raw(), raw);
+    }
+
+    // A field's text is one number or nothing: never what is left of it once cleaned.
+    void fieldText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("raw");
+        QTest::newRow("exponent") << "1e12" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("two commas") << "1,2,3" << false << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+        QTest::newRow("letter O for zero") << "1O0" << false << qint64(0);
+        QTest::newRow("unit") << "3 000.00 DA" << false << qint64(0);
+        QTest::newRow("minus inside") << "12-3" << false << qint64(0);
+        QTest::newRow("plus") << "+5" << false << qint64(0);
+        QTest::newRow("lone minus") << "-" << false << qint64(0);
+        QTest::newRow("lone point") << "." << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("blanks only") << "   " << false << qint64(0);
+        QTest::newRow("eleven digits") << "99999999999" << false << qint64(0);
+        QTest::newRow("just beyond the largest") << "9 999 999 999.991" << false << qint64(0);
+        QTest::newRow("below the smallest") << "-10000000000" << false << qint64(0);
+        QTest::newRow("five decimals") << "0.00005" << false << qint64(0);
+        QTest::newRow("blank in a group") << "45 00" << false << qint64(0);
+        QTest::newRow("two blanks") << "4  500" << false << qint64(0);
+        QTest::newRow("blank after the mark") << "4 500. 00" << false << qint64(0);
+        QTest::newRow("blank after the minus") << "- 5" << false << qint64(0);
+        QTest::newRow("grouped") << "4 500.00" << true << qint64(45000000);
+        QTest::newRow("grouped, no-break blanks") << QString::fromUtf8("1\u00a0234\u202f567") << true
+                                                  << qint64(12345670000);
+        QTest::newRow("ungrouped") << "4500" << true << qint64(45000000);
+        QTest::newRow("blanks around") << "  12 " << true << qint64(120000);
+        QTest::newRow("comma as the mark") << "12,5" << true << qint64(125000);
+        QTest::newRow("leading mark") << ".5" << true << qint64(5000);
+        QTest::newRow("trailing mark") << "5." << true << qint64(50000);
+        QTest::newRow("negative") << "-5" << true << qint64(-50000);
+        QTest::newRow("four decimals") << "0.0001" << true << qint64(1);
+        QTest::newRow("zeros past four decimals") << "1.500000" << true << qint64(15000);
+        QTest::newRow("leading zeros") << "000000000000012" << true << qint64(120000);
+        QTest::newRow("the largest") << "9 999 999 999.99" << true << qint64(99999999999900);
+        QTest::newRow("the smallest") << "-9999999999.99" << true << qint64(-99999999999900);
+    }
+    void fieldText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, raw);
+        Money m = Money::fromRaw(-999);
+        QCOMPARE(NumberText::readAmount(text, &m), ok);
+        QCOMPARE(m.raw(), ok ? raw : qint64(-999));
+    }
+
+    void countText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("max");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("reading beyond its column") << "99999999999" << NumberText::MaxInt32 << false << qint64(0);
+        QTest::newRow("the column's largest") << "2 147 483 647" << NumberText::MaxInt32 << true << NumberText::MaxInt32;
+        QTest::newRow("one more") << "2147483648" << NumberText::MaxInt32 << false << qint64(0);
+        QTest::newRow("sixteen bits") << "32768" << NumberText::MaxInt16 << false << qint64(0);
+        QTest::newRow("decimals") << "12.0" << NumberText::MaxInt16 << false << qint64(0);
+        QTest::newRow("exponent") << "1e3" << NumberText::MaxInt16 << false << qint64(0);
+        QTest::newRow("below the minimum") << "-1" << NumberText::MaxInt16 << false << qint64(0);
+        QTest::newRow("twenty digits") << "99999999999999999999" << NumberText::MaxInt32 << false << qint64(0);
+        QTest::newRow("blanks around") << " 300 " << NumberText::MaxInt16 << true << qint64(300);
+    }
+    void countText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, max);
+        QFETCH(bool, ok);
+        QFETCH(qint64, count);
+        qint64 value = -7;
+        QCOMPARE(NumberText::readCount(text, 0, max, &value), ok);
+        QCOMPARE(value, ok ? count : qint64(-7));
     }
 
     void roundTripThroughText()

@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("cleared") << "" << "0" << "01/03/2024" << QStringList();
         QTest::newRow("not a number") << "4x" << "4x" << "03/03/2024"
                                       << QStringList{"error: Le nombre de jours doit être numérique !"};
+        QTest::newRow("beyond three digits") << "99999" << "99999" << "03/03/2024"
+                                             << QStringList{"error: Le nombre de jours doit être numérique !"};
     }
     void dayCountMovesEndDate()
     {
@@ -211,7 +213,11 @@ private slots:
                                        << "edAvance";
         QTest::newRow("advance negative") << "advanceNegative" << "error: Le montant de l'avance est incorrect !"
                                           << "edAvance";
+        QTest::newRow("advance with an exponent") << "advanceExponent" << "error: Le montant de l'avance est incorrect !"
+                                                  << "edAvance";
         QTest::newRow("rate unreadable") << "rate" << "error: Le tarif journalier est incorrect !" << "edTarif";
+        QTest::newRow("rate beyond the largest amount") << "rateTooLarge" << "error: Le tarif journalier est incorrect !"
+                                                        << "edTarif";
         QTest::newRow("no advance, answered No")
             << "noAdvance" << "confirm: Le Client n'a pas versé l'avance !\nValider la réservation ?" << "edAvance";
         QTest::newRow("save answered No") << "saveNo" << "confirm: Enregistrer la réservation ?" << "";
@@ -245,8 +251,12 @@ private slots:
             child<QLineEdit>(s.get(), "edAvance")->clear();
         else if (broken == "advanceNegative")
             child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("-100.00"));
+        else if (broken == "advanceExponent")
+            child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("1e12"));
         else if (broken == "rate")
             child<QLineEdit>(s.get(), "edTarif")->setText(QStringLiteral("45.00.1"));
+        else if (broken == "rateTooLarge")
+            child<QLineEdit>(s.get(), "edTarif")->setText(QStringLiteral("99999999999"));
         else if (broken == "noAdvance")
             child<QLineEdit>(s.get(), "edAvance")->setText(QStringLiteral("0.00"));
         if (broken != "noAdvance" && broken != "saveNo")
@@ -280,8 +290,10 @@ private slots:
         child<QLineEdit>(&own, "edAvance")->setText(QStringLiteral("500"));
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
         click(&own, "btnOk");
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(prompts.entries().at(1), QStringLiteral("confirm: Enregistrer la réservation ?"));
     }
 
     void newReservationRow()
@@ -308,6 +320,8 @@ private slots:
                                     "08:00:00", 45000000, 25005000, 190000, 200000, "0", "", 0, 0, 0, 0, 0, 0, ""};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
+        // The empty reference and notes are empty texts, not NULL.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0008' AND REFMP = '' AND NB = ''")), 1);
         // The screen shows the stored values and offers the voucher.
         QCOMPARE(text(s.get(), "edAvance"), QStringLiteral("2 500.50"));
         QCOMPARE(text(s.get(), "edNbDays"), QStringLiteral("2"));
@@ -378,8 +392,10 @@ private slots:
         child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("1500"));
         QVERIFY(!child<QPushButton>(&s, "btnPrint")->isEnabled());
         prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
         click(&s, "btnOk");
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(prompts.entries().size(), 2);
+        QCOMPARE(prompts.entries().at(1), QStringLiteral("confirm: Enregistrer la réservation ?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR")), 1);
         QSqlQuery q(m_db->db());
         QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, ETAT, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, "
@@ -389,6 +405,45 @@ private slots:
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
         QCOMPARE(s.RecordKey, QStringLiteral("0003"));
+    }
+
+    // A contract opened here is asked about before it is saved as a reservation: No writes
+    // nothing and leaves the screen as it was.
+    void contractSavedHereAsksFirst()
+    {
+        const QString question = QStringLiteral(
+            "confirm: Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
+            "son règlement et ses montants. Continuer ?");
+        addRental(QStringLiteral("0003"), QStringLiteral("C"), QStringLiteral("002"), "2024-03-10 08:00",
+                  "2024-03-12 08:00");
+        const QString stored = QStringLiteral("SELECT ETAT || '|' || AVANCE || '|' || KMDP || '|' || REFMP || '|' || NB "
+                                              "FROM FCTR WHERE NUMCTR = '0003'");
+        TfrmReservation s;
+        s.RecordKey = QStringLiteral("0003");
+        s.show();
+        child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("1500"));
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::No);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{question});
+        QCOMPARE(m_db->scalar(stored).toString(), QStringLiteral("C|10000000|1200|CPA 123|RAYURE"));
+        QCOMPARE(text(&s, "edAvance"), QStringLiteral("1500"));
+        QCOMPARE(s.RecordKey, QStringLiteral("0003"));
+        QVERIFY(s.isModified());
+
+        prompts.clear();
+        prompts.answer(Prompt::Answer::Yes);
+        prompts.answer(Prompt::Answer::Yes);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), (QStringList{question, "confirm: Enregistrer la réservation ?"}));
+        QCOMPARE(m_db->scalar(stored).toString(), QStringLiteral("R|15000000|0||"));
+
+        // Now a reservation: saved without the question.
+        prompts.clear();
+        child<QLineEdit>(&s, "edAvance")->setText(QStringLiteral("2000"));
+        prompts.answer(Prompt::Answer::Yes);
+        click(&s, "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
     }
 
     void cancelReloadsStoredValues()

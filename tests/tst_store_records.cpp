@@ -97,6 +97,11 @@ private slots:
                  qPrintable(error));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATED_CTR || ' ' || HRED_CTR || ' ' || TARIF FROM FCTR")).toString(),
                  QStringLiteral("2024-03-15 08:05:00 45000001"));
+        // Empty texts, null or not, are stored as empty texts; an invalid date stays NULL.
+        r.setText(QStringLiteral("RefMP"), QString());
+        r.setText(QStringLiteral("NB"), QStringLiteral("  ").trimmed());
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, &error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE REFMP = '' AND NB = '' AND DATEF_CTR IS NULL")), 1);
 
         Record key;
         key.setText(QStringLiteral("numctr"), QStringLiteral("000123"));

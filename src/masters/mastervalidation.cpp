@@ -1,6 +1,6 @@
 #include "mastervalidation.h"
 
-#include "core/recordhelpers.h"
+#include "core/numbertext.h"
 #include "masterdata.h"
 
 namespace Masters {
@@ -68,12 +68,12 @@ std::optional<FieldError> validateCar(const CarInput &in, CarValues *out)
     if (blank(in.plate))
         return refuse(QStringLiteral("L'immatriculation du véhicule est manquante !"), "edImmat");
     Money rate;
-    if (!Money::parse(NumericText(blank(in.rate) ? QStringLiteral("0.00") : in.rate), &rate))
+    if (!NumberText::readAmount(blank(in.rate) ? QStringLiteral("0.00") : in.rate, &rate))
         return refuse(QStringLiteral("Le Tarif du véhicule est incorrect !"), "edTarif");
-    bool kmOk = false;
-    const int km = (blank(in.kmPerDay) ? QStringLiteral("0") : in.kmPerDay.trimmed()).toInt(&kmOk);
+    qint64 km = 0;
     // KM is a 16-bit field: a larger allowance would not read back as typed.
-    if (!kmOk || km < -32768 || km > 32767)
+    if (!NumberText::readCount(blank(in.kmPerDay) ? QStringLiteral("0") : in.kmPerDay, -NumberText::MaxInt16 - 1,
+                               NumberText::MaxInt16, &km))
         return refuse(QStringLiteral("Le kilométrage est incorrect !"), "edKmDay");
     const QDate start = ParseShortDate(in.policyStart);
     if (!blank(in.policyStart) && !start.isValid())
@@ -82,7 +82,7 @@ std::optional<FieldError> validateCar(const CarInput &in, CarValues *out)
     if (!blank(in.policyEnd) && !end.isValid())
         return refuse(QStringLiteral("La date de fin de la police d'assurance est invalide !"), "edDateF");
     if (out)
-        *out = CarValues{rate, km, start, end};
+        *out = CarValues{rate, int(km), start, end};
     return std::nullopt;
 }
 
@@ -91,7 +91,7 @@ std::optional<FieldError> validateExpense(const ExpenseInput &in, ExpenseValues 
     if (blank(in.label))
         return refuse(QStringLiteral("La nature de la dépense est manquante !"), "edLibelle");
     Money amount;
-    if (!Money::parse(NumericText(blank(in.amount) ? QStringLiteral("0.00") : in.amount), &amount))
+    if (!NumberText::readAmount(blank(in.amount) ? QStringLiteral("0.00") : in.amount, &amount))
         return refuse(QStringLiteral("Le Montant de la dépense est incorrect !"), "edMontant");
     if (amount <= Money())
         return refuse(QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !"), "edMontant");

@@ -33,10 +33,11 @@ TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
     m_edImmat = newLineEdit(this, "edImmat", 15);
     m_edMarque = newLineEdit(this, "edMarque", 20);
     m_edNoSerie = newLineEdit(this, "edNoSerie", 30);
-    m_edTarif = newLineEdit(this, "edTarif", 24);
+    // No length limit on the numbers: a text too long is refused whole, never cut into another number.
+    m_edTarif = newLineEdit(this, "edTarif");
     m_edTarif->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     installDecimalCommaRule(m_edTarif);
-    m_edKmDay = newLineEdit(this, "edKmDay", 6);
+    m_edKmDay = newLineEdit(this, "edKmDay");
     m_edKmDay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edNoPolice = newLineEdit(this, "edNoPolice", 20);
     m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));

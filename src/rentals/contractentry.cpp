@@ -1,5 +1,6 @@
 #include "contractentry.h"
 
+#include "core/numbertext.h"
 #include "rentalrules.h"
 #include "store/transaction.h"
 
@@ -18,7 +19,7 @@ std::optional<FieldError> ValidateAmounts(const AmountTexts &t, ContractAmounts 
 {
     enum Rule { AtLeastZero, AboveZero, Percent };
     const auto check = [](const QString &text, Rule rule, Money *value) {
-        if (!ReadAmount(text, value))
+        if (!NumberText::readAmount(text, value))
             return false;
         switch (rule) {
         case AtLeastZero:
@@ -30,20 +31,25 @@ std::optional<FieldError> ValidateAmounts(const AmountTexts &t, ContractAmounts 
         }
         return false;
     };
+    // A reading or a count is the whole part of the field's number and must fit its column.
+    const auto whole = [&check](const QString &text, qint64 max, qint64 *value) {
+        Money m;
+        if (!check(text, AtLeastZero, &m) || wholePart(m) > max)
+            return false;
+        *value = wholePart(m);
+        return true;
+    };
     const auto fail = [](const char *message, const char *field) {
         return FieldError{QString::fromUtf8(message), QLatin1String(field)};
     };
 
-    Money v;
-    if (!check(t.kmDep, AtLeastZero, &v))
+    if (!whole(t.kmDep, NumberText::MaxInt32, &a->KmDp))
         return fail("Le kilométrage de départ est incorrect !", "edKmDep");
-    a->KmDp = wholePart(v);
-    if (!check(t.kmAr, AtLeastZero, &v))
+    if (!whole(t.kmAr, NumberText::MaxInt32, &a->KmAr))
         return fail("Le kilométrage d'arrivée est incorrect !", "edKmAr");
-    a->KmAr = wholePart(v);
-    if (!check(t.kmSup, AtLeastZero, &v))
+    if (!whole(t.kmSup, NumberText::MaxInt16, &a->KmSup))
         return fail("Le kilométrage supplémentaire est incorrect !", "edKmSup");
-    a->KmSup = wholePart(v);
+    Money v;
     if (!check(t.pxKmSup, AtLeastZero, &v))
         return fail("Le tarif du kilométre supplémentaire est incorrect !", "edPxKmSup");
     a->TarifKmSup = Money::fromUnits(wholePart(v));

@@ -30,8 +30,9 @@ struct AmountTexts
 };
 
 // Reads the ten numeric fields in order into *amounts, each value stored as soon as it is
-// read; the first that is unreadable or out of its range stops with its message and field.
-// Kilometres and the price of an extra kilometre count in whole units (cut towards zero).
+// read; the first that is not one number (NumberText) or out of its range stops with its
+// message and field. Kilometres and the price of an extra kilometre count in whole units (cut
+// towards zero); readings and the excess kilometres must fit their columns.
 std::optional<FieldError> ValidateAmounts(const AmountTexts &texts, ContractAmounts *amounts);
 
 // What "Valider" checks before the amounts.

@@ -1,5 +1,6 @@
 #include "invoicelines.h"
 
+#include "core/numbertext.h"
 #include "core/recordhelpers.h"
 #include "pricing.h"
 #include "rentalrules.h"
@@ -17,8 +18,6 @@ namespace {
 
 const QString LastGeneratedCode = QStringLiteral("03");
 
-// Amount fields take 14 whole digits; a product beyond that has no exact money value.
-constexpr double MaxLineTotal = 1e14;
 
 QString noNumberMessage()
 {
@@ -47,7 +46,7 @@ const QStringList &userCodes()
 
 std::optional<FieldError> readAmount(const QString &text, const char *field, Money *value)
 {
-    if (!Money::parse(NumericText(text), value))
+    if (!NumberText::readAmount(text, value))
         return FieldError{QStringLiteral("Le champ doit être numérique !"), QLatin1String(field)};
     if (value->isNegative())
         return FieldError{QStringLiteral("Le champ est inférieure à zéro !"), QLatin1String(field)};
@@ -202,7 +201,8 @@ std::optional<FieldError> ValidateInvoiceLine(const InvoiceLineInput &in, Invoic
     if (auto e = readAmount(in.total, "edTot", &v.total))
         return e;
     if (!v.quantity.isZero() || !v.unitPrice.isZero()) {
-        if (std::fabs(v.quantity.toDouble() * v.unitPrice.toDouble()) >= MaxLineTotal)
+        // A total no amount field could hold would be printed as another number.
+        if (std::fabs(v.quantity.toDouble() * v.unitPrice.toDouble()) > NumberText::MaxAmount.toDouble())
             return FieldError{QStringLiteral("Le total de la ligne est trop grand !"), QStringLiteral("edQte")};
         v.total = InvoiceLineTotal(v.quantity, v.unitPrice);
         v.totalComputed = true;

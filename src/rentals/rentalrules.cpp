@@ -1,6 +1,5 @@
 #include "rentalrules.h"
 
-#include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
 
 
@@ -42,13 +41,6 @@ int ChargedDays(int days, int hours)
 int ChargedDays(const RentalSpan &span)
 {
     return ChargedDays(span.days, span.hours);
-}
-
-bool ReadAmount(const QString &text, Money *amount)
-{
-    QString decimalPoint = text;
-    decimalPoint.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Money::parse(NumericText(decimalPoint), amount);
 }
 
 QString PaymentModeText(const QString &mode)

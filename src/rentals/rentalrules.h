@@ -27,10 +27,6 @@ RentalSpan RentalDuration(const QDateTime &start, const QDateTime &end);
 int ChargedDays(int days, int hours);
 int ChargedDays(const RentalSpan &span);
 
-// The amount of a field's text: what NumericText keeps of it, a comma read as the decimal mark
-// (amount fields turn a typed comma into a point; this holds for text put there otherwise).
-bool ReadAmount(const QString &text, Money *amount);
-
 // Text of a payment mode ("0" "Espèces", "1" "Chèque", "2" "Virement", "3" "Terme");
 // any other value reads as "Terme".
 QString PaymentModeText(const QString &mode);

@@ -1,6 +1,7 @@
 #include "reservationentry.h"
 
 #include "contractentry.h"
+#include "core/numbertext.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
 #include "rentalrules.h"
@@ -13,7 +14,7 @@ namespace {
 
 bool readAmount(const QString &text, Money *amount)
 {
-    return ReadAmount(text, amount) && !amount->isNegative();
+    return NumberText::readAmount(text, amount) && !amount->isNegative();
 }
 
 } // namespace
@@ -44,6 +45,12 @@ QString noAdvanceQuestion()
     return QStringLiteral("Le Client n'a pas versé l'avance !\nValider la réservation ?");
 }
 
+QString contractAsReservationQuestion()
+{
+    return QStringLiteral("Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
+                          "son règlement et ses montants. Continuer ?");
+}
+
 bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
                      QString *error)
 {
@@ -62,6 +69,7 @@ bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation 
     r.timeF = stored.timeF;
     r.rate = stored.amounts.Tarif;
     r.advance = stored.amounts.Avance;
+    r.isContract = stored.state == QLatin1String("C");
     *reservation = r;
     return true;
 }

@@ -25,6 +25,8 @@ struct Reservation
     QTime timeD, timeF;
     Money rate;
     Money advance;
+    // Stored in state "C": saving it here turns it back into a reservation.
+    bool isContract = false;
 };
 
 // What the save checks read from the screen, as typed.
@@ -53,6 +55,10 @@ std::optional<FieldError> checkReservation(const QSqlDatabase &db, const Reserva
 
 // The question asked before saving a reservation without an advance.
 QString noAdvanceQuestion();
+
+// The question asked before a contract is saved as a reservation, which wipes its readings,
+// payment, amounts and notes.
+QString contractAsReservationQuestion();
 
 // The reservation numbered so, by its number alone (whatever its year and state); *found
 // false when there is none.

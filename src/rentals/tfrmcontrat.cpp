@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/companyparams.h"
+#include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "records/carrecords.h"
@@ -44,18 +45,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
+// Number fields keep every key typed and no length limit: a text that is not one number, or
+// too large for its column, is refused whole by ValidateAmounts instead of being cut or
+// filtered into another number.
 QLineEdit *kilometreEdit(QWidget *parent, const char *name, bool readOnly)
 {
-    QLineEdit *e = readOnly ? newReadOnlyEdit(parent, name, 9) : newLineEdit(parent, name, 9);
+    QLineEdit *e = readOnly ? newReadOnlyEdit(parent, name) : newLineEdit(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*$")), e));
     e->setMaximumWidth(110);
     return e;
 }
@@ -64,6 +66,7 @@ MoneyEdit *moneyEdit(QWidget *parent, const char *name, bool readOnly = false)
 {
     auto *e = new MoneyEdit(parent);
     e->setObjectName(QLatin1String(name));
+    e->setValidator(nullptr);
     e->setMaximumWidth(130);
     if (readOnly) {
         e->setReadOnly(true);
@@ -235,21 +238,29 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
                  {"H.T Net : ", "lHTNet"},               {"T.V.A : ", "lTVA"},      {"Timbre : ", "lTmb"},
                  {"Total T.T.C : ", "lTTC"},             {"Avance : ", "lAvance"},  {"Caution : ", "lCaution"},
                  {"Total à payer", "lAPayer"}};
+    // Each amount gets room for the widest one, in its own font: no total is ever cut.
+    const QString widest = (-NumberText::MaxAmount).toText();
     int line = 2;
     for (const auto &l : lines) {
         auto *value = new QLabel(totals);
         value->setObjectName(QLatin1String(l.label));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(120);
-        pg->addWidget(new QLabel(QString::fromUtf8(l.caption), totals), line, 0);
-        pg->addWidget(value, line++, 1);
+        auto *caption = new QLabel(QString::fromUtf8(l.caption), totals);
+        if (qstrcmp(l.label, "lAPayer") == 0) {
+            // In a large font the amount to pay needs the panel's whole width: a row of its own.
+            QFont large = value->font();
+            large.setPointSizeF(large.pointSizeF() * 1.6);
+            large.setBold(true);
+            value->setFont(large);
+            pg->addWidget(caption, line++, 0, 1, 2);
+            pg->addWidget(value, line++, 0, 1, 2);
+        } else {
+            pg->addWidget(caption, line, 0);
+            pg->addWidget(value, line++, 1);
+        }
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widest) + 2 * value->margin() + 2);
         m_panel.insert(QLatin1String(l.label), value);
     }
-    QLabel *toPay = m_panel.value(QStringLiteral("lAPayer"));
-    QFont large = toPay->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
-    large.setBold(true);
-    toPay->setFont(large);
     pg->setRowStretch(line, 1);
 
     // Tool bar
@@ -298,6 +309,7 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     layout->addLayout(body, 1);
 
     buildMenus();
+    resize(850, 560);
 
     setTabOrder(m_edDateCTR, m_btnFindClient);
     setTabOrder(m_btnFindClient, m_btnChauf1);

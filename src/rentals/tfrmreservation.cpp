@@ -4,6 +4,7 @@
 #include "reports/tfrmpreview.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
+#include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "records/carrecords.h"
@@ -37,9 +38,13 @@
 
 namespace {
 
+// No length limit: a text too long for the field is refused whole, never cut into another number.
+// The day count the field shows: three digits.
+constexpr qint64 MaxDayCount = 999;
+
 QLineEdit *amountEdit(QWidget *parent, const char *name)
 {
-    QLineEdit *e = newLineEdit(parent, name, 20);
+    QLineEdit *e = newLineEdit(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMaximumWidth(140);
     installDecimalCommaRule(e);
@@ -104,7 +109,6 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     for (TimeEdit *e : {m_edHreD, m_edHreF})
         e->setMaximumWidth(80);
     m_edNbDays = newLineEdit(this, "edNbDays");
-    m_edNbDays->setMaxLength(3);
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     m_edNbHre->setMaxLength(2);
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
@@ -254,6 +258,7 @@ void TfrmReservation::FormShow()
 void TfrmReservation::LoadRecord(const QString &key)
 {
     LoadScope loading(this);
+    m_showsContract = false;
     if (!key.isEmpty()) {
         const QSqlDatabase db = RentDb::database();
         Rentals::Reservation r;
@@ -274,6 +279,7 @@ void TfrmReservation::LoadRecord(const QString &key)
             m_edDateF->setDate(r.dateF);
             m_edHreF->setTime(r.timeF);
             m_edAvance->setText(r.advance.toText());
+            m_showsContract = r.isContract;
         }
     }
     showDuration();
@@ -307,9 +313,8 @@ void TfrmReservation::dayCountChanged()
         m_settingDays = false;
         text = QStringLiteral("0");
     }
-    bool ok = false;
-    const int days = text.trimmed().toInt(&ok);
-    if (!ok) {
+    qint64 days = 0;
+    if (!NumberText::readCount(text, 0, MaxDayCount, &days)) {
         ShowError(QStringLiteral("Le nombre de jours doit être numérique !"));
         return;
     }
@@ -331,6 +336,8 @@ void TfrmReservation::btnOkClick()
 
 void TfrmReservation::save()
 {
+    if (m_showsContract && !prompt().confirm(Rentals::contractAsReservationQuestion()))
+        return;
     m_lNomClient->setText(m_lNomClient->text().trimmed());
     Rentals::ReservationInput in;
     in.ownNumber = RecordKey;

@@ -61,4 +61,6 @@ private:
     bool m_reacting = false;
     bool m_settingDays = false;
     bool m_movingEndDate = false;
+    // The record on screen is stored as a contract.
+    bool m_showsContract = false;
 };

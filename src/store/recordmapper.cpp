@@ -78,7 +78,9 @@ int Record::integer(const QString &column) const
 
 void Record::setText(const QString &column, const QString &value)
 {
-    setValue(column, QVariant(value));
+    // A null text would be bound as NULL: an empty field is stored as an empty text, which a
+    // query for '' finds.
+    setValue(column, QVariant(value.isNull() ? QStringLiteral("") : value));
 }
 
 void Record::setDate(const QString &column, const QDate &value)

@@ -34,6 +34,7 @@ public:
     bool boolean(const QString &column) const;
     int integer(const QString &column) const;
 
+    // An empty text, null or not, is stored as an empty text, never as NULL.
     void setText(const QString &column, const QString &value);
     // An invalid date or time is stored as NULL.
     void setDate(const QString &column, const QDate &value);

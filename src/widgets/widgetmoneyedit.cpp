@@ -2,6 +2,8 @@
 
 #include "widgetdecimalcomma.h"
 
+#include "core/numbertext.h"
+
 #include <QRegularExpressionValidator>
 
 MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
@@ -24,6 +26,12 @@ void MoneyEdit::setValue(Money value)
 
 void MoneyEdit::focusOutEvent(QFocusEvent *event)
 {
-    setValue(value());
+    // Only a number the amount format shows exactly is shown again in it; any other text stays
+    // as typed, for the save to judge, rather than this field turning it into another number.
+    Money amount;
+    if (text().trimmed().isEmpty())
+        setValue(Money());
+    else if (NumberText::readAmount(text(), &amount) && amount.raw() % 100 == 0)
+        setValue(amount);
     QLineEdit::focusOutEvent(event);
 }

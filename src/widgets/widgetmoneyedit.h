@@ -5,7 +5,8 @@
 #include <QLineEdit>
 
 // Numeric edit for amounts: right-aligned, two decimals, thousands grouped by a blank once
-// the field is left. The text typed is read through Money::parse.
+// the field is left (an empty field shows 0.00; a text that is not one number is left as it
+// is). value() reads the text through Money::parse.
 class MoneyEdit : public QLineEdit
 {
     Q_OBJECT
