@@ -30,7 +30,7 @@ double wrappedHeight(const QString &text, const Font &font, double width);
 bool textFits(const Item &item);
 
 // Lowers the item's type size until its text fits its box, down to minPoints.
-void shrinkToFit(Item *item, double minPoints = 5);
+void shrinkToFit(Item *item, double minPoints = 4);
 
 // Paints the item's text in rect (device coordinates) at k device units per millimetre.
 void drawTextItem(QPainter *painter, const Item &item, const QRectF &rect, double k);
