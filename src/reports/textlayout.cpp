@@ -22,16 +22,11 @@ QFont printFont(const Font &f, bool rightToLeft)
 
 namespace {
 
-bool isRightToLeft(const QString &text)
-{
-    return text.isRightToLeft();
-}
-
 // Lays the text out in the layout's own units; returns its size in those units.
 QSizeF layOut(QTextLayout *layout, const QString &text, const Font &f, Qt::Alignment align, bool wrap,
               double width)
 {
-    const bool rtl = isRightToLeft(text);
+    const bool rtl = text.isRightToLeft();
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const QFont font = printFont(f, rtl);
