@@ -1,10 +1,13 @@
 #include "contractforms.h"
 
 #include "layouthelpers.h"
+#include "textlayout.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
 #include "records/driverrecords.h"
 #include "records/rentalrecord.h"
+
+#include <QRegularExpression>
 
 namespace Reports {
 
@@ -218,13 +221,16 @@ Band frontDetail(const ContractFront &v, bool blank, double w)
     pair(96, 44, 50, QStringLiteral("N° de Police d'assurance : "), v.policy, QStringLiteral("lPolice"));
     r += 6.2;
     pair(0, 40, 50, QStringLiteral("Durée de la location : "), v.duration, QStringLiteral("lDuree"));
-    pair(90, 22, 32, QStringLiteral("Allant du : "), v.dateStart, QStringLiteral("lDateD"));
-    pair(144, 10, 36, QStringLiteral("au : "), v.dateEnd, QStringLiteral("lDateF"));
+    pair(90, 20, 25, QStringLiteral("Allant du : "), v.dateStart, QStringLiteral("lDateD"));
+    pair(135, 9, 45, QStringLiteral("au : "), v.dateEnd, QStringLiteral("lDateF"));
     r += 6.2;
-    pair(0, 40, 30, QStringLiteral("Km de départ : "), v.departureKm, QStringLiteral("lKmDep"));
-    pair(70, 26, 24, QStringLiteral("Km autorisé : "), v.allowedKm, QStringLiteral("lKmAut"));
-    pair(120, 24, 46, QStringLiteral("Km au retour : "),
+    // All three readings share the row: the departure's dashes get the room, the return's
+    // line (written by hand) is drawn finer.
+    pair(0, 40, 52, QStringLiteral("Km de départ : "), v.departureKm, QStringLiteral("lKmDep"));
+    pair(92, 23, 16, QStringLiteral("Km autorisé : "), v.allowedKm, QStringLiteral("lKmAut"));
+    pair(131, 24, 35, QStringLiteral("Km au retour : "),
          blank ? underscores(24) : QString(30, QLatin1Char('-')), QStringLiteral("lKmRet"));
+    d.items.last().font = Font{8};
     r += 6.2;
     pair(0, 40, 40, QStringLiteral("Heure de départ : "), v.timeStart, QStringLiteral("lHeureD"));
     pair(90, 36, 40, QStringLiteral("Heure de retour : "), v.timeEnd, QStringLiteral("lHeureF"));
@@ -371,22 +377,33 @@ QList<Para> rightColumn()
     };
 }
 
+// Amounts in running text break as a whole: "30 000.00 DA" never ends a line on "30".
+QString keepAmountsTogether(QString text)
+{
+    static const QRegularExpression group(QStringLiteral("(\\d) (?=\\d{3}\\b|DA\\b)"));
+    return text.replace(group, QStringLiteral("\\1\u00A0"));
+}
+
 double layColumn(Band *b, const QList<Para> &paras, double x, double y, double width)
 {
+    // Each text takes the height of its own lines, so every gap is the same.
+    const double gap = 1.2;
     for (const Para &p : paras) {
         if (p.kind == Para::Heading) {
+            const Font font{10, true, false, true};
             y += 2;
-            Item &it = b->text(QRectF(x, y, width, 10), p.text, Font{10, true, false, true}, Qt::AlignLeft | Qt::AlignTop);
+            const double h = wrappedHeight(p.text, font, width);
+            Item &it = b->text(QRectF(x, y, width, h), p.text, font, Qt::AlignLeft | Qt::AlignTop);
             it.wrap = true;
-            y += p.text.size() > 45 ? 10 : 6;
+            y += h + gap;
         } else {
+            const Font font{8.5};
             const double indent = p.kind == Para::Numbered ? 5 : 0;
-            // About 52 characters a line at this size and width, kept short so no line is clipped.
-            const int lines = 1 + int(p.text.size()) / 52;
-            Item &it = b->text(QRectF(x + indent, y, width - indent, lines * 4.2 + 0.5), p.text, Font{8.5},
-                               Qt::AlignLeft | Qt::AlignTop);
+            const QString text = keepAmountsTogether(p.text);
+            const double h = wrappedHeight(text, font, width - indent);
+            Item &it = b->text(QRectF(x + indent, y, width - indent, h), text, font, Qt::AlignLeft | Qt::AlignTop);
             it.wrap = true;
-            y += lines * 4.2 + 1.2;
+            y += h + gap;
         }
     }
     return y;

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include "textlayout.h"
+
 namespace Reports {
 
 QSizeF paperSize(Paper paper)
@@ -194,6 +196,12 @@ Document ReportBuilder::finish()
     if (m_details == 0)
         addDetail(m_hasEmptyDetail ? m_emptyDetail : Band());
     closePage();
+    // Texts longer than the form was drawn for (a name of forty capitals) print smaller
+    // rather than run over their neighbours.
+    for (Page &page : m_doc.pages)
+        for (Item &item : page.items)
+            if (item.kind == Item::Kind::Text)
+                shrinkToFit(&item);
     Document done = m_doc;
     m_doc.pages.clear();
     return done;

@@ -4,6 +4,7 @@
 #include "core/recordhelpers.h"
 #include "core/stampduty.h"
 #include "layouthelpers.h"
+#include "textlayout.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
 #include "records/invoicelinerecords.h"
@@ -87,15 +88,18 @@ QString invoiceAmountText(Money amount)
 
 namespace {
 
-// Columns of the lines' table: No, Désignation, Quantité, Tarif H.T, TVA, Total H.T.
-const double ColX[] = {0, 12, 96, 122, 150, 164};
-const double ColW[] = {12, 84, 26, 28, 14, 26};
+// Columns of the lines' table: No, Désignation, Quantité, Tarif H.T, TVA, Total H.T. The amounts'
+// columns hold 9 999 999 999.99; the designation wraps instead.
+const double ColX[] = {0, 10, 77, 110, 143, 157};
+const double ColW[] = {10, 67, 33, 33, 14, 33};
+const double RowH = 6;
+const double RowPad = 0.95;
 
 Band footerBand(const InvoiceTotals &t, double w, bool withWords)
 {
     Band f;
     f.line(QPointF(0, 0), QPointF(w, 0), 0.3);
-    const double labelX = 118, labelW = 38, valueX = 156, valueW = 34, row = 6.5;
+    const double labelX = 104, labelW = 38, valueX = 142, valueW = 48, row = 6.5;
     QList<QPair<QString, QPair<QString, QString>>> rows; // caption, value, name
     rows.append({QStringLiteral("Total H.T :"), {t.totalHT.toText(), QStringLiteral("lTotalHT")}});
     if (!t.remise.isZero()) {
@@ -117,8 +121,8 @@ Band footerBand(const InvoiceTotals &t, double w, bool withWords)
                Qt::AlignRight | Qt::AlignVCenter, rows.at(i).second.second);
         y += row;
     }
-    f.text(QRectF(0, 3, 110, 6), QStringLiteral("Arrêtée la présente facture à la somme de :"), Font{10, true, true});
-    Item &words = f.text(QRectF(0, 10, 110, 24), withWords ? AmountInWords(t.totalAPayer.toDouble()) : QString(),
+    f.text(QRectF(0, 3, 100, 6), QStringLiteral("Arrêtée la présente facture à la somme de :"), Font{10, true, true});
+    Item &words = f.text(QRectF(0, 10, 100, 24), withWords ? AmountInWords(t.totalAPayer.toDouble()) : QString(),
                          Font{10, false, true}, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("lLettres"));
     words.wrap = true;
     // The block's height does not depend on the rows shown, so every page has the same room.
@@ -182,12 +186,16 @@ Document invoiceDocument(const InvoiceReport &inv, const Company &company, Invoi
 
     const auto row = [&](int number, const InvoiceReportLine *line) {
         Band r;
-        r.height = 6;
+        const QString designation = line ? line->designation : QString();
+        // A long designation takes more lines; the row grows, the amounts stay on its first line.
+        const double desigH = qMax(RowH - 2 * RowPad, wrappedHeight(designation, Font{10}, ColW[1] - 2));
+        r.height = desigH + 2 * RowPad;
         const auto num = Qt::AlignRight | Qt::AlignVCenter;
         r.text(QRectF(ColX[0], 0, ColW[0], 6), QString::number(number), Font{10}, Qt::AlignCenter,
                QStringLiteral("No"));
-        r.text(QRectF(ColX[1] + 1, 0, ColW[1] - 2, 6), line ? line->designation : QString(), Font{10},
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Desig"));
+        Item &desig = r.text(QRectF(ColX[1] + 1, RowPad, ColW[1] - 2, desigH), designation, Font{10},
+                             Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Desig"));
+        desig.wrap = true;
         r.text(QRectF(ColX[2], 0, ColW[2] - 1, 6),
                line && line->hasQuantity ? invoiceAmountText(line->quantity) : QString(), Font{10}, num,
                QStringLiteral("Qte"));

@@ -33,7 +33,11 @@ Document priceDetailDocument(const QMap<QString, QString> &l, const Company &com
         y += row;
     };
     line(QStringLiteral("Contrat N°  : "), QStringLiteral("lNoCtr"));
-    line(QStringLiteral("Client  : "), QStringLiteral("lNom"));
+    // The client's name takes the rest of the line, not an amount's column.
+    d.text(QRectF(0, y, capW, row), QStringLiteral("Client  : "), Font{10, true}, right);
+    d.text(QRectF(valX, y, w - valX, row), l.value(QStringLiteral("lNom")), Font{10}, Qt::AlignLeft | Qt::AlignVCenter,
+           QStringLiteral("lNom"));
+    y += row;
     y += 2;
     d.text(QRectF(0, y, capW, row), QStringLiteral("Détails"), Font{11, true, false, true});
     y += row + 1;

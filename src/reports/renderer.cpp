@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "textlayout.h"
+
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,17 +11,6 @@
 namespace Reports {
 
 namespace {
-
-QFont toQFont(const Font &f, double dpi)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(qMax(1, qRound(f.points * dpi / 72.0)));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
-}
 
 QPen penOf(double widthMm, double scale)
 {
@@ -44,15 +35,9 @@ void paintPage(QPainter *painter, const Document &doc, int pageIndex, const QPoi
     for (const Item &item : doc.pages.at(pageIndex).items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
-        case Item::Kind::Text: {
-            painter->setPen(Qt::black);
-            painter->setFont(toQFont(item.font, dpi));
-            int flags = int(item.align);
-            if (item.wrap)
-                flags |= Qt::TextWordWrap;
-            painter->drawText(r, flags, item.text);
+        case Item::Kind::Text:
+            drawTextItem(painter, item, r, k);
             break;
-        }
         case Item::Kind::Line:
             painter->setPen(penOf(item.pen, k));
             painter->drawLine(r.topLeft(), r.bottomRight());
