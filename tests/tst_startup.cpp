@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
+#include <QSet>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -256,6 +258,17 @@ private slots:
             QCOMPARE(action->text(), captions.at(i));
         }
         QCOMPARE(main.findChild<QAction *>("Quitter1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        // Every menu of the bar opens with its own Alt letter.
+        QStringList menuTitles;
+        QSet<QChar> altLetters;
+        for (QAction *menu : main.menuBar()->actions()) {
+            menuTitles << menu->text();
+            const int amp = menu->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < menu->text().size(), qPrintable(menu->text()));
+            altLetters.insert(menu->text().at(amp + 1).toLower());
+        }
+        QCOMPARE(menuTitles, (QStringList{"&Fichier", "&Location", "&Options", "&A propos"}));
+        QCOMPARE(altLetters.size(), menuTitles.size());
         const QStringList buttons = {"btnSelectDossier", "btnClient", "btnFact", "btnEmb_CL",
                                      "btnV_Comptoir", "btnPlan", "btnArticle", "btnFermer"};
         const QStringList hints = {"Afficher le planning", "Listing des clients", "Saisie des véhicules",

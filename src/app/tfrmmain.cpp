@@ -118,7 +118,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QAction *quit = addCommand(fichier, "Quitter1", QStringLiteral("&Quitter"), &TfrmMain::Quitter1Click);
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    QMenu *location = menuBar()->addMenu(QStringLiteral("Location"));
+    QMenu *location = menuBar()->addMenu(QStringLiteral("&Location"));
     addScreenCommand(location, ScreenCommand::Reserve, QStringLiteral("Réservations"), &TfrmMain::mnReserveClick);
     QAction *mnListReserve = addScreenCommand(location, ScreenCommand::ListReserve, QStringLiteral("Listing des réservations"), &TfrmMain::mnListReserveClick);
     location->addSeparator();
@@ -127,7 +127,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QAction *mnViewReserve = addScreenCommand(location, ScreenCommand::ViewReserve, QStringLiteral("Consultation des réservations"), &TfrmMain::mnViewReserveClick);
     QAction *mnPlanning = addScreenCommand(location, ScreenCommand::Planning, QStringLiteral("Planning"), &TfrmMain::mnPlanningClick);
 
-    QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
     addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick);
     options->addSeparator();
     addScreenCommand(options, ScreenCommand::Save, QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick);
@@ -138,7 +138,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     options->addSeparator();
     addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
 
-    QMenu *about = menuBar()->addMenu(QStringLiteral("A propos"));
+    QMenu *about = menuBar()->addMenu(QStringLiteral("&A propos"));
     addCommand(about, "Apropos1", QStringLiteral("A propos ..."), &TfrmMain::Apropos1Click);
 
     auto *toolbar = new QToolBar(this);
