@@ -2,8 +2,14 @@
 #include "app/tfrmsplash.h"
 #include "app/tfrmsplashex.h"
 #include "testdirs.h"
+#include "widgets/widgetmessageboxprompt.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -106,6 +112,27 @@ private slots:
             button->setEnabled(false);
             QVERIFY2(button->grab().toImage() != enabledLook, name);
         }
+    }
+
+    // Enter on a question deletes nothing when it is a delete question; other questions keep Yes.
+    void deleteQuestionDefaultsToNo()
+    {
+        MessageBoxPrompt boxes;
+        QString defaultText;
+        const auto pressEnterOnTheBox = [&] {
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        };
+        pressEnterOnTheBox();
+        QVERIFY(!boxes.confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")));
+        QCOMPARE(defaultText, QStringLiteral("&Non"));
+        pressEnterOnTheBox();
+        QVERIFY(boxes.confirm(QStringLiteral("Voulez-vous imprimer le verso ?")));
+        QCOMPARE(defaultText, QStringLiteral("&Oui"));
     }
 };
 

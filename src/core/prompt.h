@@ -15,6 +15,9 @@ public:
     virtual void information(const QString &message) = 0; // information box, OK
     virtual void message(const QString &message) = 0;     // plain message, OK
     virtual bool confirm(const QString &question) = 0;    // Yes / No; true for Yes
+    // A question whose Yes deletes: as confirm, but No is the default, so a stray Enter
+    // deletes nothing.
+    virtual bool confirmDelete(const QString &question) { return confirm(question); }
     virtual Answer confirmWithCancel(const QString &question) = 0;
     // Input box; false when cancelled. *value holds the default on entry.
     virtual bool input(const QString &caption, const QString &label, QString *value) = 0;

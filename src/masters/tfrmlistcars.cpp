@@ -60,7 +60,7 @@ void TfrmListCars::deleteRecord()
         prompt().message(QStringLiteral("Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."));
         return;
     }
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     if (!Records::DeleteCar(db, code, &error))
         ShowError(error);

@@ -59,7 +59,7 @@ void TfrmListClient::deleteRecord()
         prompt().message(QStringLiteral("Ce client a déjà des contrats de location !\nSuppression impossible."));
         return;
     }
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     if (!Records::DeleteClient(db, code, &error))
         ShowError(error);

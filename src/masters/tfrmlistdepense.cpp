@@ -66,7 +66,7 @@ void TfrmListDepense::modifyRecord()
 
 void TfrmListDepense::deleteRecord()
 {
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
     const bool ok = Records::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);

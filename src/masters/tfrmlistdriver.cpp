@@ -73,7 +73,7 @@ void TfrmListDriver::deleteRecord()
         prompt().message(QStringLiteral("Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."));
         return;
     }
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     if (!Records::DeleteDriver(db, ClientCode, code, &error))
         ShowError(error);

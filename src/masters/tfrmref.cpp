@@ -253,7 +253,7 @@ void TfrmRef::btnDeleteClick()
         ShowError(Records::RefEntryInUseMessage(ListId));
         return;
     }
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     if (!Records::DeleteRefEntry(db, ListTable, ListId, code, &error))
         ShowError(error);

@@ -231,7 +231,7 @@ void TfrmFact::btnDelLineClick()
 {
     if (!m_btnDelLine->isEnabled() || m_grid->currentRow() < 0)
         return;
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?")))
         return;
     QString error;
     const bool ok = DeleteInvoiceLine(RentDb::database(), m_grid->currentText(NumberField),
@@ -246,7 +246,7 @@ void TfrmFact::btnDelFactClick()
 {
     if (!m_btnDelFact->isEnabled() || m_grid->currentRow() < 0)
         return;
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
     const bool ok = DeleteInvoice(RentDb::database(), m_grid->currentText(NumberField), &error);

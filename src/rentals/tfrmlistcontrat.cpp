@@ -327,7 +327,7 @@ void TfrmListContrat::btnDeleteClick()
     if (m_model->recordCount() == 0 || currentRow() < 0)
         return;
     const QString number = currentKey();
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
     if (!DeleteRentalRecord(RentDb::database(), number, &error)) {

@@ -231,7 +231,7 @@ void TfrmListReserv::btnDeleteClick()
     if (!m_btnDelete->isEnabled() || m_grdRsrv->currentRow() < 0)
         return;
     const QString number = m_grdRsrv->currentText(NumberField);
-    if (!prompt().confirm(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
+    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
     if (!DeleteRentalRecord(RentDb::database(), number, &error))

@@ -56,6 +56,13 @@ bool MessageBoxPrompt::confirm(const QString &question)
            == QMessageBox::Yes;
 }
 
+bool MessageBoxPrompt::confirmDelete(const QString &question)
+{
+    return show(QMessageBox::Question, QStringLiteral("Confirmation"), question, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 Prompt::Answer MessageBoxPrompt::confirmWithCancel(const QString &question)
 {
     const int r = show(QMessageBox::Question, QStringLiteral("Confirmation"), question,

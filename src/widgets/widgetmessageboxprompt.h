@@ -11,6 +11,7 @@ public:
     void information(const QString &message) override;
     void message(const QString &message) override;
     bool confirm(const QString &question) override;
+    bool confirmDelete(const QString &question) override;
     Answer confirmWithCancel(const QString &question) override;
     bool input(const QString &caption, const QString &label, QString *value) override;
 };
