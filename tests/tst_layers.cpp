@@ -32,7 +32,6 @@ constexpr AllowedScreenInclude allowedScreenIncludes[] = {
     {"rentals", "masters/tfrmlistclient.h"},    // client picker
     {"rentals", "masters/tfrmlistcars.h"},      // car picker
     {"rentals", "masters/tfrmlistdriver.h"},    // driver picker
-    {"rentals", "masters/tfrmclient.h"},        // new client, handed back to the reservation like a pick
     {"rentals", "reports/tfrmpreview.h"},       // modal document viewer, returns once closed
 };
 
@@ -148,3 +147,4 @@ void TestLayers::coreRunsNoSql()
 
 QTEST_GUILESS_MAIN(TestLayers)
 #include "tst_layers.moc"
+

@@ -1,3 +1,4 @@
+#include "app/tfrmmaincommands.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
 #include "core/sharedvalues.h"
@@ -96,6 +97,7 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>();
+        MainCommands::installScreenCommands();
         Clock::setFixed(QDateTime(Today, QTime(11, 20)));
         Shared::setWorkYear(2024);
         CompanyParameters().Tva = Money::fromUnits(19);

@@ -1,9 +1,13 @@
 #include "tfrmmasterscommands.h"
 
+#include "tfrmclient.h"
 #include "tfrmlistcars.h"
 #include "tfrmlistclient.h"
 #include "tfrmlistdepense.h"
 #include "tfrmref.h"
+#include "widgets/widgetmodal.h"
+
+#include <QLineEdit>
 
 namespace MastersCommands {
 
@@ -28,6 +32,13 @@ void add(ScreenCommandMap *commands)
         screen.ListCaption = QStringLiteral("Saisie des Wilayates");
         screen.CodeWidth = 2;
         screen.exec();
+    });
+    // A client made from a rental screen: its code once saved, and the name typed even unsaved.
+    commands->emplace(ScreenCommand::NewClient, [](QWidget *parent, const ScreenArgs &) {
+        TfrmClient entry(parent);
+        ExecModal(&entry);
+        const QLineEdit *name = entry.findChild<QLineEdit *>(QStringLiteral("edNom"));
+        return ScreenResult{entry.RecordKey, name ? name->text() : QString()};
     });
 }
 

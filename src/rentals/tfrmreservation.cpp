@@ -11,7 +11,6 @@
 #include "records/clientrecords.h"
 #include "records/codes.h"
 #include "core/sharedvalues.h"
-#include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "rentalrules.h"
@@ -447,14 +446,12 @@ void TfrmReservation::btnFindClientClick()
 
 void TfrmReservation::btnNewClientClick()
 {
-    TfrmClient entry(this);
-    ExecModal(&entry);
+    const ScreenResult client = openScreen(ScreenCommand::NewClient, this);
     if (!m_edClient->text().isEmpty())
         return;
-    const QLineEdit *name = entry.findChild<QLineEdit *>(QStringLiteral("edNom"));
-    m_edClient->setText(entry.RecordKey);
-    m_lNomClient->setText(name ? name->text() : QString());
-    warnIfBlackListed(entry.RecordKey);
+    m_edClient->setText(client.code);
+    m_lNomClient->setText(client.name);
+    warnIfBlackListed(client.code);
 }
 
 void TfrmReservation::btnFindCarClick()

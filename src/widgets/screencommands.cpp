@@ -36,11 +36,12 @@ void installScreenCommands(ScreenCommandMap commands)
     installedCommands() = std::move(commands);
 }
 
-void openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args)
+ScreenResult openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args)
 {
     const auto found = installedCommands().find(command);
     if (found != installedCommands().end() && found->second)
-        found->second(parent, args);
+        return found->second(parent, args);
+    return {};
 }
 
 QString screenCommandActionName(ScreenCommand command)

@@ -32,6 +32,7 @@ enum class ScreenCommand {
     // Without a menu entry: opened from other screens with their arguments.
     ReserveCar,
     TechSheet,
+    NewClient,
 };
 
 // What a screen opened from another subsystem's screen starts from; the menu gives none.
@@ -48,34 +49,50 @@ struct ScreenArgs {
 
 // Opens a command's screen and returns once it is closed, so the caller may read again what
 // the screen saved. Registered either with the parent alone or with the parent and arguments.
+// What a screen opened for a choice hands back (NewClient: the client's code, empty when none
+// was saved, and the name typed).
+struct ScreenResult {
+    QString code;
+    QString name;
+};
+
 class ScreenCommandFn
 {
 public:
     ScreenCommandFn() = default;
-    template<typename F, std::enable_if_t<std::is_invocable_v<F, QWidget *, const ScreenArgs &>, int> = 0>
-    ScreenCommandFn(F open) : m_open(std::move(open))
+    // Registered with the parent alone, or with the parent and arguments, returning a result
+    // or nothing.
+    template<typename F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, ScreenCommandFn>, int> = 0>
+    ScreenCommandFn(F open)
     {
-    }
-    template<typename F, std::enable_if_t<!std::is_invocable_v<F, QWidget *, const ScreenArgs &>
-                                              && std::is_invocable_v<F, QWidget *>,
-                                          int> = 0>
-    ScreenCommandFn(F open) : m_open([f = std::move(open)](QWidget *parent, const ScreenArgs &) { f(parent); })
-    {
+        if constexpr (std::is_invocable_r_v<ScreenResult, F, QWidget *, const ScreenArgs &>)
+            m_open = std::move(open);
+        else if constexpr (std::is_invocable_v<F, QWidget *, const ScreenArgs &>)
+            m_open = [f = std::move(open)](QWidget *parent, const ScreenArgs &args) {
+                f(parent, args);
+                return ScreenResult();
+            };
+        else
+            m_open = [f = std::move(open)](QWidget *parent, const ScreenArgs &) {
+                f(parent);
+                return ScreenResult();
+            };
     }
 
-    void operator()(QWidget *parent, const ScreenArgs &args = ScreenArgs()) const { m_open(parent, args); }
+    ScreenResult operator()(QWidget *parent, const ScreenArgs &args = ScreenArgs()) const { return m_open(parent, args); }
     explicit operator bool() const { return bool(m_open); }
 
 private:
-    std::function<void(QWidget *parent, const ScreenArgs &args)> m_open;
+    std::function<ScreenResult(QWidget *parent, const ScreenArgs &args)> m_open;
 };
 
 using ScreenCommandMap = std::map<ScreenCommand, ScreenCommandFn>;
 
 // The shell installs every registered command at start-up; screens open through them.
 void installScreenCommands(ScreenCommandMap commands);
-// Opens the installed command's screen; nothing happens when none is installed for it.
-void openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args = ScreenArgs());
+// Opens the installed command's screen and returns what it hands back; nothing happens (and an
+// empty result comes back) when none is installed for it.
+ScreenResult openScreen(ScreenCommand command, QWidget *parent, const ScreenArgs &args = ScreenArgs());
 
 // The object name of the command's menu action ("mnClient"); its handler is that name
 // followed by "Click".
