@@ -163,6 +163,13 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
                   QStyle::SP_FileDialogContentsView);
     addToolButton("btnArticle", QStringLiteral("Consultation"), QStringLiteral("Consultation des réservations"),
                   mnViewReserve, QStyle::SP_FileDialogInfoView);
+    // Finding a free car (F6) and any record (Ctrl+F).
+    location->addSeparator();
+    QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars, QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
+    mnDispo->setShortcut(QKeySequence(Qt::Key_F6));
+    addToolButton("btnDispo", QStringLiteral("Disponibles"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
+                  QStyle::SP_DialogApplyButton);
+
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
@@ -363,6 +370,7 @@ void TfrmMain::mnListReserveClick() { runScreenCommand(ScreenCommand::ListReserv
 void TfrmMain::mnContratClick() { runScreenCommand(ScreenCommand::Contrat); }
 void TfrmMain::mnViewReserveClick() { runScreenCommand(ScreenCommand::ViewReserve); }
 void TfrmMain::mnPlanningClick() { runScreenCommand(ScreenCommand::Planning); }
+void TfrmMain::mnDispoClick() { runScreenCommand(ScreenCommand::FreeCars); }
 void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
 void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
 void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }

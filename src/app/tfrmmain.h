@@ -52,6 +52,7 @@ public slots:
     void Apropos1Click();
     void btnFermerClick();
     void FormShortCut();
+    void mnDispoClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

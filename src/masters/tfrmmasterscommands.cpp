@@ -1,6 +1,8 @@
 #include "tfrmmasterscommands.h"
 
+#include "tfrmcar.h"
 #include "tfrmclient.h"
+#include "tfrmdriver.h"
 #include "tfrmlistcars.h"
 #include "tfrmlistclient.h"
 #include "tfrmlistdepense.h"
@@ -39,6 +41,24 @@ void add(ScreenCommandMap *commands)
         ExecModal(&entry);
         const QLineEdit *name = entry.findChild<QLineEdit *>(QStringLiteral("edNom"));
         return ScreenResult{entry.RecordKey, name ? name->text() : QString()};
+    });
+    // One record opened from a search.
+    commands->emplace(ScreenCommand::OpenClient, [](QWidget *parent, const ScreenArgs &args) {
+        TfrmClient entry(parent);
+        entry.RecordKey = args.client;
+        ExecModal(&entry);
+    });
+    commands->emplace(ScreenCommand::OpenDriver, [](QWidget *parent, const ScreenArgs &args) {
+        TfrmDriver entry(parent);
+        entry.RecordKey = args.driver;
+        entry.ClientCode = args.client;
+        entry.ClientName = args.clientName;
+        ExecModal(&entry);
+    });
+    commands->emplace(ScreenCommand::OpenCar, [](QWidget *parent, const ScreenArgs &args) {
+        TfrmCar entry(parent);
+        entry.RecordKey = args.car;
+        ExecModal(&entry);
     });
 }
 

@@ -125,4 +125,26 @@ QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error)
     return cars;
 }
 
+bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error)
+{
+    cars->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, TARIF, KM FROM FCARS"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        RentableCar c;
+        c.code = SqlValues::toText(q.value(0)).trimmed();
+        c.designation = SqlValues::toText(q.value(1));
+        c.plate = SqlValues::toText(q.value(2));
+        c.make = SqlValues::toText(q.value(3));
+        c.rate = SqlValues::toMoney(q.value(4));
+        c.kmPerDay = q.value(5).toInt();
+        cars->append(c);
+    }
+    return true;
+}
+
 } // namespace Records

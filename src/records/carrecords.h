@@ -60,4 +60,16 @@ struct FleetCar {
 // Every car, by designation then code.
 QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error);
 
+// A car as offered for rent: code (trimmed), designation, plate, make, daily rate and allowance
+// (0 when none is stored). Every car, in no particular order.
+struct RentableCar {
+    QString code;
+    QString designation;
+    QString plate;
+    QString make;
+    Money rate;
+    int kmPerDay = 0;
+};
+bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error);
+
 } // namespace Records

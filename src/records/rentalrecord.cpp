@@ -152,6 +152,45 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
     return true;
 }
 
+bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF, bool fromEnd,
+                          const std::function<void(const RentalPeriodRow &)> &visit, QString *error)
+{
+    // The engine ranges over one date index; the other bound is wrapped in COALESCE so that it
+    // cannot pick the other index, whose range would run over the whole history.
+    const QString where = fromEnd
+                              ? QStringLiteral("DATEF_CTR >= :DATE_D AND COALESCE(DATED_CTR, DATED_CTR) <= :DATE_F")
+                              : QStringLiteral("DATED_CTR <= :DATE_F AND COALESCE(DATEF_CTR, DATEF_CTR) >= :DATE_D");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool prepared = q.prepare(
+        QStringLiteral("SELECT NUMCTR, CAR, ETAT, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR WHERE ") + where
+        + QStringLiteral(" AND ETAT IN (:RESERVED, :RENTED)"));
+    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
+    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
+    q.bindValue(QStringLiteral(":RESERVED"), QStringLiteral("R"));
+    q.bindValue(QStringLiteral(":RENTED"), QStringLiteral("C"));
+    if (!prepared || !q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    RentalPeriodRow row;
+    while (q.next()) {
+        row.number = SqlValues::toText(q.value(0));
+        row.car = SqlValues::toText(q.value(1)).trimmed();
+        row.state = SqlValues::toText(q.value(2));
+        row.dateD = SqlValues::toDate(q.value(3));
+        row.timeD = SqlValues::toTime(q.value(4));
+        row.dateF = SqlValues::toDate(q.value(5));
+        row.timeF = SqlValues::toTime(q.value(6));
+        visit(row);
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
                      const std::function<void(const RentalPeriodRow &)> &visit, QString *error)
 {

@@ -64,6 +64,7 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
 // A rental period as stored, with its number and state.
 struct RentalPeriodRow {
     QString number;
+    QString car; // filled by visitBookingsBetween only
     QDate dateD, dateF;
     QTime timeD, timeF;
     QString state;
@@ -75,6 +76,13 @@ struct RentalPeriodRow {
 bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString &state,
                       const QString &ownNumber, const QDate &dateD, const QDate &dateF,
                       const std::function<bool(const RentalPeriodRow &)> &visit, QString *error);
+
+// Calls visit for every record of any car, in state "R" or "C", whose days meet [dateD, dateF]
+// (both included): the fleet's bookings of a period in one statement. Number, car (trimmed),
+// state, dates and times are filled. fromEnd reads from the side of the latest ends (right for
+// a period near the end of the history); the rows are the same either way.
+bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF, bool fromEnd,
+                          const std::function<void(const RentalPeriodRow &)> &visit, QString *error);
 
 // Calls visit with the days and state of every record of the car (times and number left empty).
 bool visitCarPeriods(const QSqlDatabase &db, const QString &car,

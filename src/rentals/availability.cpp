@@ -20,20 +20,24 @@ Moment momentOf(const QDate &date, const QTime &time)
 
 } // namespace
 
+bool PeriodsClash(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF,
+                  const QDate &otherD, const QTime &otherTimeD, const QDate &otherF, const QTime &otherTimeF)
+{
+    return momentOf(otherD, otherTimeD) <= momentOf(dateF, timeF) && momentOf(dateD, timeD) <= momentOf(otherF, otherTimeF);
+}
+
 bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ownNumber, const QString &car,
                  const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF, QString *error)
 {
     if (error)
         error->clear();
     // The read pre-selects by calendar days with the same overlap as the exact test here.
-    const Moment reqStart = momentOf(dateD, timeD);
-    const Moment reqEnd = momentOf(dateF, timeF);
     bool booked = false;
     QString failure;
     const bool read = Records::visitCarBookings(
         db, car, state, ownNumber, dateD, dateF,
         [&](const Records::RentalPeriodRow &row) {
-            booked = momentOf(row.dateD, row.timeD) <= reqEnd && reqStart <= momentOf(row.dateF, row.timeF);
+            booked = PeriodsClash(dateD, timeD, dateF, timeF, row.dateD, row.timeD, row.dateF, row.timeF);
             return !booked;
         },
         &failure);

@@ -20,6 +20,11 @@ bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ow
                  const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF,
                  QString *error = nullptr);
 
+// Whether two periods (dates plus times of day) overlap, bounds included: the clash of the
+// rule above.
+bool PeriodsClash(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF,
+                  const QDate &otherD, const QTime &otherTimeD, const QDate &otherF, const QTime &otherTimeF);
+
 // The period check the entry screens share before they save: the first date or time field
 // that cannot be read, a return before the departure (equal moments pass), then the car's
 // reservations (refused with reservedMessage) and its contracts ("Le véhicule est loué pour

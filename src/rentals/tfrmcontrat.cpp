@@ -428,6 +428,18 @@ void TfrmContrat::FormShow()
     LoadRecord(RecordKey);
 }
 
+void TfrmContrat::presetCarPeriod(const QString &car, const QDate &dateD, const QTime &timeD, const QDate &dateF,
+                                  const QTime &timeF)
+{
+    Rentals::Contract preset;
+    preset.car = car;
+    preset.dateD = dateD;
+    preset.timeD = timeD;
+    preset.dateF = dateF;
+    preset.timeF = timeF;
+    m_preset = preset;
+}
+
 void TfrmContrat::LoadRecord(const QString &key)
 {
     LoadScope loading(this);
@@ -499,6 +511,15 @@ void TfrmContrat::LoadRecord(const QString &key)
             m_edRefMp->setText(c.reference);
             ComputePrice();
         }
+    } else if (m_preset) {
+        ShowCar(m_preset->car);
+        m_values.Tarif = CurrentCar().TARIF;
+        m_edTarif->setValue(m_values.Tarif);
+        m_edDateD->setDate(m_preset->dateD);
+        m_edHreD->setTime(m_preset->timeD);
+        m_edDateF->setDate(m_preset->dateF);
+        m_edHreF->setTime(m_preset->timeF);
+        showDuration();
     }
     showStatement();
 }

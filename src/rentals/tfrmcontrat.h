@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <functional>
+#include <optional>
 
 class DateEdit;
 class MoneyEdit;
@@ -35,6 +36,11 @@ public:
     std::function<QString(int step)> Navigate;
 
     const Rentals::ContractAmounts &workingValues() const { return m_values; }
+
+    // A new contract for that car (its rate) over that period, applied when the screen loads
+    // with no record.
+    void presetCarPeriod(const QString &car, const QDate &dateD, const QTime &timeD, const QDate &dateF,
+                         const QTime &timeF);
 
     void LoadRecord(const QString &key);
     bool ValidateAmounts();
@@ -100,4 +106,5 @@ private:
     Rentals::ContractAmounts m_values;
     PriceStatement m_statement;
     int m_workYear = 0;
+    std::optional<Rentals::Contract> m_preset;
 };

@@ -248,6 +248,15 @@ void TfrmReservation::presetCar(const QString &code, const QString &designation,
     m_edHreF->setTime(QTime(8, 0));
 }
 
+void TfrmReservation::presetPeriod(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF)
+{
+    LoadScope presetting(this);
+    m_edDateD->setDate(dateD);
+    m_edHreD->setTime(timeD);
+    m_edDateF->setDate(dateF);
+    m_edHreF->setTime(timeF);
+}
+
 void TfrmReservation::FormShow()
 {
     LoadRecord(RecordKey);

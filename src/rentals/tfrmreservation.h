@@ -30,6 +30,9 @@ public:
     void presetCar(const QString &code, const QString &designation, const QString &plate, Money rate,
                    const QDate &day);
 
+    // A whole period for the preset car (the free cars' list): start and end moments.
+    void presetPeriod(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF);
+
     void LoadRecord(const QString &key);
 
 public slots:

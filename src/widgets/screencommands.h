@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <map>
@@ -33,6 +34,13 @@ enum class ScreenCommand {
     ReserveCar,
     TechSheet,
     NewClient,
+    // Finding a free car or any record, and opening one record from a search or the planning.
+    FreeCars,    // menu entry
+    ContractCar, // a new contract for args.car over the period
+    OpenRental,  // args.rental in the contract screen, or the reservation screen for a reservation
+    OpenClient,  // args.client
+    OpenDriver,  // args.driver of args.client
+    OpenCar,     // args.car
 };
 
 // What a screen opened from another subsystem's screen starts from; the menu gives none.
@@ -45,6 +53,14 @@ struct ScreenArgs {
     QDate day;
     // TechSheet: the rental the sheet is printed for.
     QString rental;
+    // ReserveCar and ContractCar: the whole period when dateF is valid (day is its start).
+    QTime timeD;
+    QDate dateF;
+    QTime timeF;
+    // OpenClient, OpenDriver.
+    QString client;
+    QString clientName;
+    QString driver;
 };
 
 // Opens a command's screen and returns once it is closed, so the caller may read again what
