@@ -11,6 +11,7 @@
 #include "tfrmglobalpw.h"
 #include "tfrmmaincommands.h"
 #include "tfrmoption.h"
+#include "tfrmrecherche.h"
 #include "tfrmsplashex.h"
 
 #include <QAction>
@@ -167,8 +168,10 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     location->addSeparator();
     QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars, QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
     mnDispo->setShortcut(QKeySequence(Qt::Key_F6));
-    addToolButton("btnDispo", QStringLiteral("Disponibles"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
+    addToolButton("btnDispo", QStringLiteral("Libres"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
                   QStyle::SP_DialogApplyButton);
+    QAction *mnRecherche = addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
+    mnRecherche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -371,6 +374,12 @@ void TfrmMain::mnContratClick() { runScreenCommand(ScreenCommand::Contrat); }
 void TfrmMain::mnViewReserveClick() { runScreenCommand(ScreenCommand::ViewReserve); }
 void TfrmMain::mnPlanningClick() { runScreenCommand(ScreenCommand::Planning); }
 void TfrmMain::mnDispoClick() { runScreenCommand(ScreenCommand::FreeCars); }
+
+void TfrmMain::mnRechercheClick()
+{
+    TfrmRecherche screen(this);
+    screen.exec();
+}
 void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
 void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
 void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }

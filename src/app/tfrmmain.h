@@ -53,6 +53,7 @@ public slots:
     void btnFermerClick();
     void FormShortCut();
     void mnDispoClick();
+    void mnRechercheClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,10 +1,12 @@
 #include "clientrecords.h"
 
+#include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace Records
 {
@@ -99,6 +101,21 @@ bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
     client.setText(QStringLiteral("Code"), code);
     return deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error) &&
            deleteRecords(db, Fcld, client, error) && transaction.commit(error);
+}
+
+bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error)
+{
+    clients->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CODE, NOM, TEL, MOB, NUM_PIECE FROM FCLD"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        clients->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)),
+                         SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)), SqlValues::toText(q.value(4))});
+    return true;
 }
 
 } // namespace Records

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 // Clients (FCLD). Every function that touches the database returns false with the engine's
 // message in *error on failure; the screens show it and abandon their action.
@@ -35,5 +36,12 @@ bool ClientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *list
 // Deletes the client and its drivers together, so that a later client given the same code
 // does not inherit them.
 bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error);
+
+// What a search looks through, for every client: code, name, telephone, mobile and identity
+// document number.
+struct ClientSearchTexts {
+    QString code, name, phone, mobile, numPiece;
+};
+bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error);
 
 } // namespace Records

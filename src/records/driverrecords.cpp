@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace Records
@@ -169,6 +170,21 @@ QString DriverName(const QSqlDatabase &db, const QString &client, const QString 
     if (q.exec() && q.next())
         return q.value(0).toString();
     return QStringLiteral("-");
+}
+
+bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error)
+{
+    drivers->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT A.CLIENT, A.CODE, A.NOM, B.NOM FROM FDRIVER A LEFT JOIN FCLD B ON B.CODE = A.CLIENT"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        drivers->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)).trimmed(),
+                         SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3))});
+    return true;
 }
 
 } // namespace Records

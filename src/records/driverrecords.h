@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 // Drivers of the clients (FDRIVER); false with the engine's message in *error on failure.
 namespace Records
@@ -46,5 +47,11 @@ bool ClientDrivers(const QSqlDatabase &db, const QString &client, DriverPair *dr
 bool ClientHasDrivers(const QSqlDatabase &db, const QString &client, bool *has, QString *error);
 // The name of that driver of the client, "-" when there is none (or on an engine error).
 QString DriverName(const QSqlDatabase &db, const QString &client, const QString &driver);
+
+// Every driver with its client's name (empty when the client has no row), for a search.
+struct DriverSearchTexts {
+    QString client, code, name, clientName;
+};
+bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error);
 
 } // namespace Records

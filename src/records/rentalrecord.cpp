@@ -213,6 +213,33 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
     return true;
 }
 
+bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVector<RentalSummary> *rentals,
+                         QString *error)
+{
+    rentals->clear();
+    if (numbers.isEmpty())
+        return true;
+    QStringList marks;
+    for (int i = 0; i < numbers.size(); ++i)
+        marks << QStringLiteral(":N%1").arg(i);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool prepared = q.prepare(
+        QStringLiteral("SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR FROM FCTR A "
+                       "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR WHERE A.NUMCTR IN (")
+        + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY A.NUMCTR"));
+    for (int i = 0; i < numbers.size(); ++i)
+        q.bindValue(marks.at(i), numbers.at(i));
+    if (!prepared || !q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        rentals->append({SqlValues::toText(q.value(0)), SqlValues::toText(q.value(1)), SqlValues::toText(q.value(2)),
+                         SqlValues::toText(q.value(3)), SqlValues::toDate(q.value(4)), SqlValues::toDate(q.value(5))});
+    return true;
+}
+
 bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error)
 {
     QSqlQuery q(db);

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QTime>
 
 #include <functional>
@@ -87,6 +89,18 @@ bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDat
 // Calls visit with the days and state of every record of the car (times and number left empty).
 bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
                      const std::function<void(const RentalPeriodRow &)> &visit, QString *error);
+
+// A rental as a search shows it: number, state, client and car names, period.
+struct RentalSummary {
+    QString number;
+    QString state;
+    QString clientName;
+    QString carDesignation;
+    QDate dateD, dateF;
+};
+// The records whose number is one of these (at most a few), in number order.
+bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVector<RentalSummary> *rentals,
+                         QString *error);
 
 // The earliest start day and the latest end day of the whole table (invalid when empty).
 bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error);
