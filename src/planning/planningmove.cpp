@@ -7,6 +7,7 @@
 #include "rentals/availability.h"
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
+#include "store/collation.h"
 
 #include <cmath>
 
@@ -38,6 +39,19 @@ QString momentText(const QDate &date, const QTime &time)
 }
 
 } // namespace
+
+QVector<PlanningGrid::Car> filterCars(const QVector<PlanningGrid::Car> &cars, const QString &text)
+{
+    const QString key = Collation::frenchKey(text.trimmed());
+    if (key.isEmpty())
+        return cars;
+    QVector<PlanningGrid::Car> kept;
+    for (const PlanningGrid::Car &c : cars)
+        if (Collation::frenchKey(c.designation).contains(key) || Collation::frenchKey(c.plate).contains(key)
+            || Collation::frenchKey(c.code).contains(key))
+            kept.append(c);
+    return kept;
+}
 
 QDateTime momentAt(int x, const PlanningGrid::Month &month, int colWidth)
 {
@@ -83,7 +97,9 @@ Placement dragPlacement(const PlanningGrid::Rental &rental, int row, Mode mode, 
 {
     Placement p = placementOf(rental, row);
     if (mode == Mode::Resize) {
-        const QDateTime end = endMomentAt(release.x(), month, colWidth);
+        // The pointer moves the end's edge as drawn, wherever on the end it was grabbed.
+        const int edge = int(month.first().daysTo(p.dateF)) * (colWidth + 1) + (colWidth / 24) * p.timeF.hour();
+        const QDateTime end = endMomentAt(edge + release.x() - press.x(), month, colWidth);
         p.dateF = end.date();
         p.timeF = end.time();
         return p;

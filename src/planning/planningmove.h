@@ -15,6 +15,10 @@
 // content pixels), the checks of the new period and car, and its save.
 namespace PlanningMove {
 
+// The cars whose designation, plate or code holds the text (accents and case ignored); every
+// car for a blank text.
+QVector<PlanningGrid::Car> filterCars(const QVector<PlanningGrid::Car> &cars, const QString &text);
+
 // The day and whole hour under the content x of a month's grid: x counts from the first day's
 // column; a point before or after the month gives a day of the month before or after. The
 // hour is that of the pixel of the bar drawing (q = W div 24 pixels an hour), held within the
@@ -47,7 +51,8 @@ struct Placement {
 // The placement of a rental from its row after a drag from press to release (content points).
 // Move: the period shifts by the whole hours between the moments under the two points, its
 // length and minutes kept, onto the row under the release (the same row outside every row).
-// Resize: the end goes to the moment of the release's x, the start and row stay.
+// Resize: the end's edge moves with the pointer and gives the new end (endMomentAt), the
+// start and row stay.
 Placement dragPlacement(const PlanningGrid::Rental &rental, int row, Mode mode, const QPoint &press,
                         const QPoint &release, const PlanningGrid::Month &month, int colWidth, int rowCount);
 

@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "store/rentdb.h"
+#include "widgets/screencommands.h"
 #include "widgets/widgetformplacement.h"
 
 #include <QAbstractScrollArea>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +32,9 @@ namespace {
 
 const QColor ScrollGrey(202, 202, 202);
 const QColor BandGreen(225, 254, 222);
+// Today: its header cells, and a line at the present hour over the rows.
+const QColor TodayYellow(255, 226, 110);
+const QColor NowBlue(0, 90, 255);
 // The header's two rows and the gap above the first band, kept in view while scrolling.
 constexpr int HeaderHeight = FirstBandTop;
 
@@ -70,6 +75,7 @@ public:
     QVector<DayColumn> columns;
     int colWidth = DefaultColWidth;
     int offset = 0;
+    int todayDay = 0; // day of the month shown that is today, 0 when none
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -83,7 +89,7 @@ protected:
             const int left = (c.day - 1) * (colWidth + 1) - offset;
             if (left + colWidth < 0 || left > width())
                 continue;
-            const QColor back = c.weekend ? QColor(192, 192, 192) : Qt::white;
+            const QColor back = c.day == todayDay ? TodayYellow : c.weekend ? QColor(192, 192, 192) : Qt::white;
             const QRect top(left, 0, colWidth, HeaderRowHeight);
             const QRect bottom(left, HeaderRowHeight + 1, colWidth, HeaderRowHeight);
             p.fillRect(top, back);
@@ -118,6 +124,21 @@ public:
     PlanDayHeader *header;
     std::function<void(int)> hovered;
     std::function<void()> scrolled;
+    std::function<void(int)> activated;
+    // Content x of the present moment, -1 outside the month shown.
+    std::function<int()> nowX;
+    // Where the bar would go, and what happens when it is let go.
+    std::function<QRect(int rental, PlanningMove::Mode, const QPoint &, const QPoint &)> preview;
+    std::function<void(int rental, PlanningMove::Mode, const QPoint &, const QPoint &)> dropped;
+
+    bool dragging() const { return m_drag.rental >= 0; }
+    // The bar goes back where it was.
+    void cancelDrag()
+    {
+        m_drag = DragState();
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
 
     void relayout()
     {
@@ -161,6 +182,17 @@ protected:
         const int dy = verticalScrollBar()->value() + HeaderHeight;
         p.translate(-dx, -dy);
         paintOps(p, m_layout->drawOps(QRect(dx, dy, viewport()->width(), viewport()->height())), m_text);
+        const int now = nowX ? nowX() : -1;
+        if (now >= 0 && m_layout->rowCount() > 0)
+            p.fillRect(QRect(now, FirstBandTop, 1, m_layout->contentHeight() - FirstBandTop), NowBlue);
+        if (dragging() && m_drag.moved && preview) {
+            const QRect ghost = preview(m_drag.rental, m_drag.mode, m_drag.press, m_drag.current);
+            if (ghost.isValid()) {
+                p.setPen(QPen(NowBlue, 2, Qt::DashLine));
+                p.setBrush(QColor(0, 90, 255, 50));
+                p.drawRect(ghost);
+            }
+        }
     }
     bool viewportEvent(QEvent *event) override
     {
@@ -174,14 +206,76 @@ protected:
             return true;
         }
         if (event->type() == QEvent::MouseMove) {
-            const int rental = m_layout->rentalAt(contentPoint(static_cast<QMouseEvent *>(event)->pos()));
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint point = contentPoint(mouse->pos());
+            if (dragging() && (mouse->buttons() & Qt::LeftButton)) {
+                m_drag.current = point;
+                m_drag.moved = m_drag.moved || (point - m_drag.press).manhattanLength() >= QApplication::startDragDistance();
+                viewport()->update();
+                return true;
+            }
+            const int rental = m_layout->rentalAt(point);
             if (rental >= 0 && hovered)
                 hovered(rental);
+            const Bar *bar = barOf(rental);
+            if (bar && PlanningMove::onRightEnd(bar->rect, point))
+                viewport()->setCursor(Qt::SizeHorCursor);
+            else
+                viewport()->unsetCursor();
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint point = contentPoint(mouse->pos());
+            const int rental = m_layout->rentalAt(point);
+            const Bar *bar = barOf(rental);
+            if (mouse->button() == Qt::LeftButton && bar) {
+                m_drag.rental = rental;
+                m_drag.mode = PlanningMove::onRightEnd(bar->rect, point) ? PlanningMove::Mode::Resize
+                                                                          : PlanningMove::Mode::Move;
+                m_drag.press = m_drag.current = point;
+                m_drag.moved = false;
+                viewport()->setCursor(m_drag.mode == PlanningMove::Mode::Resize ? Qt::SizeHorCursor : Qt::ClosedHandCursor);
+                return true;
+            }
+        }
+        if (event->type() == QEvent::MouseButtonRelease && dragging()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const DragState drag = m_drag;
+            cancelDrag();
+            if (drag.moved && dropped)
+                dropped(drag.rental, drag.mode, drag.press, contentPoint(mouse->pos()));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const int rental = m_layout->rentalAt(contentPoint(static_cast<QMouseEvent *>(event)->pos()));
+            if (rental >= 0 && activated) {
+                cancelDrag();
+                activated(rental);
+            }
+            return true;
         }
         return QAbstractScrollArea::viewportEvent(event);
     }
 
 private:
+    struct DragState {
+        int rental = -1;
+        PlanningMove::Mode mode = PlanningMove::Mode::Move;
+        QPoint press, current;
+        bool moved = false;
+    };
+    const Bar *barOf(int rental) const
+    {
+        if (rental < 0)
+            return nullptr;
+        for (int row = 0; row < m_layout->rowCount(); ++row)
+            for (const Bar &bar : m_layout->barsOfRow(row))
+                if (bar.rental == rental)
+                    return &bar;
+        return nullptr;
+    }
+    DragState m_drag;
+
     const Layout *m_layout;
     std::function<QString(int)> m_text;
 };
@@ -194,7 +288,13 @@ public:
     {
         setObjectName(QStringLiteral("grdCars"));
         setFixedWidth(151 + 2);
+        filter = new QLineEdit(this);
+        filter->setObjectName(QStringLiteral("edFiltre"));
+        filter->setPlaceholderText(QStringLiteral("Filtrer"));
+        filter->setToolTip(QStringLiteral("Garder les véhicules dont la désignation, l'immatriculation ou le code contient ce texte"));
+        filter->setClearButtonEnabled(true);
     }
+    QLineEdit *filter;
     QVector<Car> cars;
     int offset = 0;
     // Top of the first band in this widget (the scrolling area's frame and header).
@@ -231,8 +331,15 @@ protected:
         }
         p.setClipping(false);
         p.fillRect(QRect(0, 0, width(), bandsTop), palette().window());
-        p.drawText(QRect(3, 0, 148, bandsTop), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Véhicules"));
+        p.drawText(QRect(3, 0, 148, FilterTop), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Véhicules"));
     }
+    void resizeEvent(QResizeEvent *) override
+    {
+        filter->setGeometry(1, FilterTop, 150, std::max(16, bandsTop - FilterTop - 2));
+    }
+
+private:
+    static constexpr int FilterTop = 16;
 };
 
 TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
@@ -278,7 +385,34 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     m_scrollBox = new PlanCanvas(this, &m_layout, [this](int rental) { return barText(rental); });
     m_grdDays = m_scrollBox->header;
     m_scrollBox->hovered = [this](int rental) { showInfo(rental); };
+    m_scrollBox->activated = [this](int rental) { openRental(rental); };
+    m_scrollBox->dropped = [this](int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release) {
+        dropRental(rental, mode, press, release);
+    };
+    m_scrollBox->preview = [this](int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release) {
+        const int row = rowOfRental(rental);
+        if (row < 0)
+            return QRect();
+        const PlanningMove::Placement to = PlanningMove::dragPlacement(m_rentals.at(rental), row, mode, press, release,
+                                                                       m_month, m_colWidth, m_cars.size());
+        if (to.dateF < m_month.first() || to.dateD > m_month.last())
+            return QRect();
+        Rental moved = m_rentals.at(rental);
+        moved.start = to.dateD;
+        moved.end = to.dateF;
+        moved.startTime = to.timeD.toString(QStringLiteral("HH:mm:ss"));
+        moved.endTime = to.timeF.toString(QStringLiteral("HH:mm:ss"));
+        return Layout::barRect(moved, m_month, m_colWidth, Layout::bandTop(to.row));
+    };
+    m_scrollBox->nowX = [this]() {
+        const QDateTime now = Clock::now();
+        if (now.date() < m_month.first() || now.date() > m_month.last())
+            return -1;
+        return (now.date().day() - 1) * (m_colWidth + 1) + (m_colWidth / 24) * now.time().hour() + 2;
+    };
     m_grdCars = new PlanCarList(this);
+    m_edFiltre = m_grdCars->filter;
+    connect(m_edFiltre, &QLineEdit::textChanged, this, &TfrmNew_Plan::applyFilter);
     m_scrollBox->scrolled = [this] {
         m_grdCars->offset = m_scrollBox->verticalScrollBar()->value();
         m_grdCars->update();
@@ -302,6 +436,17 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     m_btnMinus->setToolTip(QStringLiteral("Réduire l'affichage"));
     connect(m_btnMinus, &QToolButton::clicked, this, &TfrmNew_Plan::btn_MinusClick);
     auto *bottom = new QHBoxLayout;
+    const std::pair<QColor, QString> legend[] = {{Shared::ContractColor, QStringLiteral("Contrat")},
+                                                 {Shared::ReservationColor, QStringLiteral("Réservation")},
+                                                 {TodayYellow, QStringLiteral("Aujourd'hui")}};
+    for (const auto &[colour, caption] : legend) {
+        auto *swatch = new QLabel(this);
+        swatch->setFixedSize(14, 14);
+        swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid gray;").arg(colour.name()));
+        bottom->addWidget(swatch);
+        bottom->addWidget(new QLabel(caption, this));
+        bottom->addSpacing(8);
+    }
     bottom->addWidget(m_lInfos, 1);
     bottom->addWidget(m_btnPlus);
     bottom->addWidget(m_btnMinus);
@@ -358,6 +503,8 @@ void TfrmNew_Plan::SetPeriod(int year, int month)
     m_month.year = year;
     m_month.month = month;
     m_grdDays->columns = dayHeader(m_month);
+    const QDate today = Clock::today();
+    m_grdDays->todayDay = today.year() == year && today.month() == month ? today.day() : 0;
     m_grdDays->update();
 }
 
@@ -376,20 +523,72 @@ void TfrmNew_Plan::DrawPlanning()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_rentals = loadMonthRentals(RentDb::database(), m_month, &error, m_span);
     if (error.isEmpty())
-        m_cars = loadCars(RentDb::database(), &error);
+        m_allCars = loadCars(RentDb::database(), &error);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         m_rentals.clear();
-        m_cars.clear();
+        m_allCars.clear();
         ShowError(error);
     }
     m_designations.clear();
-    for (const Car &c : m_cars)
+    for (const Car &c : m_allCars)
         m_designations.insert(c.code, c.designation);
+    applyFilter();
+}
+
+void TfrmNew_Plan::applyFilter()
+{
+    m_cars = PlanningMove::filterCars(m_allCars, m_edFiltre->text());
     m_layout = Layout(m_cars, m_rentals, m_month, m_colWidth);
     m_grdCars->cars = m_cars;
     m_grdCars->update();
     m_scrollBox->relayout();
+}
+
+int TfrmNew_Plan::rowOfRental(int rental) const
+{
+    for (int row = 0; row < m_layout.rowCount(); ++row)
+        for (const Bar &bar : m_layout.barsOfRow(row))
+            if (bar.rental == rental)
+                return row;
+    return -1;
+}
+
+void TfrmNew_Plan::openRental(int rental)
+{
+    if (rental < 0 || rental >= m_rentals.size())
+        return;
+    ScreenArgs args;
+    args.rental = m_rentals.at(rental).number;
+    openScreen(ScreenCommand::OpenRental, this, args);
+    DrawPlanning();
+}
+
+void TfrmNew_Plan::dropRental(int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release)
+{
+    const int row = rowOfRental(rental);
+    if (row < 0)
+        return;
+    const Rental r = m_rentals.at(rental);
+    const PlanningMove::Placement to =
+        PlanningMove::dragPlacement(r, row, mode, press, release, m_month, m_colWidth, m_cars.size());
+    if (to == PlanningMove::placementOf(r, row))
+        return;
+    const Car car = m_cars.at(to.row);
+    const QSqlDatabase db = RentDb::database();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto problem = PlanningMove::checkMove(db, r.number, car.code, to);
+    QApplication::restoreOverrideCursor();
+    if (problem) {
+        ShowError(*problem);
+        return;
+    }
+    if (!prompt().confirm(PlanningMove::moveQuestion(r.number, to, car.designation, car.plate)))
+        return;
+    QString error;
+    if (!PlanningMove::saveMove(db, r.number, car.code, to, &error) && !error.isEmpty())
+        ShowError(error);
+    DrawPlanning();
 }
 
 void TfrmNew_Plan::markTab()
@@ -454,12 +653,19 @@ void TfrmNew_Plan::showInfo(int rental)
     m_lInfos->setText(barText(rental));
 }
 
-bool TfrmNew_Plan::handleKey(QKeyEvent *event)
+bool TfrmNew_Plan::handleKey(QObject *watched, QKeyEvent *event)
 {
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    // In the filter the editing keys are its own.
+    if (watched == m_edFiltre && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Up
+        && event->key() != Qt::Key_Down)
+        return false;
     switch (event->key()) {
     case Qt::Key_Escape:
-        reject();
+        if (m_scrollBox->dragging())
+            m_scrollBox->cancelDrag();
+        else
+            reject();
         return true;
     case Qt::Key_Home:
         monthTabClick(1);
@@ -497,8 +703,13 @@ bool TfrmNew_Plan::handleKey(QKeyEvent *event)
 
 bool TfrmNew_Plan::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
+    // Escape is taken before any control can claim it as a shortcut of its own.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const int month = watched->property("Tag").toInt();
         if (month >= 1 && month <= 12) {
@@ -511,7 +722,7 @@ bool TfrmNew_Plan::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmNew_Plan::keyPressEvent(QKeyEvent *event)
 {
-    if (!handleKey(event))
+    if (!handleKey(this, event))
         QDialog::keyPressEvent(event);
 }
 

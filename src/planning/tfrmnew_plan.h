@@ -1,12 +1,14 @@
 #pragma once
 
 #include "planninggrid.h"
+#include "planningmove.h"
 #include "widgets/widgetfirstshow.h"
 
 #include <QVector>
 
 class QAbstractScrollArea;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QToolButton;
 class QPushButton;
@@ -15,7 +17,10 @@ class PlanDayHeader;
 class PlanCanvas;
 
 // "Planning": the fleet's month, one band per car and one bar per rental record that overlaps
-// the month, placed by day and hour. A view only; the column width is kept between openings.
+// the month, placed by day and hour; today's column marked. The column width is kept between
+// openings. A filter keeps the matching cars; a double-click on a bar opens its record, and a
+// bar dragged moves its rental in time or onto another car, or by its right end changes the
+// return, once the move is checked and confirmed.
 class TfrmNew_Plan : public FirstShowDialog
 {
     Q_OBJECT
@@ -28,6 +33,11 @@ public:
     const PlanningGrid::Layout &layout() const { return m_layout; }
     // The bar text of a record of the month shown.
     QString barText(int rental) const;
+    // The cars shown, those the filter keeps.
+    const QVector<PlanningGrid::Car> &cars() const { return m_cars; }
+    const QVector<PlanningGrid::Rental> &rentals() const { return m_rentals; }
+    // The row of a record's bar, -1 when it has none.
+    int rowOfRental(int rental) const;
 
     void SetPeriod(int year, int month);
     void DrawPlanning();
@@ -42,6 +52,12 @@ public slots:
     void monthTabClick(int month);
     // Hover of a bar: its text in the information line, where it stays.
     void showInfo(int rental);
+    // Keeps the cars that match the filter's text.
+    void applyFilter();
+    // Opens the record of the bar in its screen, then draws the month again.
+    void openRental(int rental);
+    // A bar let go after a drag from press to release (content points): checked, asked, saved.
+    void dropRental(int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,12 +65,13 @@ protected:
     void done(int result) override;
 
 private:
-    bool handleKey(QKeyEvent *event);
+    bool handleKey(QObject *watched, QKeyEvent *event);
     void markTab();
     void zoomTo(int width);
 
     PlanningGrid::Month m_month;
     int m_colWidth = PlanningGrid::DefaultColWidth;
+    QVector<PlanningGrid::Car> m_allCars;
     QVector<PlanningGrid::Car> m_cars;
     QVector<PlanningGrid::Rental> m_rentals;
     QHash<QString, QString> m_designations;
@@ -62,6 +79,7 @@ private:
     PlanningGrid::Layout m_layout;
 
     QLabel *m_pnlExer, *m_lInfos, *m_statusW;
+    QLineEdit *m_edFiltre;
     QSpinBox *m_upDown;
     QVector<QLabel *> m_tabs;
     QPushButton *m_btnClose;
