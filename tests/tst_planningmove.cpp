@@ -3,7 +3,9 @@
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "planning/planningmove.h"
+#include "planning/reservationcalendar.h"
 #include "planning/tfrmnew_plan.h"
+#include "planning/tfrmviewreserve.h"
 #include "promptrecorder.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmreservation.h"
@@ -13,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -289,6 +292,36 @@ private slots:
         QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, barPoint(plan, "0003"));
         QCOMPARE(opened, (QStringList{"reservation 0001", "contract 0003"}));
         QCOMPARE(plan.rentals().at(indexOf(plan, "0001")).end, march(8));
+    }
+
+    // Hovering a day of the monthly view names the rentals covering it, a reservation first;
+    // a free day shows nothing.
+    void monthlyViewTooltip()
+    {
+        addRental("0004", "C", "001", 7, "19:00:00", 9, "08:00:00", 0);
+        using ReservationCalendar::dayTooltip;
+        const QString reservation =
+            QStringLiteral("Réservation N° 0001 - ZERROUK du 05/03/2026 08:00 au 07/03/2026 18:00");
+        QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(5)), reservation);
+        QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(7)),
+                 reservation + QStringLiteral("\nContrat N° 0004 - ZERROUK du 07/03/2026 19:00 au 09/03/2026 08:00"));
+        QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(10)), QString());
+        QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("002"), march(5)), QString());
+
+        TfrmViewReserve view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.currentCar(), QStringLiteral("001"));
+        // March 2026 begins on a Sunday: the 5th is in the first week, column 5 (Thursday).
+        auto *grid = child<QWidget>(&view, "grdMonth1");
+        const auto hover = [&](int row, int column) {
+            const QPoint at(column * 30 + 2 + 14, row * 20 + 9);
+            QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+            QApplication::sendEvent(grid, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(hover(1, 5), reservation);
+        QTRY_COMPARE(hover(2, 3), QString()); // the 10th
     }
 
 private:

@@ -144,6 +144,23 @@ DayState CarPeriods::state(const QString &car, const QDate &day) const
     return DayState::Free;
 }
 
+QString dayTooltip(const QSqlDatabase &db, const QString &car, const QDate &day)
+{
+    QVector<Records::RentalSummary> rentals;
+    QString error;
+    if (!Records::findRentalsCoveringDay(db, car, day, &rentals, &error))
+        return error;
+    const auto moment = [](const QDate &d, const QTime &t) {
+        return d.toString(QStringLiteral("dd/MM/yyyy")) + (t.isValid() ? t.toString(QStringLiteral(" HH:mm")) : QString());
+    };
+    QStringList lines;
+    for (const Records::RentalSummary &r : std::as_const(rentals))
+        lines << (r.state == QLatin1String("C") ? QStringLiteral("Contrat N° ") : QStringLiteral("Réservation N° "))
+                     + r.number + QStringLiteral(" - ") + r.clientName + QStringLiteral(" du ") + moment(r.dateD, r.timeD)
+                     + QStringLiteral(" au ") + moment(r.dateF, r.timeF);
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool loadCarPeriods(const QSqlDatabase &db, const QString &car, CarPeriods *periods, QString *error)
 {
     // The car is known to the periods once its records could be read, even when it has none.

@@ -67,6 +67,11 @@ private:
     QHash<QString, CarEntry> m_cars;
 };
 
+// What hovering a day of the car shows: for each reservation or contract covering it, its kind,
+// number, client and period ("Réservation N° 0001 - ZERROUK du 05/03/2017 08:00 au 07/03/2017
+// 18:00"), one a line; empty when the day is free. An engine error gives its message.
+QString dayTooltip(const QSqlDatabase &db, const QString &car, const QDate &day);
+
 // Adds the car's periods (every record of that car) read with one statement; an entry for
 // the car exists afterwards, even without records. False with the engine's message.
 bool loadCarPeriods(const QSqlDatabase &db, const QString &car, CarPeriods *periods, QString *error);

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace ReservationCalendar;
@@ -79,6 +80,25 @@ protected:
                 p.fillRect(QRect(cell.left() - 1, cell.top(), 1, cell.height()), palette().highlight());
             }
         }
+    }
+    // Hovering a coloured day names the rentals that cover it.
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = help->pos().y() / (CellHeight + 1);
+        const int column = qBound(0, (help->pos().x() - 2) / (CellWidth + 2), 6);
+        const QDate day = row >= 1 && row <= Weeks ? month.dateAt(row - 1, column) : QDate();
+        const QString car = m_screen->currentCar();
+        const QString text = day.isValid() && !car.isEmpty() && m_screen->dayState(day) != DayState::Free
+                                 ? dayTooltip(RentDb::database(), car, day)
+                                 : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this, cellRect(row, column));
+        return true;
     }
     void mousePressEvent(QMouseEvent *event) override
     {

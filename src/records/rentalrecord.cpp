@@ -213,6 +213,18 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
     return true;
 }
 
+namespace {
+
+// A row of NUMCTR, ETAT, client name, car designation, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR.
+RentalSummary rentalSummary(const QSqlQuery &q)
+{
+    return {SqlValues::toText(q.value(0)), SqlValues::toText(q.value(1)), SqlValues::toText(q.value(2)),
+            SqlValues::toText(q.value(3)), SqlValues::toDate(q.value(4)), SqlValues::toDate(q.value(5)),
+            SqlValues::toTime(q.value(6)), SqlValues::toTime(q.value(7))};
+}
+
+} // namespace
+
 bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVector<RentalSummary> *rentals,
                          QString *error)
 {
@@ -225,7 +237,7 @@ bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVe
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool prepared = q.prepare(
-        QStringLiteral("SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR FROM FCTR A "
+        QStringLiteral("SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR FROM FCTR A "
                        "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR WHERE A.NUMCTR IN (")
         + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY A.NUMCTR"));
     for (int i = 0; i < numbers.size(); ++i)
@@ -235,8 +247,31 @@ bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVe
         return false;
     }
     while (q.next())
-        rentals->append({SqlValues::toText(q.value(0)), SqlValues::toText(q.value(1)), SqlValues::toText(q.value(2)),
-                         SqlValues::toText(q.value(3)), SqlValues::toDate(q.value(4)), SqlValues::toDate(q.value(5))});
+        rentals->append(rentalSummary(q));
+    return true;
+}
+
+bool findRentalsCoveringDay(const QSqlDatabase &db, const QString &car, const QDate &day,
+                            QVector<RentalSummary> *rentals, QString *error)
+{
+    rentals->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool prepared = q.prepare(QStringLiteral(
+        "SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR FROM FCTR A "
+        "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR "
+        "WHERE A.CAR = :CAR AND A.DATED_CTR <= :DAY AND A.DATEF_CTR >= :DAY AND A.ETAT IN (:RESERVED, :RENTED) "
+        "ORDER BY A.ETAT DESC, A.DATED_CTR"));
+    q.bindValue(QStringLiteral(":CAR"), car);
+    q.bindValue(QStringLiteral(":DAY"), SqlValues::fromDate(day));
+    q.bindValue(QStringLiteral(":RESERVED"), QStringLiteral("R"));
+    q.bindValue(QStringLiteral(":RENTED"), QStringLiteral("C"));
+    if (!prepared || !q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        rentals->append(rentalSummary(q));
     return true;
 }
 

@@ -97,10 +97,16 @@ struct RentalSummary {
     QString clientName;
     QString carDesignation;
     QDate dateD, dateF;
+    QTime timeD, timeF;
 };
 // The records whose number is one of these (at most a few), in number order.
 bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVector<RentalSummary> *rentals,
                          QString *error);
+
+// The reservations and contracts of the car whose days cover the day (start and end dates
+// included), reservations first, then by start.
+bool findRentalsCoveringDay(const QSqlDatabase &db, const QString &car, const QDate &day,
+                            QVector<RentalSummary> *rentals, QString *error);
 
 // The earliest start day and the latest end day of the whole table (invalid when empty).
 bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error);
