@@ -1,4 +1,5 @@
 #include "app/globalsearch.h"
+#include "app/tfrmmain.h"
 #include "app/tfrmmaincommands.h"
 #include "app/tfrmrecherche.h"
 #include "core/sqlvalues.h"
@@ -11,7 +12,9 @@
 #include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -143,6 +146,18 @@ private slots:
         box->setText(QStringLiteral("120"));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(opened, (QStringList{"client 0002", "driver 0002/01", "car 002", "contract 0012", "reservation 0120"}));
+    }
+
+    // The main window's entries: Ctrl+F searches, F6 lists the free cars (menu and tool button).
+    void mainWindowEntries()
+    {
+        TfrmMain main(m_db->context());
+        auto *search = child<QAction>(&main, "mnRecherche");
+        auto *freeCars = child<QAction>(&main, "mnDispo");
+        QCOMPARE(search->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(freeCars->shortcut(), QKeySequence(Qt::Key_F6));
+        QVERIFY(freeCars->isEnabled());
+        QVERIFY(child<QToolButton>(&main, "btnDispo")->isEnabled());
     }
 
 private:
