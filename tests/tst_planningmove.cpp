@@ -271,6 +271,29 @@ private slots:
         QVERIFY(!plan.isVisible());
     }
 
+    // Escape typed on the window, as the keyboard delivers it to the focused control: the
+    // screen closes from the year box, the filter and the grid alike.
+    void escapeThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("year box") << "UpDown1";
+        QTest::newRow("filter") << "edFiltre";
+        QTest::newRow("grid") << "myScrollBox";
+    }
+    void escapeThroughTheWindow()
+    {
+        QFETCH(QString, focus);
+        TfrmNew_Plan plan;
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowActive(&plan));
+        auto *target = plan.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(plan.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!plan.isVisible());
+    }
+
     // A double-click opens the record in the screen of its state; the grid reads it again after.
     void doubleClickOpensTheRecord()
     {

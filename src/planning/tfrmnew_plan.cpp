@@ -705,11 +705,6 @@ bool TfrmNew_Plan::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
-    // Escape is taken before any control can claim it as a shortcut of its own.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return false;
-    }
     if (event->type() == QEvent::MouseButtonPress) {
         const int month = watched->property("Tag").toInt();
         if (month >= 1 && month <= 12) {
