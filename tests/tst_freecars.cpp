@@ -13,6 +13,7 @@
 #include "widgets/widgetmodal.h"
 #include "widgets/widgettimeedit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -185,6 +186,13 @@ private slots:
         child<DateEdit>(&screen, "edDateF")->setDate(march(12));
         child<TimeEdit>(&screen, "edHreF")->setTime(QTime(10, 0));
         auto *grid = child<QTableWidget>(&screen, "grdDispo");
+        QCOMPARE(grid->rowCount(), 3);
+        // A return before the departure lists nothing and says why.
+        child<DateEdit>(&screen, "edDateF")->setDate(march(9));
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(child<QLabel>(&screen, "lDuree")->text(),
+                 QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"));
+        child<DateEdit>(&screen, "edDateF")->setDate(march(12));
         QCOMPARE(grid->rowCount(), 3);
         QTest::keyClicks(child<QLineEdit>(&screen, "edFiltre"), QStringLiteral("pica"));
         QCOMPARE(grid->rowCount(), 1);

@@ -131,9 +131,11 @@ void TfrmDispo::refresh()
     m_period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
     if (const auto problem = Rentals::checkFreeCarPeriod(m_period)) {
         // Shown in place while the clerk is still typing; nothing is listed.
+        m_lDuree->setStyleSheet(QStringLiteral("color: #b00000;"));
         m_lDuree->setText(problem->message);
         return;
     }
+    m_lDuree->setStyleSheet(QString());
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool read = Rentals::FreeCars(RentDb::database(), m_period, m_edFiltre->text(), &m_list, &error);
