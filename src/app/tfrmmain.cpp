@@ -278,6 +278,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     fillStatusBar();
 
     setCompanyName(m_settings.companyName());
+    m_parametersMissing = !QFileInfo::exists(m_context.paramsFilePath());
     LoadCompanyParameters(m_context.paramsFilePath());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -372,6 +373,14 @@ void TfrmMain::mnParamClick()
 {
     TfrmOption screen(m_context.paramsFilePath(), this);
     screen.exec();
+}
+
+void TfrmMain::openMissingParameters()
+{
+    if (!m_parametersMissing)
+        return;
+    m_parametersMissing = false;
+    mnParamClick();
 }
 
 void TfrmMain::mnChangePWClick()
