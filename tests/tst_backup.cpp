@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -207,10 +209,11 @@ private slots:
         TfrmSaveRestore screen;
         MaintenanceCommands::setSaveMode(&screen);
         screen.btnSaveClick();
-        QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("warning: La table ") + damaged
-                             + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».")});
         const QString archive = archiveIn(data);
+        QCOMPARE(prompts.entries(),
+                 (QStringList{QStringLiteral("warning: La table ") + damaged
+                                  + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données »."),
+                              QStringLiteral("information: Sauvegarde terminée : ") + QDir::toNativeSeparators(archive)}));
         QStringList expected;
         for (const Schema::Table &table : Schema::tables())
             if (table.fileName != damaged)
@@ -486,8 +489,12 @@ private slots:
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { positions << v; });
         screen.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
-        QVERIFY(prompts.entries().isEmpty());
-        QVERIFY(QFile::exists(archiveIn(db.context().dataDir())));
+        const QString archive = archiveIn(db.context().dataDir());
+        QVERIFY(QFile::exists(archive));
+        // Done, and where: in a box and on the status line.
+        const QString done = QStringLiteral("Sauvegarde terminée : ") + QDir::toNativeSeparators(archive);
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("information: ") + done});
+        QCOMPARE(screen.findChild<QStatusBar *>(QStringLiteral("stBar"))->currentMessage(), done);
         QVERIFY(!bar->isVisible());
         QCOMPARE(bar->maximum(), ProgressRule::Maximum);
         QVERIFY(!screen.findChild<QPushButton *>(QStringLiteral("btnSave"))->isEnabled());

@@ -590,6 +590,32 @@ private slots:
         QVERIFY(text(s.get(), "edChauf2").isEmpty());
     }
 
+    // A stored contract opened again warns for a black-listed client, as the client picker
+    // does; a new contract opens on the reservation picker and warns of nothing.
+    void openedContractWarnsForBlackList_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("black-listed") << true;
+        QTest::newRow("not listed") << false;
+    }
+    void openedContractWarnsForBlackList()
+    {
+        QFETCH(bool, listed);
+        m_db->exec(QStringLiteral("UPDATE FCLD SET BLACKLIST = ? WHERE CODE = '0001'"), {listed ? 1 : 0});
+        addRental(QStringLiteral("0004"), QStringLiteral("C"), QStringLiteral("001"), "2024-03-10 08:00",
+                  "2024-03-12 08:00");
+        PromptRecorder prompts;
+        {
+            auto fresh = openScreen();
+            QVERIFY(QTest::qWaitForWindowActive(fresh.get()));
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(fresh.get(), "btnFindRsrv"));
+            QCOMPARE(prompts.entries(), QStringList());
+        }
+        auto s = openScreen(QStringLiteral("0004"));
+        QCOMPARE(text(s.get(), "edClient"), QStringLiteral("0001"));
+        QCOMPARE(prompts.entries(), listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
+    }
+
     void navigatorMovesTheOpenersRow()
     {
         addRental(QStringLiteral("0001"), QStringLiteral("C"), QStringLiteral("001"), "2024-01-01 08:00",

@@ -284,6 +284,46 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR"), yes ? 4 : 5);
     }
 
+    // From the keyboard, on the row of 0003: Insert and Ctrl+N start a new contract, Enter
+    // opens the row, Delete asks and deletes it.
+    void keysOfTheList_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<int>("records");
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << QStringList{""} << 6;
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << QStringList{""} << 6;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringList{"0003"} << 6;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QStringList() << 5;
+    }
+    void keysOfTheList()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, opened);
+        QFETCH(int, records);
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::Yes);
+        QList<Opened> seen;
+        setModalRunner([&](QDialog *d) { return record(d, &seen); });
+        TfrmListContrat list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.grid()->selectRow(NewestFirst.indexOf("0003"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list.grid()));
+        QTest::keyClick(list.grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QStringList keys;
+        for (const Opened &o : std::as_const(seen))
+            keys << o.recordKey;
+        QCOMPARE(keys, opened);
+        QCOMPARE(count("SELECT COUNT(*) FROM FCTR"), records);
+        QCOMPARE(count("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'"), records == 6 ? 1 : 0);
+        QCOMPARE(prompts.entries(),
+                 records == 6 ? QStringList()
+                              : QStringList{QStringLiteral("confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+    }
+
     // The sorted listing keeps every record (outer joins), stays in force for later reloads,
     // and a new contract is found in it.
     void sortByCautionKeptAfterAdding()

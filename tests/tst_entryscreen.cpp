@@ -237,6 +237,90 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(OP, '') FROM WRITES")).toString(), QStringLiteral("I"));
     }
 
+    // Ctrl+S is "Valider" with its checks, from wherever the clerk is typing.
+    void ctrlSSavesAsValider_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("complete") << "carburant" << "1 500,50" << QStringList() << 1;
+        QTest::newRow("label missing") << "" << "1500" << QStringList{"error: La nature de la dépense est manquante !"}
+                                       << 0;
+        QTest::newRow("amount refused") << "carburant" << "-5" << QStringList{
+            "error: Le Montant de la dépense doit être supérieur à zéro !"} << 0;
+        QTest::newRow("nothing typed") << "" << "" << QStringList() << 0;
+    }
+    void ctrlSSavesAsValider()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, amount);
+        QFETCH(QStringList, messages);
+        QFETCH(int, rows);
+        TestDatabase db;
+        PromptRecorder prompts;
+        TfrmDepense s;
+        s.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        auto *edLibelle = s.findChild<QLineEdit *>(QStringLiteral("edLibelle"));
+        auto *edMontant = s.findChild<QLineEdit *>(QStringLiteral("edMontant"));
+        QTest::keyClicks(edLibelle, label);
+        if (!amount.isEmpty()) {
+            edMontant->setFocus();
+            edMontant->selectAll();
+            QTest::keyClicks(edMontant, amount);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompts.entries(), messages);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), rows);
+        QCOMPARE(s.isVisible(), rows == 0);
+        if (rows)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT MONTANT FROM FDEP")).toLongLong(), qint64(15005000));
+        if (!messages.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), label.isEmpty() ? edLibelle : edMontant);
+    }
+
+    // Escape and the close box drop typed changes only when the clerk says so; an untouched
+    // screen closes without a question.
+    void closingAsksBeforeDroppingChanges_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<bool>("closed");
+        for (const bool closeBox : {false, true}) {
+            const char *way = closeBox ? "close box" : "Escape";
+            QTest::addRow("%s, untouched", way) << closeBox << false << -1 << true;
+            QTest::addRow("%s, changed, Non", way) << closeBox << true << int(Prompt::Answer::No) << false;
+            QTest::addRow("%s, changed, Oui", way) << closeBox << true << int(Prompt::Answer::Yes) << true;
+        }
+    }
+    void closingAsksBeforeDroppingChanges()
+    {
+        QFETCH(bool, closeBox);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        TestDatabase db;
+        PromptRecorder prompts;
+        TfrmDepense s;
+        s.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        if (typed)
+            QTest::keyClicks(s.findChild<QLineEdit *>(QStringLiteral("edLibelle")), QStringLiteral("PNEUS"));
+        if (answer >= 0)
+            prompts.answer(Prompt::Answer(answer));
+        if (closeBox)
+            s.close();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(prompts.entries(), answer >= 0 ? QStringList{"confirm: Abandonner les modifications ?"} : QStringList());
+        QCOMPARE(s.isVisible(), !closed);
+        if (!closed)
+            QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("edLibelle"))->text(), QStringLiteral("PNEUS"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), 0);
+    }
+
     // Thirty of the widest character fit in the permit and passport fields without scrolling
     // (the numbers hold twenty, the width of their column).
     void driverFieldsShowThirtyCharacters()

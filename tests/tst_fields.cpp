@@ -437,7 +437,9 @@ private slots:
         QVERIFY(showActive(&s));
         auto *date = child<DateEdit>(&s, "edDateDep");
         QCOMPARE(date->text(), QStringLiteral("14/03/2026"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The screen opens on the nature (the date is today's); the date is one Shift+Tab back.
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&s, "edLibelle"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), date);
         QTest::keyClicks(date, typed);
         QTest::keyClick(date, Qt::Key_Tab);

@@ -512,6 +512,38 @@ private slots:
         QCOMPARE(child<QStatusBar>(&screen, "stBar")->currentMessage(), QStringLiteral("4 Client(s)"));
     }
 
+    // The keys act as the buttons: Delete only on a line of the clerk's (with its question),
+    // Insert opens a new line.
+    void keysOfTheInvoice()
+    {
+        generate(QStringLiteral("0001"), 120, 4000);
+        addLine(QStringLiteral("0001"), QStringLiteral("04"));
+        PromptRecorder prompts;
+        QStringList opened;
+        setModalRunner([&opened](QDialog *d) {
+            opened << d->metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+        TfrmFact screen;
+        screen.RecordKey = QStringLiteral("0001");
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        auto *grid = child<MasterGrid>(&screen, "grdClient");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        grid->goToRow(0);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(prompts.entries(), QStringList());
+        QCOMPARE(codes(QStringLiteral("0001")).size(), 4);
+        grid->goToRow(3);
+        prompts.answer(Prompt::Answer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cette ligne ?"});
+        QCOMPARE(codes(QStringLiteral("0001")), (QStringList{"01", "02", "03"}));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        setModalRunner(nullptr);
+        QCOMPARE(opened, QStringList{"TfrmAddLineFact"});
+    }
+
     void screenDeletes()
     {
         generate(QStringLiteral("0001"), 120, 4000);

@@ -69,7 +69,8 @@ private slots:
         PromptRecorder prompts;
         TfrmDepense s;
         s.show();
-        QCOMPARE(s.focusWidget(), child<QPushButton>(&s, "btnCancel"));
+        // The screen opens on the first field to fill, not on "Annuler".
+        QCOMPARE(s.focusWidget(), child<QLineEdit>(&s, "edLibelle"));
         QCOMPARE(child<DateEdit>(&s, "edDateDep")->date(), QDate(2026, 3, 14));
         QCOMPARE(child<QLineEdit>(&s, "edMontant")->text(), QStringLiteral("0.00"));
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());

@@ -228,6 +228,43 @@ private slots:
         QVERIFY(!s->isVisible());
     }
 
+    // A wilaya added, renamed and deleted without the mouse.
+    void keyboardOnly()
+    {
+        addWilaya(QStringLiteral("01"), QStringLiteral("ADRAR"));
+        PromptRecorder prompts;
+        auto s = openScreen();
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        auto *grid = s->findChild<MasterGrid *>(QStringLiteral("grdMoney"));
+        auto *desig = s->findChild<QLineEdit *>(QStringLiteral("edDesig"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(desig));
+        QTest::keyClicks(desig, QStringLiteral("chlef"));
+        QTest::keyClick(desig, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(codes(), (QStringList{"01", "02"}));
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("pnlSaisie"))->isVisible());
+
+        grid->setFocus();
+        grid->locateKey(QStringLiteral("02"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(desig->text(), QStringLiteral("CHLEF"));
+        desig->setText(QStringLiteral("CHLEF W"));
+        QTest::keyClick(desig, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LIBELLE FROM FREF WHERE CODE='02'")).toString(),
+                 QStringLiteral("CHLEF W"));
+
+        grid->setFocus();
+        grid->locateKey(QStringLiteral("01"));
+        prompts.answer(Prompt::Answer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(prompts.texts(), QStringList{"Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(codes(), QStringList{"02"});
+        // Ctrl+S with the panel closed saves nothing.
+        QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList{"02"});
+    }
+
     void mainWindowCommandsRegistered()
     {
         for (const char *handler : {"mnClientClick", "mnCarsClick", "mnDepenseClick", "Wilayas1Click"})

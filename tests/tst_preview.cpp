@@ -4,6 +4,7 @@
 #include "widgetlookup.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,11 +242,15 @@ void TestPreview::savesPdfUnderProposedName()
     TfrmPreview w;
     w.setPdfBaseName(reportFileBaseName(QStringLiteral("Facture de vente"), QStringLiteral("0012")));
     w.load([] { return pages(2); });
+    PromptRecorder prompts;
     QTest::mouseClick(child<QToolButton>(&w, "btnPdf"), Qt::LeftButton);
     QVERIFY2(suggested.endsWith(QStringLiteral("/Facture de vente 0012.pdf")), qPrintable(suggested));
     QCOMPARE(pdfPages(target + QStringLiteral(".pdf")), 2);
+    // The clerk is told where the file went.
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("information: Document enregistré dans : ")
+                                            + QDir::toNativeSeparators(target + QStringLiteral(".pdf"))});
 
-    PromptRecorder prompts;
+    prompts.clear();
     TfrmPreview::setSaveNameAsker([&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("no/x.pdf")); });
     w.btnPdfClick();
     QCOMPARE(prompts.entries().size(), 1);

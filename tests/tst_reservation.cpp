@@ -304,6 +304,7 @@ private slots:
                   "2023-01-02 08:00", QStringLiteral("2023"));
         auto s = filledScreen();
         QCOMPARE(text(s.get(), "edTarif"), QStringLiteral("4 500.00"));
+        QCOMPARE(text(s.get(), "edNumRes"), QString());
         PromptRecorder prompts;
         auto *advance = child<QLineEdit>(s.get(), "edAvance");
         advance->setFocus();
@@ -313,6 +314,8 @@ private slots:
         click(s.get(), "btnOk");
         QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
         QCOMPARE(s->RecordKey, QStringLiteral("0008"));
+        // The clerk sees the number without printing the voucher.
+        QCOMPARE(text(s.get(), "edNumRes"), QStringLiteral("0008"));
         QSqlQuery q(m_db->db());
         QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, "
                                       "TARIF, AVANCE, TVA, TARIFKMSUP, MP, REFMP, KMDP, KMAR, KMSUP, REMISE, CAUTION, "
@@ -462,6 +465,58 @@ private slots:
         QCOMPARE(text(&s, "edDateF"), QStringLiteral("12/03/2024"));
         QCOMPARE(text(&s, "edNbDays"), QStringLiteral("2"));
         QVERIFY(!s.isModified());
+    }
+
+    // The keyboard alone: the screen opens on the client picker; Enter in the advance moves
+    // on to the rate, not to the car's button; Ctrl+S saves with Valider's questions.
+    void keyboardWalk()
+    {
+        {
+            auto fresh = newScreen();
+            QVERIFY(QTest::qWaitForWindowActive(fresh.get()));
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(fresh.get(), "btnFindClient"));
+        }
+        auto s = filledScreen();
+        s->activateWindow(); // back from the pickers shown by the test
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        auto *advance = child<QLineEdit>(s.get(), "edAvance");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(advance));
+        QTest::keyClicks(advance, QStringLiteral("1000"));
+        QTest::keyClick(advance, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(s.get(), "edTarif"));
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR")), 0);
+        prompts.answer(Prompt::Answer::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE AVANCE = 10000000")), 1);
+        QVERIFY(!s->RecordKey.isEmpty());
+        QCOMPARE(text(s.get(), "edNumRes"), s->RecordKey);
+        QVERIFY(s->isVisible());
+    }
+
+    // A stored reservation opened again warns for a black-listed client, and only then.
+    void openedRecordWarnsForBlackList_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("black-listed") << true;
+        QTest::newRow("not listed") << false;
+    }
+    void openedRecordWarnsForBlackList()
+    {
+        QFETCH(bool, listed);
+        m_db->exec(QStringLiteral("UPDATE FCLD SET BLACKLIST = ? WHERE CODE = '0001'"), {listed ? 1 : 0});
+        addRental(QStringLiteral("0004"), QStringLiteral("R"), QStringLiteral("001"), "2024-03-10 08:00",
+                  "2024-03-12 08:00");
+        PromptRecorder prompts;
+        TfrmReservation s;
+        s.RecordKey = QStringLiteral("0004");
+        s.show();
+        QCOMPARE(text(&s, "edClient"), QStringLiteral("0001"));
+        QCOMPARE(text(&s, "edNumRes"), QStringLiteral("0004"));
+        QCOMPARE(prompts.entries(), listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
     }
 
     void blackListedClientWarns()

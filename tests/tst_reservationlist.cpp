@@ -178,14 +178,18 @@ private slots:
     {
         QTest::addColumn<bool>("pickMode");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("pick a contract row") << true << true;
-        QTest::newRow("pick mode closed without") << true << false;
-        QTest::newRow("browse double-click modifies") << false << true;
+        QTest::addColumn<bool>("enter"); // the row chosen with the arrows and Enter instead
+        QTest::newRow("pick a contract row") << true << true << false;
+        QTest::newRow("pick mode closed without") << true << false << false;
+        QTest::newRow("browse double-click modifies") << false << true << false;
+        QTest::newRow("pick with Enter") << true << true << true;
+        QTest::newRow("browse Enter modifies") << false << true << true;
     }
     void pickAndDoubleClick()
     {
         QFETCH(bool, pickMode);
         QFETCH(bool, doubleClick);
+        QFETCH(bool, enter);
         QList<Opened> opened;
         setModalRunner([&](QDialog *d) { return record(d, &opened); });
         TfrmListReserv list;
@@ -193,7 +197,12 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         MasterGrid *grid = list.grid();
-        if (doubleClick) {
+        if (enter) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else if (doubleClick) {
             const QRect row = grid->visualRect(grid->model()->index(2, 1));
             // A double-click's first click makes the row current.
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
@@ -287,12 +296,16 @@ private slots:
     void deleteAsksThenTakesInvoiceLines_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("no") << false << false;
+        QTest::newRow("Delete key, yes") << true << true;
+        QTest::newRow("Delete key, no") << false << true;
     }
     void deleteAsksThenTakesInvoiceLines()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, byKey);
         addLines(QStringLiteral("0003"), 2);
         addLines(QStringLiteral("0005"), 1);
         PromptRecorder prompts;
@@ -300,7 +313,10 @@ private slots:
         TfrmListReserv list;
         list.show();
         list.grid()->locateKey(QStringLiteral("0003"));
-        child<QToolButton>(&list, "btnDelete")->click();
+        if (byKey)
+            QTest::keyClick(list.grid(), Qt::Key_Delete);
+        else
+            child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries(),
                  QStringList{QStringLiteral("confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'")), yes ? 0 : 1);

@@ -84,6 +84,40 @@ private slots:
         QCOMPARE(tableTimes(ctx.dataDir()), before);
     }
 
+    // The message alone left the clerk without a clue where to enter the parameters: the
+    // screen follows it, once, and only when they are missing.
+    void missingParametersOpenTheirScreen()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        QStringList opened;
+        const auto closeWhatOpens = [&opened] {
+            QTimer::singleShot(0, [&opened] {
+                if (QWidget *modal = QApplication::activeModalWidget()) {
+                    opened << modal->metaObject()->className();
+                    modal->close();
+                }
+            });
+        };
+        for (int start = 0; start < 2; ++start) {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            QCOMPARE(prompts.entries().contains(NoParams), start == 0);
+            main.show();
+            closeWhatOpens();
+            main.openMissingParameters();
+            closeWhatOpens();
+            main.openMissingParameters();
+            QCOMPARE(opened, QStringList{"TfrmOption"});
+            // Opening the screen wrote the default record: the second start is quiet.
+            QVERIFY(QFile::exists(ctx.paramsFilePath()));
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+            QCoreApplication::processEvents();
+        }
+    }
+
     // Work files of a killed backup or restore are cleared at start-up; the engine's files
     // and a complete ".part" archive are not.
     void leftoverWorkFilesCleared()

@@ -288,6 +288,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     fillStatusBar();
 
     setCompanyName(m_settings.companyName());
+    m_parametersMissing = !QFileInfo::exists(m_context.paramsFilePath());
     LoadCompanyParameters(m_context.paramsFilePath());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -389,6 +390,14 @@ void TfrmMain::mnParamClick()
 {
     TfrmOption screen(m_context.paramsFilePath(), this);
     screen.exec();
+}
+
+void TfrmMain::openMissingParameters()
+{
+    if (!m_parametersMissing)
+        return;
+    m_parametersMissing = false;
+    mnParamClick();
 }
 
 void TfrmMain::mnChangePWClick()

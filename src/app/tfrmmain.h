@@ -30,6 +30,10 @@ public:
 
     QLabel *statusPanel(int index) const;
 
+    // A start without company parameters: after its message, the parameters screen opens on
+    // the shown main window, so the clerk sees where they are entered.
+    void openMissingParameters();
+
 public slots:
     void mnClientClick();
     void mnCarsClick();
@@ -74,4 +78,5 @@ private:
     QLabel *m_image;
     QLabel *m_panels[4];
     bool m_closing = false;
+    bool m_parametersMissing = false;
 };

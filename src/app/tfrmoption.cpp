@@ -1,6 +1,7 @@
 #include "tfrmoption.h"
 
 #include "core/prompt.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetmoneyedit.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : FirstSh
 
     setTabOrder(m_edStatut, m_edCapital);
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
+    saveWithCtrlS(this, btnOk);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
 }
 

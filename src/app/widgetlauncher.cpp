@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 int runKalvis(QApplication &app)
@@ -49,5 +50,6 @@ int runKalvis(QApplication &app)
     if (mainWindow.FormCreate() == TfrmMain::StartResult::Quit)
         return 0;
     mainWindow.show();
+    QTimer::singleShot(0, &mainWindow, &TfrmMain::openMissingParameters);
     return app.exec();
 }

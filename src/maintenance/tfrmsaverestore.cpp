@@ -230,10 +230,16 @@ void TfrmSaveRestore::btnSaveClick()
     QApplication::processEvents();
     setBusy(false);
     m_btnClose->setEnabled(true);
-    if (!ok)
+    if (!ok) {
         ShowError(error);
-    else if (!damaged.isEmpty())
+        return;
+    }
+    if (!damaged.isEmpty())
         prompt().warning(BackupArchive::damagedTablesWarning(damaged));
+    // The clerk sees that it is over and where the archive went.
+    const QString done = QStringLiteral("Sauvegarde terminée : ") + QDir::toNativeSeparators(archivePath());
+    m_stBar->showMessage(done);
+    prompt().information(done);
 }
 
 void TfrmSaveRestore::btnRestoreClick()

@@ -57,7 +57,8 @@ TfrmDepense::TfrmDepense(QWidget *parent) : EntryScreen(parent)
 void TfrmDepense::FormShow()
 {
     LoadRecord(RecordKey);
-    m_btnCancel->setFocus();
+    // The date is today's already: the clerk starts with the nature.
+    m_edLibelle->setFocus();
 }
 
 void TfrmDepense::LoadRecord(const QString &code)

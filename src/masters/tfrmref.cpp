@@ -132,6 +132,8 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmRef::btnCancelClick);
     connect(m_grdMoney, &MasterGrid::rowChanged, this, &TfrmRef::dsqTableDataChange);
     popUpOnRightClick(m_grdMoney, popup);
+    listKeys(m_grdMoney, [this] { btnAddClick(); }, [this] { btnModifClick(); }, [this] { btnDeleteClick(); });
+    saveWithCtrlS(this, m_btnOk);
 }
 
 void TfrmRef::FormShow()

@@ -426,6 +426,22 @@ void TfrmContrat::FormShow()
     m_btnPrior->setEnabled(bool(Navigate));
     m_btnNext->setEnabled(bool(Navigate));
     LoadRecord(RecordKey);
+    // A new contract starts from its reservation (or, without one, its client).
+    if (m_edNumCtr->text().isEmpty())
+        m_btnFindRsrv->setFocus();
+    // Opened again later, a black-listed client's contract warns as when the client was picked.
+    if (!m_edClient->text().isEmpty())
+        warnIfBlackListed(m_edClient->text());
+}
+
+void TfrmContrat::warnIfBlackListed(const QString &code)
+{
+    bool listed = false;
+    QString error;
+    if (!Records::ClientIsBlackListed(RentDb::database(), code, &listed, &error))
+        ShowError(error);
+    else if (listed)
+        prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
 }
 
 void TfrmContrat::presetCarPeriod(const QString &car, const QDate &dateD, const QTime &timeD, const QDate &dateF,
@@ -680,15 +696,9 @@ void TfrmContrat::btnFindClientClick()
     picker.PickMode = true;
     if (ExecModal(&picker) != QDialog::Accepted || picker.PickedCode.isEmpty())
         return;
-    const QSqlDatabase db = RentDb::database();
     if (picker.PickedIdPiece != QLatin1String("0") && !ClientHasDrivers(picker.PickedCode))
         ShowError(QStringLiteral("Ce client n'a pas de permis de conduire ni de chauffeur !"));
-    bool listed = false;
-    QString error;
-    if (!Records::ClientIsBlackListed(db, picker.PickedCode, &listed, &error))
-        ShowError(error);
-    else if (listed)
-        prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
+    warnIfBlackListed(picker.PickedCode);
     m_edClient->setText(picker.PickedCode);
     m_lClient->setText(picker.PickedName);
     FillDrivers();

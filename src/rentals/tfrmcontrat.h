@@ -48,6 +48,7 @@ public:
     void FillDrivers();
     QString LookupDriverName(const QString &code) const;
     bool ClientHasDrivers(const QString &code) const;
+    void warnIfBlackListed(const QString &code);
     void ShowCar(const QString &code);
 
 public slots:

@@ -128,6 +128,7 @@ TfrmFact::TfrmFact(QWidget *parent) : ListScreen(parent)
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmFact::grdClientDblClick);
     connect(m_grid, &MasterGrid::rowChanged, this, &TfrmFact::grdClientRowChange);
     popUpOnRightClick(m_grid, m_popup);
+    listKeys(m_grid, [this] { btnAddLineClick(); }, [this] { grdClientDblClick(); }, [this] { btnDelLineClick(); });
 
     resize(720, 440);
 }

@@ -208,6 +208,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     connect(m_btnPrint, &QToolButton::clicked, this, &TfrmListContrat::btnPrintClick);
     connect(m_btnMenu, &QToolButton::clicked, this, &TfrmListContrat::btnMenuClick);
     connect(m_btnClose, &QToolButton::clicked, this, &TfrmListContrat::btnCloseClick);
+    listKeys(m_grdCtr, [this] { btnAddClick(); }, [this] { grdCtrDblClick(); }, [this] { btnDeleteClick(); });
     connect(m_Button1, &QPushButton::clicked, this, &TfrmListContrat::Button1Click);
     connect(m_mnNew, &QAction::triggered, this, &TfrmListContrat::btnAddClick);
     connect(m_mnDelete, &QAction::triggered, this, &TfrmListContrat::btnDeleteClick);
@@ -425,7 +426,7 @@ bool TfrmListContrat::eventFilter(QObject *watched, QEvent *event)
         grdCtrDblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return ListScreen::eventFilter(watched, event);
 }
 
 void TfrmListContrat::releaseList()

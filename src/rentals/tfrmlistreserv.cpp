@@ -147,6 +147,8 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : ListScreen(parent)
     connect(m_mnPrint, &QAction::triggered, this, &TfrmListReserv::btnPrintClick);
     connect(m_mnClose, &QAction::triggered, this, &TfrmListReserv::btnCloseClick);
     popUpOnRightClick(m_grdRsrv, m_popup);
+    // Enter is this list's own (below): it opens even an empty list's row.
+    listKeys(m_grdRsrv, [this] { btnAddClick(); }, nullptr, [this] { btnDeleteClick(); });
 }
 
 void TfrmListReserv::FormShow()
@@ -277,15 +279,19 @@ bool TfrmListReserv::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grdRsrv && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter opens the current row even when modify is disabled (an empty list).
-            openReservation(m_grdRsrv->currentText(NumberField));
+            // Enter opens the current row even when modify is disabled (an empty list); a
+            // picker returns it instead.
+            if (PickMode && m_grdRsrv->currentRow() >= 0)
+                grdRsrvDblClick();
+            else if (!PickMode)
+                openReservation(m_grdRsrv->currentText(NumberField));
             return true;
         }
     } else if (watched == m_grdRsrv->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         grdRsrvDblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return ListScreen::eventFilter(watched, event);
 }
 
 void TfrmListReserv::releaseList()

@@ -117,6 +117,9 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     }
     m_btnPlanning = newButton(this, "btnPlanning", QStringLiteral("Planning"));
 
+    // The number a reservation is saved under, shown as soon as it has one.
+    m_edNumRes = newReadOnlyEdit(this, "edNumRes");
+    m_edNumRes->setMaximumWidth(90);
     m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
     m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
     m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
@@ -167,6 +170,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     periodGrid->setColumnStretch(6, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("N° : "), this));
+    buttons->addWidget(m_edNumRes);
     buttons->addWidget(m_btnPrint);
     buttons->addStretch();
     buttons->addWidget(m_btnOk);
@@ -261,6 +266,16 @@ void TfrmReservation::FormShow()
 {
     LoadRecord(RecordKey);
     m_reacting = true;
+    // The first thing left to fill; a reservation opened from the list starts on its advance.
+    if (m_edClient->text().isEmpty())
+        m_btnFindClient->setFocus();
+    else if (m_edCarId->text().isEmpty())
+        m_btnFindCar->setFocus();
+    else
+        m_edAvance->setFocus();
+    // Opened again later, a black-listed client's record warns as when the client was picked.
+    if (!RecordKey.isEmpty())
+        warnIfBlackListed(m_edClient->text());
 }
 
 void TfrmReservation::LoadRecord(const QString &key)
@@ -289,6 +304,9 @@ void TfrmReservation::LoadRecord(const QString &key)
             m_edAvance->setText(r.advance.toText());
             m_showsContract = r.isContract;
         }
+        m_edNumRes->setText(found ? key : QString());
+    } else {
+        m_edNumRes->clear();
     }
     showDuration();
     updatePrintButton();

@@ -54,7 +54,7 @@ private:
     void updatePrintButton();
     void warnIfBlackListed(const QString &code);
 
-    QLineEdit *m_edClient, *m_edAvance, *m_edCarId, *m_edImmat, *m_edTarif, *m_edNbDays, *m_edNbHre;
+    QLineEdit *m_edClient, *m_edAvance, *m_edCarId, *m_edImmat, *m_edTarif, *m_edNbDays, *m_edNbHre, *m_edNumRes;
     QLabel *m_lNomClient, *m_lCar;
     DateEdit *m_edDateD, *m_edDateF;
     TimeEdit *m_edHreD, *m_edHreF;

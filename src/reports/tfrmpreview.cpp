@@ -383,6 +383,8 @@ void TfrmPreview::btnPdfClick()
     QApplication::restoreOverrideCursor();
     if (!ok)
         ShowError(error);
+    else
+        prompt().information(QStringLiteral("Document enregistré dans : ") + QDir::toNativeSeparators(path));
 }
 
 QString reportFileBaseName(const QString &title, const QString &number)

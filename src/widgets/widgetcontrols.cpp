@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 QPushButton *newButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
@@ -89,4 +91,19 @@ ValidateRow newValidateRow(QWidget *parent, bool enterValidates)
     row.layout->addWidget(row.ok);
     row.layout->addWidget(row.cancel);
     return row;
+}
+
+void pressLikeAClick(QAbstractButton *button)
+{
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return;
+    button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+}
+
+void saveWithCtrlS(QWidget *screen, QAbstractButton *button)
+{
+    auto *shortcut = new QShortcut(QKeySequence::Save, screen);
+    QPointer<QAbstractButton> target(button);
+    QObject::connect(shortcut, &QShortcut::activated, screen, [target] { pressLikeAClick(target); });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStyle>
 
+class QAbstractButton;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -37,3 +38,9 @@ struct ValidateRow {
     QPushButton *cancel;
 };
 ValidateRow newValidateRow(QWidget *parent, bool enterValidates = false);
+
+// Presses the button as a click would: nothing while it is disabled or hidden, and the field
+// being typed in loses the focus first.
+void pressLikeAClick(QAbstractButton *button);
+// Ctrl+S anywhere in the screen presses that button.
+void saveWithCtrlS(QWidget *screen, QAbstractButton *button);

@@ -1,6 +1,8 @@
 #include "widgetentryscreen.h"
 
+#include "widgetcontrols.h"
 #include "widgetfielderror.h"
+#include "core/prompt.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -10,12 +12,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QToolButton>
 
 EntryScreen::EntryScreen(QWidget *parent) : FirstShowDialog(parent)
 {
+    // Every entry screen names its save button "btnOk"; the screen builds it after this.
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this,
+            [this] { pressLikeAClick(findChild<QAbstractButton *>(QStringLiteral("btnOk"))); });
 }
 
 EntryScreen::LoadScope::LoadScope(EntryScreen *screen, Outcome outcome) : m_screen(screen), m_outcome(outcome)
@@ -91,7 +100,7 @@ void EntryScreen::enterMovesOn(const QList<QWidget *> &fields)
     for (QWidget *w : fields) {
         // A line edit signals Enter only when its text is acceptable: a refused date keeps the focus.
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+            connect(e, &QLineEdit::returnPressed, this, &EntryScreen::moveToNextField);
         } else {
             // Only compared with the filtered object, never followed: a field gone first is harmless.
             w->installEventFilter(this);
@@ -100,13 +109,32 @@ void EntryScreen::enterMovesOn(const QList<QWidget *> &fields)
     }
 }
 
+void EntryScreen::moveToNextField()
+{
+    // Enter on a button would do nothing (they never take Enter here): the next field that
+    // follows in the Tab order gets the focus; after the last field, Tab's own next control.
+    for (QWidget *w = focusWidget() ? focusWidget()->nextInFocusChain() : nullptr; w && w != this;
+         w = w->nextInFocusChain()) {
+        if (w == focusWidget())
+            break;
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+            || w->focusProxy())
+            continue;
+        if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    focusNextChild();
+}
+
 bool EntryScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_enterFields.contains(watched)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-            focusNextChild();
+            moveToNextField();
             return true;
         }
     }
@@ -115,7 +143,14 @@ bool EntryScreen::eventFilter(QObject *watched, QEvent *event)
 
 void EntryScreen::escapePressed()
 {
-    reject();
+    if (mayDropChanges())
+        reject();
+}
+
+bool EntryScreen::mayDropChanges()
+{
+    // No is the default: a stray Enter keeps the work.
+    return !m_modified || prompt().confirmDelete(QStringLiteral("Abandonner les modifications ?"));
 }
 
 bool EntryScreen::runSave(const std::function<void()> &save)
@@ -145,8 +180,9 @@ void EntryScreen::keyPressEvent(QKeyEvent *event)
 
 void EntryScreen::closeEvent(QCloseEvent *event)
 {
-    // Closing in the middle of a save would leave it half done.
-    if (m_saving) {
+    // Closing in the middle of a save would leave it half done; the close box drops changes
+    // only when the clerk agrees.
+    if (m_saving || !mayDropChanges()) {
         event->ignore();
         return;
     }

@@ -12,7 +12,8 @@ class QAbstractButton;
 
 // Base of the entry screens: FormShow once on the first show; a Modified state set by any change
 // in the watched fields (not by a load) that the registered buttons follow; Enter moving on from
-// the fields named; Escape; and one save at a time.
+// the fields named; Ctrl+S pressing "Valider" (btnOk); Escape and the close box asking before
+// unsaved changes are dropped; and one save at a time.
 class EntryScreen : public FirstShowDialog
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ protected:
     void enterMovesOn(const QList<QWidget *> &fields);
     // Escape outside a save. Closes the screen unless the screen decides otherwise.
     virtual void escapePressed();
+    // True when nothing is unsaved or the clerk agrees to drop the changes.
+    bool mayDropChanges();
     // Runs the save unless one is already running: the code generators and the save itself let
     // window events in, so a second click on "Valider" can arrive meanwhile. False when refused.
     bool runSave(const std::function<void()> &save);
@@ -59,6 +62,7 @@ protected:
 
 private:
     void fieldChanged();
+    void moveToNextField();
     void applyModified();
 
     bool m_modified = false;

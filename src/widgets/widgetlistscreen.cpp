@@ -6,10 +6,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -32,6 +35,39 @@ void ListScreen::popUpOnRightClick(QAbstractItemView *grid, QMenu *menu)
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, menu,
             [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+}
+
+void ListScreen::listKeys(QAbstractItemView *grid, const std::function<void()> &add,
+                          const std::function<void()> &open, const std::function<void()> &remove)
+{
+    if (add) {
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_Insert), QKeySequence(QKeySequence::New)}) {
+            auto *shortcut = new QShortcut(keys, this);
+            connect(shortcut, &QShortcut::activated, this, add);
+        }
+    }
+    m_keysGrid = grid;
+    m_openKey = open;
+    m_removeKey = remove;
+    grid->installEventFilter(this);
+}
+
+bool ListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keysGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (mods == Qt::NoModifier && enter && m_openKey) {
+            m_openKey();
+            return true;
+        }
+        if (mods == Qt::NoModifier && key->key() == Qt::Key_Delete && m_removeKey) {
+            m_removeKey();
+            return true;
+        }
+    }
+    return FirstShowDialog::eventFilter(watched, event);
 }
 
 void ListScreen::done(int result)
@@ -78,8 +114,10 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : ListSc
     m_layout->addLayout(bar);
     m_layout->addWidget(m_grid, 1);
     // The clerk types a name first, then moves into the grid and back with Tab.
-    if (m_rNom)
+    if (m_rNom) {
         setTabOrder(m_grid, m_rNom);
+        m_rNom->installEventFilter(this);
+    }
     if (!options.countSuffix.isEmpty()) {
         m_stBar = newStatusBar();
         m_layout->addWidget(m_stBar);
@@ -102,6 +140,35 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : ListSc
     connect(m_mnClose, &QAction::triggered, this, &TfrmMasterList::btnCloseClick);
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmMasterList::grdDblClick);
     popUpOnRightClick(m_grid, m_popup);
+    listKeys(m_grid, [this] { btnAddClick(); }, [this] { grdDblClick(); }, [this] { btnDeleteClick(); });
+}
+
+bool TfrmMasterList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_rNom && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (watched == m_rNom && mods == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Down) {
+                m_grid->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                grdDblClick();
+                return true;
+            }
+        }
+        // A letter typed in the grid starts a search instead of the grid's own jump.
+        if (watched == m_grid && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty()
+            && key->text().at(0).isPrint() && !key->text().at(0).isSpace()) {
+            m_rNom->setFocus(Qt::OtherFocusReason);
+            m_rNom->end(false);
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(m_rNom, &typed);
+            return true;
+        }
+    }
+    return ListScreen::eventFilter(watched, event);
 }
 
 void TfrmMasterList::addHeading(QWidget *widget)
@@ -119,8 +186,11 @@ void TfrmMasterList::FormShow()
     UpdateButtons();
     if (m_options.statusOnShow)
         writeStatus();
+    // Without a search box the grid takes the keys (Enter, Delete, arrows).
     if (m_rNom)
         m_rNom->setFocus();
+    else
+        m_grid->setFocus();
     afterShow();
 }
 

@@ -2,6 +2,8 @@
 
 #include "widgetfirstshow.h"
 
+#include <functional>
+
 class MasterGrid;
 class QAbstractItemView;
 class QAction;
@@ -12,12 +14,18 @@ class QStatusBar;
 class QToolButton;
 
 // Base of every list screen: FormShow once on the first show, the status line, the grid's
-// pop-up menu, and the rows dropped however the screen closes.
+// pop-up menu, the list's keys, and the rows dropped however the screen closes.
 class ListScreen : public FirstShowDialog
 {
     Q_OBJECT
 protected:
     explicit ListScreen(QWidget *parent = nullptr);
+
+    // Insert and Ctrl+N run add; Enter in the grid runs open, Delete in the grid runs remove.
+    // An empty action leaves its key as it was. Each action keeps the checks of its button.
+    void listKeys(QAbstractItemView *grid, const std::function<void()> &add, const std::function<void()> &open,
+                  const std::function<void()> &remove);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The status line under the grid, "stBar", without a size grip.
     QStatusBar *newStatusBar();
@@ -26,12 +34,17 @@ protected:
     // Drops the rows the screen holds.
     virtual void releaseList() {}
     void done(int result) override;
+
+private:
+    QAbstractItemView *m_keysGrid = nullptr;
+    std::function<void()> m_openKey, m_removeKey;
 };
 
 // The common list screen of clients, cars, drivers and expenses: a tool bar with add,
 // delete and modify (enabled by the row count), an optional search box, the grid, a status
-// line with the row count and, in pick mode, an OK button. A double-click picks in pick
-// mode and modifies otherwise. The pop-up menu's entries act like the buttons.
+// line with the row count and, in pick mode, an OK button. A double-click or Enter picks in
+// pick mode and modifies otherwise. The pop-up menu's entries act like the buttons. Letters
+// typed in the grid go to the search box; Down in the search box moves into the grid.
 class TfrmMasterList : public ListScreen
 {
     Q_OBJECT
@@ -79,6 +92,7 @@ protected:
 
     void addHeading(QWidget *widget);
     void writeStatus();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void releaseList() override;
     void done(int result) override;
 
