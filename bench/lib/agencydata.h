@@ -10,11 +10,15 @@ struct AgencyDataSizes {
     int rentals = 400000;  // contracts and reservations, never overlapping on a car
     int invoiceLines = 1000000;
     int expenses = 3000;
+    int years = 10; // the span of the rentals and expenses
 
     // Ten years of a large agency.
     static AgencyDataSizes large() { return {}; }
     // A few hundred rows, for tests.
-    static AgencyDataSizes small() { return {12, 60, 600, 1500, 40}; }
+    static AgencyDataSizes small() { return {12, 60, 600, 1500, 40, 10}; }
+    // The large agency with `scale` times the fleet, clients and rentals over `years`
+    // years: rentals, invoice lines and expenses grow with both.
+    static AgencyDataSizes grown(int scale, int years);
 };
 
 struct AgencyDataResult {
