@@ -43,11 +43,9 @@ void BM_PlanningMonthLogic(benchmark::State &state)
 {
     const PlanningGrid::Month month = benchMonth(int(state.range(0)));
     int bars = 0;
-    QString spanError;
-    const PlanningGrid::DataSpan span = PlanningGrid::loadDataSpan(RentDb::database(), &spanError);
     for (auto _ : state) {
         QString error;
-        const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error, span);
+        const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error);
         const QVector<PlanningGrid::Car> cars = PlanningGrid::loadCars(RentDb::database(), &error);
         const PlanningGrid::Layout layout(cars, rentals, month, 28);
         bars = layout.barCount();

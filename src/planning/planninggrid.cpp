@@ -51,24 +51,22 @@ QVector<Car> loadCars(const QSqlDatabase &db, QString *error)
     return cars;
 }
 
-DataSpan loadDataSpan(const QSqlDatabase &db, QString *error)
-{
-    DataSpan span;
-    Records::readRentalDateSpan(db, &span.firstStart, &span.lastEnd, error);
-    return span;
-}
-
-QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error, const DataSpan &span)
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error)
 {
     QVector<Rental> rentals;
+    const QDate first = month.first(), last = month.last();
+    // A record running through the whole month started at most the longest record's length
+    // before the month's end: that bounds its search to a range of start dates, whatever the
+    // history holds before or after the month.
+    int longest = 0;
+    if (!Records::longestRentalDays(db, &longest, error))
+        return rentals;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Overlap of the month, both bounds included, in three disjoint parts that each read a date
-    // index: what starts in the month, what ends in it having started before, what runs
-    // through it (each side's index holds both dates). The last is looked for among the records that start before the month or
-    // among those that end after it, whichever are fewer; the unary plus keeps the engine on
-    // that side's index. The unused branch is switched off by a bound flag. No ORDER BY: given
-    // one, the engine scans the car index whole rather than sort a few thousand rows.
+    // Overlap of the month, both bounds included, in three disjoint parts that each read one
+    // date range: what starts in the month, what ends in it having started before, what runs
+    // through it. The unary plus keeps the engine off the unbounded end-date side. No ORDER BY:
+    // given one, the engine scans the car index whole rather than sort a few thousand rows.
     const QString columns = QStringLiteral(
         "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
         "A.DATEF_CTR AS DATEF_CTR, A.HRED_CTR AS HRED_CTR, A.HREF_CTR AS HREF_CTR, A.ETAT AS ETAT, B.NOM AS NOM "
@@ -76,14 +74,10 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     const bool prepared = q.prepare(
         columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE :FROM_START = 1 AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F UNION ALL ")
-        + columns + QStringLiteral("WHERE :FROM_START = 0 AND A.DATEF_CTR > :DATE_F AND +A.DATED_CTR < :DATE_D"));
-    const QDate first = month.first(), last = month.last();
-    const bool fromStart = !span.firstStart.isValid() || !span.lastEnd.isValid()
-                           || span.firstStart.daysTo(first) <= last.daysTo(span.lastEnd);
+        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F"));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
-    q.bindValue(QStringLiteral(":FROM_START"), fromStart ? 1 : 0);
+    q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));
     // A failed prepare keeps the engine's message; exec would replace it with a binding one.
     if (!prepared || !q.exec()) {
         *error = q.lastError().text();

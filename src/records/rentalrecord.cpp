@@ -5,6 +5,7 @@
 #include "store/recordmapper.h"
 #include "store/transaction.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +13,21 @@ namespace
 {
 
 const QString Fctr = QStringLiteral("FCTR");
+
+// The bound lives on the connection's driver: it goes with the connection, and a reopened
+// connection reads it again.
+const char LongestRentalProperty[] = "kalvis_longestRentalDays";
+
+void raiseLongestRental(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF)
+{
+    QObject *driver = db.driver();
+    const QVariant known = driver ? driver->property(LongestRentalProperty) : QVariant();
+    if (!known.isValid() || !dateD.isValid() || !dateF.isValid())
+        return;
+    const qint64 days = dateD.daysTo(dateF);
+    if (days > known.toLongLong())
+        driver->setProperty(LongestRentalProperty, days);
+}
 
 } // namespace
 
@@ -104,6 +120,7 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
+    raiseLongestRental(db, record.dateD, record.dateF);
     *number = key;
     return true;
 }
@@ -113,9 +130,15 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
                       const std::function<bool(const RentalPeriodRow &)> &visit, QString *error)
 {
     const QString own = ownNumber.trimmed();
+    // No record is longer than the longest: its end lies at most that far after the period,
+    // which bounds the walk on the car's end dates instead of reading its whole later history.
+    int longest = 0;
+    if (!longestRentalDays(db, &longest, error))
+        return false;
     QString sql =
         QStringLiteral("SELECT NUMCTR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                       "WHERE CAR = :VEH AND ETAT = :ETAT AND DATED_CTR <= :DATE_F AND DATEF_CTR >= :DATE_D");
+                       "WHERE CAR = :VEH AND ETAT = :ETAT AND DATEF_CTR >= :DATE_D AND DATEF_CTR <= :LAST_END "
+                       "AND DATED_CTR <= :DATE_F");
     if (!own.isEmpty())
         sql += QStringLiteral(" AND NUMCTR <> :NUMCT");
     QSqlQuery q(db);
@@ -128,6 +151,7 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
     q.bindValue(QStringLiteral(":ETAT"), state);
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
+    q.bindValue(QStringLiteral(":LAST_END"), SqlValues::fromDate(dateF.addDays(longest)));
     if (!own.isEmpty())
         q.bindValue(QStringLiteral(":NUMCT"), own);
     if (!q.exec()) {
@@ -174,21 +198,36 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
     return true;
 }
 
-bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error)
+bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error)
 {
+    QObject *driver = db.driver();
+    const QVariant known = driver ? driver->property(LongestRentalProperty) : QVariant();
+    if (known.isValid()) {
+        *days = known.toInt();
+        return true;
+    }
+    // Both dates from one index, in one pass; records without a valid date bound nothing.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR) FROM FCTR")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT DATED_CTR, DATEF_CTR FROM FCTR WHERE DATED_CTR IS NOT NULL "
+                               "AND DATEF_CTR IS NOT NULL"))) {
         *error = q.lastError().text();
         return false;
     }
-    *firstStart = SqlValues::toDate(q.value(0));
-    q.finish();
-    if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR) FROM FCTR")) || !q.next()) {
+    qint64 longest = 0;
+    while (q.next()) {
+        const QDate dateD = SqlValues::toDate(q.value(0));
+        const QDate dateF = SqlValues::toDate(q.value(1));
+        if (dateD.isValid() && dateF.isValid())
+            longest = qMax(longest, dateD.daysTo(dateF));
+    }
+    if (q.lastError().isValid()) {
         *error = q.lastError().text();
         return false;
     }
-    *lastEnd = SqlValues::toDate(q.value(0));
+    *days = int(longest);
+    if (driver)
+        driver->setProperty(LongestRentalProperty, longest);
     return true;
 }
 

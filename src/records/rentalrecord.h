@@ -80,8 +80,10 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
 bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
                      const std::function<void(const RentalPeriodRow &)> &visit, QString *error);
 
-// The earliest start day and the latest end day of the whole table (invalid when empty).
-bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error);
+// Days from start to end of the longest record (0 for an empty table): what bounds an overlap
+// search on one date index to a range. Read once per connection and raised by every
+// writeRentalRecord, so a record longer than any before is counted at once.
+bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error);
 
 } // namespace Records
 
