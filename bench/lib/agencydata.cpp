@@ -466,19 +466,20 @@ bool verifyAgencyData(const QString &dataDir, QString *report)
     return true;
 }
 
-QString benchProgramDir()
+QString benchProgramDir(int years)
 {
-    return qEnvironmentVariableIsSet("KALVIS_BENCH_DIR") ? qEnvironmentVariable("KALVIS_BENCH_DIR")
-                                                         : QStringLiteral("/tmp/kalvis-bench-data");
+    const char *variable = years == 20 ? "KALVIS_BENCH_DIR_20Y" : "KALVIS_BENCH_DIR";
+    const QString fallback = years == 20 ? QStringLiteral("/tmp/kalvis-bench-data-20y") : QStringLiteral("/tmp/kalvis-bench-data");
+    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : fallback;
 }
 
-bool openBenchAgency(QString *error)
+bool openBenchAgency(int years, QString *error)
 {
-    const QString programDir = benchProgramDir();
+    const QString programDir = benchProgramDir(years);
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
     if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
         std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
-        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
+        const AgencyDataResult result = generateAgencyData(dataDir, 20261212, AgencyDataSizes::grown(1, years));
         if (!result.ok) {
             *error = result.error;
             return false;

@@ -206,11 +206,12 @@ bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error)
         *days = known.toInt();
         return true;
     }
-    // Both dates from one index, in one pass; records without a valid date bound nothing.
+    // One row per start day, its latest end, from the index of both dates in one pass: a
+    // few thousand rows whatever the history, so the dates are parsed that many times only.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DATED_CTR, DATEF_CTR FROM FCTR WHERE DATED_CTR IS NOT NULL "
-                               "AND DATEF_CTR IS NOT NULL"))) {
+    if (!q.exec(QStringLiteral("SELECT DATED_CTR, MAX(DATEF_CTR) FROM FCTR WHERE DATED_CTR IS NOT NULL "
+                               "GROUP BY DATED_CTR"))) {
         *error = q.lastError().text();
         return false;
     }

@@ -268,13 +268,30 @@ int KeysetList::rowOfKey(const QString &key)
     bindings.insert(QStringLiteral(":SEEK_K"), anchor.key);
     if (!m_source.sortColumn.isEmpty() && !r.nulls)
         bindings.insert(QStringLiteral(":SEEK_V"), anchor.sortValue);
-    QVariant before;
-    if (!scalar(m_db,
-                QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom
-                    + where({runCondition(r), seekCondition(r, true, false)}),
-                bindings, &before, &m_error))
+    // Counted on the index from the nearer end of its run: the rows before it, given up
+    // past half of the run, else the rows after it.
+    const int half = r.count / 2 + 1;
+    bindings.insert(QStringLiteral(":SEEK_N"), half);
+    const auto countBeyond = [&](bool reverse, int *n) {
+        QVariant value;
+        const bool ok = scalar(m_db,
+                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
+                                   + where({runCondition(r), seekCondition(r, reverse, false)})
+                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
+                               bindings, &value, &m_error);
+        *n = value.toInt();
+        return ok;
+    };
+    int before = 0;
+    if (!countBeyond(true, &before))
         return -1;
-    position += before.toInt();
+    if (before >= half) {
+        int after = 0;
+        if (!countBeyond(false, &after))
+            return -1;
+        before = r.count - 1 - after;
+    }
+    position += before;
     if (position >= m_total)
         return -1;
     // Its page read around it: the rows before it backwards, then it and those after.
