@@ -14,19 +14,63 @@ namespace
 
 const QString Fctr = QStringLiteral("FCTR");
 
-// The bound lives on the connection's driver: it goes with the connection, and a reopened
-// connection reads it again.
+// The bounds live on the connection's driver: they go with the connection, and a reopened
+// connection reads them again.
 const char LongestRentalProperty[] = "kalvis_longestRentalDays";
+const char ShortestRentalProperty[] = "kalvis_shortestRentalDays";
 
-void raiseLongestRental(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF)
+void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF)
 {
     QObject *driver = db.driver();
-    const QVariant known = driver ? driver->property(LongestRentalProperty) : QVariant();
-    if (!known.isValid() || !dateD.isValid() || !dateF.isValid())
+    if (!driver || !driver->property(LongestRentalProperty).isValid() || !dateD.isValid() || !dateF.isValid())
         return;
     const qint64 days = dateD.daysTo(dateF);
-    if (days > known.toLongLong())
+    if (days > driver->property(LongestRentalProperty).toLongLong())
         driver->setProperty(LongestRentalProperty, days);
+    if (days < driver->property(ShortestRentalProperty).toLongLong())
+        driver->setProperty(ShortestRentalProperty, days);
+}
+
+bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
+{
+    QObject *driver = db.driver();
+    QVariant known = driver ? driver->property(property) : QVariant();
+    if (!known.isValid()) {
+        // One row per start day, its earliest and latest ends, from the index of both dates in
+        // one pass: a few thousand rows whatever the history, so the dates are parsed that
+        // many times only.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT DATED_CTR, MIN(DATEF_CTR), MAX(DATEF_CTR) FROM FCTR "
+                                   "WHERE DATED_CTR IS NOT NULL GROUP BY DATED_CTR"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        qint64 longest = 0;
+        qint64 shortest = 0;
+        bool any = false;
+        while (q.next()) {
+            const QDate dateD = SqlValues::toDate(q.value(0));
+            const QDate first = SqlValues::toDate(q.value(1));
+            const QDate last = SqlValues::toDate(q.value(2));
+            if (!dateD.isValid() || !first.isValid() || !last.isValid())
+                continue;
+            longest = any ? qMax(longest, dateD.daysTo(last)) : dateD.daysTo(last);
+            shortest = any ? qMin(shortest, dateD.daysTo(first)) : dateD.daysTo(first);
+            any = true;
+        }
+        if (q.lastError().isValid()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (driver) {
+            driver->setProperty(LongestRentalProperty, longest);
+            driver->setProperty(ShortestRentalProperty, shortest);
+        }
+        known = property == LongestRentalProperty ? longest : shortest;
+    }
+    *days = known.toInt();
+    return true;
 }
 
 } // namespace
@@ -120,7 +164,7 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
-    raiseLongestRental(db, record.dateD, record.dateF);
+    widenRentalBounds(db, record.dateD, record.dateF);
     *number = key;
     return true;
 }
@@ -200,36 +244,12 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
 
 bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error)
 {
-    QObject *driver = db.driver();
-    const QVariant known = driver ? driver->property(LongestRentalProperty) : QVariant();
-    if (known.isValid()) {
-        *days = known.toInt();
-        return true;
-    }
-    // One row per start day, its latest end, from the index of both dates in one pass: a
-    // few thousand rows whatever the history, so the dates are parsed that many times only.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DATED_CTR, MAX(DATEF_CTR) FROM FCTR WHERE DATED_CTR IS NOT NULL "
-                               "GROUP BY DATED_CTR"))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    qint64 longest = 0;
-    while (q.next()) {
-        const QDate dateD = SqlValues::toDate(q.value(0));
-        const QDate dateF = SqlValues::toDate(q.value(1));
-        if (dateD.isValid() && dateF.isValid())
-            longest = qMax(longest, dateD.daysTo(dateF));
-    }
-    if (q.lastError().isValid()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *days = int(longest);
-    if (driver)
-        driver->setProperty(LongestRentalProperty, longest);
-    return true;
+    return rentalBound(db, LongestRentalProperty, days, error);
+}
+
+bool shortestRentalDays(const QSqlDatabase &db, int *days, QString *error)
+{
+    return rentalBound(db, ShortestRentalProperty, days, error);
 }
 
 } // namespace Records

@@ -84,6 +84,9 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
 // search on one date index to a range. Read once per connection and raised by every
 // writeRentalRecord, so a record longer than any before is counted at once.
 bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error);
+// The same for the shortest record (0 for an empty table; below 0 for a record that ends
+// before it starts), lowered by every writeRentalRecord.
+bool shortestRentalDays(const QSqlDatabase &db, int *days, QString *error);
 
 } // namespace Records
 
