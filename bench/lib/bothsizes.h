@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -71,7 +72,11 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            const QString name = QString::fromStdString(run.run_name.str());
+            // "BM_X/0/10", or with a fixed count "BM_X/10/iterations:200".
+            QStringList parts = QString::fromStdString(run.run_name.str()).split(QLatin1Char('/'));
+            parts.erase(std::remove_if(parts.begin(), parts.end(), [](const QString &p) { return p.contains(QLatin1Char(':')); }),
+                        parts.end());
+            const QString name = parts.join(QLatin1Char('/'));
             const int slash = name.lastIndexOf(QLatin1Char('/'));
             const int years = name.mid(slash + 1).toInt();
             if (slash < 0 || (years != 10 && years != 20))

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <numeric>
 
 namespace PlanningGrid {
 
@@ -83,6 +84,7 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         *error = q.lastError().text();
         return rentals;
     }
+    QVector<Rental> read;
     while (q.next()) {
         Rental r;
         r.number = q.value(0).toString();
@@ -94,11 +96,18 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         r.endTime = SqlValues::toText(q.value(6));
         r.state = SqlValues::toText(q.value(7));
         r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
-        rentals.append(r);
+        read.append(std::move(r));
     }
-    std::stable_sort(rentals.begin(), rentals.end(), [](const Rental &a, const Rental &b) {
-        return a.car != b.car ? a.car < b.car : a.start < b.start;
+    // Sorted as places, then moved once: a few thousand records of nine texts each.
+    QVector<int> order(read.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Rental &x = read.at(a), &y = read.at(b);
+        return x.car != y.car ? x.car < y.car : x.start < y.start;
     });
+    rentals.reserve(read.size());
+    for (int i : order)
+        rentals.append(std::move(read[i]));
     return rentals;
 }
 
