@@ -1,10 +1,11 @@
-// The planning screens on a large agency (300 cars, 400 000 rental records over ten years).
-// Planning grid: a month's redraw (both statements and every bar), as logic and through the
-// screen with the visible area painted; the screen opened. Monthly view: one repaint of the
-// six calendars, a change of car (its periods read once), the screen opened. The data
-// directory comes from KALVIS_BENCH_DIR (a program directory holding D1000), generated there
-// on first use; default /tmp/kalvis-bench-data.
+// The planning screens on a large agency (300 cars, 400 000 rental records over ten years,
+// and 800 000 over twenty). Planning grid: a month's redraw (both statements and every bar),
+// as logic and through the screen with the visible area painted; the screen opened. Monthly
+// view: one repaint of the six calendars, a change of car (its periods read once), the screen
+// opened. The data directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y (program
+// directories holding D1000), generated there on first use.
 #include "agencydata.h"
+#include "bothsizes.h"
 
 #include "core/appcontext.h"
 #include "core/clock.h"
@@ -15,6 +16,7 @@
 #include "planning/reservationcalendar.h"
 #include "planning/tfrmnew_plan.h"
 #include "planning/tfrmviewreserve.h"
+#include "records/rentalrecord.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
 
@@ -30,24 +32,34 @@
 
 namespace {
 
+QDate g_firstStart;
 QDate g_lastStart;
 
-// Arg 0: the month of the last start; 1: five years earlier; 2: nine years earlier.
+// Arg 0: a busy month in the middle of the history; 1: the month of the last start (nearly
+// empty); 2: the second month of the history.
 PlanningGrid::Month benchMonth(int arg)
 {
-    const QDate d = g_lastStart.addYears(arg == 0 ? 0 : arg == 1 ? -5 : -9);
+    const QDate d = arg == 0 ? g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2)
+                    : arg == 1 ? g_lastStart
+                               : g_firstStart.addMonths(1);
     return PlanningGrid::Month{d.year(), d.month()};
+}
+
+void monthLabel(benchmark::State &state, const PlanningGrid::Month &month)
+{
+    state.SetLabel(QStringLiteral("%1-%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0')).toStdString());
 }
 
 void BM_PlanningMonthLogic(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const PlanningGrid::Month month = benchMonth(int(state.range(0)));
+    monthLabel(state, month);
     int bars = 0;
-    QString spanError;
-    const PlanningGrid::DataSpan span = PlanningGrid::loadDataSpan(RentDb::database(), &spanError);
     for (auto _ : state) {
         QString error;
-        const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error, span);
+        const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error);
         const QVector<PlanningGrid::Car> cars = PlanningGrid::loadCars(RentDb::database(), &error);
         const PlanningGrid::Layout layout(cars, rentals, month, 28);
         bars = layout.barCount();
@@ -56,13 +68,16 @@ void BM_PlanningMonthLogic(benchmark::State &state)
     }
     state.counters["bars"] = bars;
 }
-BENCHMARK(BM_PlanningMonthLogic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanningMonthLogic)->ArgsProduct({{0, 1, 2}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 // What the clerk waits for after a month tab: both statements, every bar, the visible area
 // painted.
 void BM_PlanningMonthRedrawScreen(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const PlanningGrid::Month month = benchMonth(int(state.range(0)));
+    monthLabel(state, month);
     TfrmNew_Plan plan;
     plan.resize(1280, 1000);
     plan.show();
@@ -75,10 +90,12 @@ void BM_PlanningMonthRedrawScreen(benchmark::State &state)
     state.counters["bars"] = plan.layout().barCount();
     plan.close();
 }
-BENCHMARK(BM_PlanningMonthRedrawScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanningMonthRedrawScreen)->ArgsProduct({{0, 1, 2}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 void BM_PlanningOpen(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     for (auto _ : state) {
         TfrmNew_Plan plan;
         plan.resize(1280, 1000);
@@ -87,14 +104,16 @@ void BM_PlanningOpen(benchmark::State &state)
         plan.close();
     }
 }
-BENCHMARK(BM_PlanningOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanningOpen)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // The six calendars repainted for a car whose periods are already read, five years back.
 void BM_ViewReserveRepaint(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     TfrmViewReserve view;
     view.show();
-    view.FillCalendars(g_lastStart.year() - 5, g_lastStart.month());
+    view.FillCalendars(benchMonth(0).year, benchMonth(0).month);
     view.RedrawCalendars();
     QList<QWidget *> grids;
     for (int i = 1; i <= 6; ++i)
@@ -106,16 +125,18 @@ void BM_ViewReserveRepaint(benchmark::State &state)
             benchmark::DoNotOptimize(g->grab());
     view.close();
 }
-BENCHMARK(BM_ViewReserveRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewReserveRepaint)->Apply(BothSizes::sizes)->Unit(benchmark::kMicrosecond);
 
 // The day questions alone: six months of cells for one car.
 void BM_ViewReserveDayStates(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     ReservationCalendar::CarPeriods periods;
     QString error;
     ReservationCalendar::loadCarPeriods(RentDb::database(), QStringLiteral("001"), &periods, &error);
     const QVector<ReservationCalendar::Calendar> months =
-        ReservationCalendar::sixMonths(g_lastStart.year() - 5, g_lastStart.month());
+        ReservationCalendar::sixMonths(benchMonth(0).year, benchMonth(0).month);
     int reserved = 0;
     for (auto _ : state) {
         reserved = 0;
@@ -127,14 +148,16 @@ void BM_ViewReserveDayStates(benchmark::State &state)
     }
     state.counters["busy_days"] = reserved;
 }
-BENCHMARK(BM_ViewReserveDayStates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewReserveDayStates)->Apply(BothSizes::sizes)->Unit(benchmark::kMicrosecond);
 
 // Moving to another car: its periods read once, then the six calendars painted.
 void BM_ViewReserveCarChange(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     TfrmViewReserve view;
     view.show();
-    view.FillCalendars(g_lastStart.year() - 5, g_lastStart.month());
+    view.FillCalendars(benchMonth(0).year, benchMonth(0).month);
     auto *grid = view.findChild<MasterGrid *>(QStringLiteral("grdCar"));
     QList<QWidget *> grids;
     for (int i = 1; i <= 6; ++i)
@@ -147,10 +170,12 @@ void BM_ViewReserveCarChange(benchmark::State &state)
     }
     view.close();
 }
-BENCHMARK(BM_ViewReserveCarChange)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewReserveCarChange)->Apply(BothSizes::sizes)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_ViewReserveOpen(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     for (auto _ : state) {
         TfrmViewReserve view;
         view.show();
@@ -158,24 +183,23 @@ void BM_ViewReserveOpen(benchmark::State &state)
         view.close();
     }
 }
-BENCHMARK(BM_ViewReserveOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewReserveOpen)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 bool prepareData(QString *error)
 {
-    // The screens keep their window positions and column width in the bench directory.
-    setAppContext(AppContext::forDirectory(benchProgramDir()));
-    if (!openBenchAgency(error))
-        return false;
     QSqlQuery q(RentDb::database());
-    if (!q.exec(QStringLiteral("SELECT MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");
         return false;
     }
-    g_lastStart = SqlValues::toDate(q.value(0));
+    g_firstStart = SqlValues::toDate(q.value(0));
+    g_lastStart = SqlValues::toDate(q.value(1));
     // The screens open on the month of the last start.
     Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
     Shared::setWorkYear(g_lastStart.year());
-    return g_lastStart.isValid();
+    // Read once per connection, not part of a redraw.
+    int longest = 0;
+    return g_lastStart.isValid() && Records::longestRentalDays(RentDb::database(), &longest, error);
 }
 
 } // namespace
@@ -185,14 +209,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    if (!prepareData(&error)) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RentDb::close();
-    return 0;
+    // The screens keep their window positions and column width in the bench directory.
+    setAppContext(AppContext::forDirectory(benchProgramDir()));
+    BothSizes::setPrepare(prepareData);
+    return BothSizes::run(argc, argv);
 }

@@ -1,11 +1,12 @@
-// The rental lists on a large agency (400 000 rental records over ten years). Reservation
-// list: the list statement opened over 183 days and its first 256 rows read as the grid shows
-// them, and the screen opened with its first screenful painted. Contract list: the listing of
-// every record opened with its first screenful, the same sorted on a column, the screen
-// opened and painted, and a search by number through the screen. The data directory comes
-// from KALVIS_BENCH_DIR (a program directory holding D1000), generated there on first use
-// and brought to the described indexes; default /tmp/kalvis-bench-data.
+// The rental lists on a large agency (400 000 rental records over ten years, 800 000 over
+// twenty). Reservation list: the list statement opened over 183 days and its first 256 rows
+// read as the grid shows them, and the screen opened with its first screenful painted.
+// Contract list: the listing of every record opened with its first screenful, the same sorted
+// on a column, the screen opened and painted, and a search by number through the screen. The
+// data directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y (program directories
+// holding D1000), generated there on first use and brought to the described indexes.
 #include "agencydata.h"
+#include "bothsizes.h"
 
 #include "core/clock.h"
 #include "core/prompt.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+QDate g_firstStart;
 QDate g_lastStart;
 QString g_busyClient;
 
@@ -48,10 +50,12 @@ int openFirstScreenful(MasterListModel &model, const QDate &to, const QString &c
     return model.recordCount();
 }
 
-// Arg 0: the last 183 days (the list as it opens); 1: half a year five years back.
+// Arg 0: the last 183 days (the list as it opens); 1: half a year in the middle of the history.
 void BM_ReservationList183Days(benchmark::State &state)
 {
-    const QDate to = state.range(0) == 0 ? g_lastStart : g_lastStart.addYears(-5);
+    if (!BothSizes::use(state, 1))
+        return;
+    const QDate to = state.range(0) == 0 ? g_lastStart : g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2);
     int listed = 0;
     for (auto _ : state) {
         MasterListModel model;
@@ -61,11 +65,13 @@ void BM_ReservationList183Days(benchmark::State &state)
         state.SkipWithError("list statement failed");
     state.counters["rows"] = listed;
 }
-BENCHMARK(BM_ReservationList183Days)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReservationList183Days)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 // The same period restricted to the client with the most rentals.
 void BM_ReservationList183DaysOneClient(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     int listed = 0;
     for (auto _ : state) {
         MasterListModel model;
@@ -75,11 +81,13 @@ void BM_ReservationList183DaysOneClient(benchmark::State &state)
         state.SkipWithError("list statement failed");
     state.counters["rows"] = listed;
 }
-BENCHMARK(BM_ReservationList183DaysOneClient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReservationList183DaysOneClient)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // The screen as the clerk opens it on the last start date: 183 days, all clients.
 void BM_ReservationListScreenOpen(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
     for (auto _ : state) {
         TfrmListReserv list;
@@ -89,7 +97,7 @@ void BM_ReservationListScreenOpen(benchmark::State &state)
     }
     Clock::reset();
 }
-BENCHMARK(BM_ReservationListScreenOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReservationListScreenOpen)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // Reads the cells of the rows a grid of that many rows shows from the first one.
 void readScreenful(const QAbstractItemModel &model, int first, int rows = 30)
@@ -102,6 +110,8 @@ void readScreenful(const QAbstractItemModel &model, int first, int rows = 30)
 // The contract list's listing of every record, newest first, and its first screenful.
 void BM_ContractListFirstScreenful(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     int listed = 0;
     for (auto _ : state) {
         ContractListModel model;
@@ -116,11 +126,13 @@ void BM_ContractListFirstScreenful(benchmark::State &state)
     }
     state.counters["rows"] = listed;
 }
-BENCHMARK(BM_ContractListFirstScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractListFirstScreenful)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // A title click: every record sorted on one column, and the first screenful. Arg: the column.
 void BM_ContractListSorted(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const QString field = ContractListModel::sortField(int(state.range(0)));
     state.SetLabel(field.toStdString());
     for (auto _ : state) {
@@ -136,16 +148,16 @@ void BM_ContractListSorted(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ContractListSorted)
-    ->Arg(ContractListModel::Deposit)
-    ->Arg(ContractListModel::Date)
-    ->Arg(ContractListModel::StartDate)
-    ->Arg(ContractListModel::EndDate)
-    ->Arg(ContractListModel::StartTime)
+    ->ArgsProduct({{ContractListModel::Deposit, ContractListModel::Date, ContractListModel::StartDate,
+                    ContractListModel::EndDate, ContractListModel::StartTime, ContractListModel::EndTime},
+                   {10, 20}})
     ->Unit(benchmark::kMillisecond);
 
 // The screen as the clerk opens it: shown, listing run, first screenful painted.
 void BM_ContractListScreenOpen(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     for (auto _ : state) {
         TfrmListContrat list;
         list.show();
@@ -153,7 +165,7 @@ void BM_ContractListScreenOpen(benchmark::State &state)
         list.close();
     }
 }
-BENCHMARK(BM_ContractListScreenOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractListScreenOpen)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // Answers every input box with the next number of a list.
 class NumberPrompt : public Prompt
@@ -180,6 +192,8 @@ public:
 // numbers spread over the whole list; 1: the oldest records (the end of the list).
 void BM_ContractListSearch(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     TfrmListContrat list;
     list.show();
     ContractListModel *model = list.listModel();
@@ -201,18 +215,17 @@ void BM_ContractListSearch(benchmark::State &state)
         state.SkipWithError("number not found");
     list.close();
 }
-BENCHMARK(BM_ContractListSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContractListSearch)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMicrosecond);
 
 bool prepareData(QString *error)
 {
-    if (!openBenchAgency(error))
-        return false;
     QSqlQuery q(RentDb::database());
-    if (!q.exec(QStringLiteral("SELECT MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");
         return false;
     }
-    g_lastStart = SqlValues::toDate(q.value(0));
+    g_firstStart = SqlValues::toDate(q.value(0));
+    g_lastStart = SqlValues::toDate(q.value(1));
     q.finish();
     if (!q.exec(QStringLiteral("SELECT CLIENT FROM FCTR GROUP BY CLIENT ORDER BY COUNT(*) DESC LIMIT 1")) || !q.next()) {
         *error = QStringLiteral("no clients");
@@ -229,14 +242,6 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    if (!prepareData(&error)) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RentDb::close();
-    return 0;
+    BothSizes::setPrepare(prepareData);
+    return BothSizes::run(argc, argv);
 }

@@ -1,13 +1,15 @@
-// The rental rules on a generated large agency. The data directory comes from
-// KALVIS_BENCH_DIR (a program directory holding D1000), generated there on first use;
-// default /tmp/kalvis-bench-data.
+// The rental rules on a generated large agency, over ten and twenty years. The data
+// directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y (program directories
+// holding D1000), generated there on first use.
 #include "agencydata.h"
+#include "bothsizes.h"
 
 #include "core/amountinwords.h"
 #include "core/companyparams.h"
 #include "core/recordhelpers.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
+#include "records/rentalrecord.h"
 #include "rentals/availability.h"
 #include "rentals/pricing.h"
 #include "rentals/contractentry.h"
@@ -60,6 +62,8 @@ QVector<Period> randomPeriods(int count)
 
 void BM_CarIsBooked_PastPeriods(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const QSqlDatabase db = RentDb::database();
     const QVector<Period> periods = randomPeriods(1024);
     int i = 0;
@@ -71,11 +75,13 @@ void BM_CarIsBooked_PastPeriods(benchmark::State &state)
     }
     state.counters["booked%"] = 100.0 * booked / qMax<qint64>(1, state.iterations());
 }
-BENCHMARK(BM_CarIsBooked_PastPeriods)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarIsBooked_PastPeriods)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMicrosecond);
 
 // A new reservation after the last stored rental: the usual case at the counter.
 void BM_CarIsBooked_NewReservation(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     const QSqlDatabase db = RentDb::database();
     int i = 0;
     for (auto _ : state) {
@@ -84,10 +90,12 @@ void BM_CarIsBooked_NewReservation(benchmark::State &state)
                                              g_lastDay.addDays(4), QTime(9, 0), QTime(9, 0)));
     }
 }
-BENCHMARK(BM_CarIsBooked_NewReservation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarIsBooked_NewReservation)->Apply(BothSizes::sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_NextCode(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const QSqlDatabase db = RentDb::database();
     const bool fctr = state.range(0) == 0;
     QString code;
@@ -100,13 +108,15 @@ void BM_NextCode(benchmark::State &state)
     if (code.isEmpty())
         state.SkipWithError("no code");
 }
-BENCHMARK(BM_NextCode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextCode)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMicrosecond);
 
 // "Valider" of the reservation screen once its questions are answered: checks, then the saving
 // transaction. A new reservation on a car after the last stored rental, removed again
 // outside the timing; arg 1 also creates the quick client.
 void BM_SaveReservation(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const QSqlDatabase db = RentDb::database();
     const bool quickClient = state.range(0) == 1;
     Rentals::ReservationTerms terms;
@@ -158,11 +168,13 @@ void BM_SaveReservation(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveReservation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReservation)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 // Opening a contract on the contract screen: the record by its number, its car, its price.
 void BM_OpenContract(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     const QSqlDatabase db = RentDb::database();
     QRandomGenerator random(7);
     int found = 0;
@@ -178,12 +190,14 @@ void BM_OpenContract(benchmark::State &state)
     }
     state.counters["found%"] = 100.0 * found / qMax<qint64>(1, state.iterations());
 }
-BENCHMARK(BM_OpenContract)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenContract)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // "Valider" then "Facture" on an existing contract: the saving transaction, then the
 // generation of its invoice lines (their own transaction), from the price just shown.
 void BM_SaveContractWithInvoice(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     const QSqlDatabase db = RentDb::database();
     QRandomGenerator random(11);
     for (auto _ : state) {
@@ -205,10 +219,12 @@ void BM_SaveContractWithInvoice(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_SaveContractWithInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveContractWithInvoice)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 void BM_ComputePrice(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     CompanyParameters().Formule = QStringLiteral("TTC * 0.01");
     PriceInputs in;
     in.departureDate = QDate(2026, 3, 1);
@@ -229,7 +245,7 @@ void BM_ComputePrice(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ComputePrice(in));
 }
-BENCHMARK(BM_ComputePrice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputePrice)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMicrosecond);
 
 void BM_AmountInWords(benchmark::State &state)
 {
@@ -242,8 +258,6 @@ BENCHMARK(BM_AmountInWords)->Unit(benchmark::kMicrosecond);
 
 bool prepareData(QString *error)
 {
-    if (!openBenchAgency(error))
-        return false;
     QSqlQuery q(RentDb::database());
     if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATEF_CTR), COUNT(DISTINCT CAR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");
@@ -252,7 +266,9 @@ bool prepareData(QString *error)
     g_firstDay = SqlValues::toDate(q.value(0));
     g_lastDay = SqlValues::toDate(q.value(1));
     g_cars = q.value(2).toInt();
-    return g_cars > 0;
+    // Read once per connection, not part of a check.
+    int longest = 0;
+    return g_cars > 0 && Records::longestRentalDays(RentDb::database(), &longest, error);
 }
 
 } // namespace
@@ -260,14 +276,6 @@ bool prepareData(QString *error)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    if (!prepareData(&error)) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RentDb::close();
-    return 0;
+    BothSizes::setPrepare(prepareData);
+    return BothSizes::run(argc, argv);
 }

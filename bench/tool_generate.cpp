@@ -1,5 +1,6 @@
 // Fills <program directory>/D1000 with a generated agency:
-//   tool_generate <program directory> <seed> [--small]
+//   tool_generate <program directory> <seed> [--small | [--scale N] [--years N]]
+// --scale multiplies the fleet, the clients and the rentals; --years sets the span (10).
 #include "agencydata.h"
 
 #include <QCoreApplication>
@@ -8,18 +9,42 @@
 
 #include <cstdio>
 
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tool_generate <program directory> <seed> [--small | [--scale N] [--years N]]\n");
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     bool seedOk = false;
     const quint64 seed = args.size() >= 3 ? args.at(2).toULongLong(&seedOk) : 0;
-    if (args.size() < 3 || args.size() > 4 || !seedOk || (args.size() == 4 && args.at(3) != QLatin1String("--small"))) {
-        std::fprintf(stderr, "usage: tool_generate <program directory> <seed> [--small]\n");
-        return 2;
+    if (args.size() < 3 || !seedOk)
+        return usage();
+    bool small = false;
+    int scale = 1;
+    int years = 10;
+    for (int i = 3; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--small")) {
+            small = true;
+            continue;
+        }
+        int *target = args.at(i) == QLatin1String("--scale") ? &scale : args.at(i) == QLatin1String("--years") ? &years : nullptr;
+        bool ok = false;
+        if (!target || i + 1 >= args.size() || (*target = args.at(i + 1).toInt(&ok), !ok) || *target < 1)
+            return usage();
+        ++i;
     }
+    if (small && (scale != 1 || years != 10))
+        return usage();
     const QString dataDir = QDir(args.at(1)).filePath(QStringLiteral("D1000"));
-    const AgencyDataSizes sizes = args.size() == 4 ? AgencyDataSizes::small() : AgencyDataSizes::large();
+    const AgencyDataSizes sizes = small ? AgencyDataSizes::small() : AgencyDataSizes::grown(scale, years);
     QElapsedTimer timer;
     timer.start();
     const AgencyDataResult result = generateAgencyData(dataDir, seed, sizes);

@@ -9,7 +9,6 @@
 #include "rentals/tfrmfact.h"
 #include "rentals/tfrmlistcontrat.h"
 #include "rentals/tfrmrentalscommands.h"
-#include "store/orderedkeys.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
@@ -610,35 +609,6 @@ private slots:
         });
         commands.at(ScreenCommand::Contrat)(nullptr);
         QCOMPARE(seen, QStringLiteral("Contrats de location 6 Client(s)"));
-    }
-
-    // The list's key index: the statement's order, exact matches, a NULL key in its place.
-    void orderedKeys()
-    {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CAUTION) VALUES (NULL, 7)"));
-        OrderedKeys keys;
-        QString error;
-        QVERIFY2(keys.read(m_db->db(),
-                           QStringLiteral("SELECT NUMCTR FROM FCTR WHERE ETAT = :ETAT OR ETAT IS NULL "
-                                          "ORDER BY CAUTION DESC, NUMCTR"),
-                           {{QStringLiteral(":ETAT"), QStringLiteral("C")}}, &error),
-                 qPrintable(error));
-        QCOMPARE(keys.size(), 5);
-        QStringList all;
-        for (int i = 0; i < keys.size(); ++i)
-            all << keys.at(i);
-        QCOMPARE(all, (QStringList{"0003", "0007", "0004", "0001", ""}));
-        QCOMPARE(keys.indexOf(QStringLiteral("0003")), 0);
-        QCOMPARE(keys.indexOf(QStringLiteral("0004")), 2);
-        QCOMPARE(keys.indexOf(QStringLiteral("0001")), 3);
-        QCOMPARE(keys.indexOf(QString()), 4);
-        for (const char *absent : {"000", "00011", "0002", "3"})
-            QCOMPARE(keys.indexOf(QLatin1String(absent)), -1);
-
-        QVERIFY(!keys.read(m_db->db(), QStringLiteral("SELECT NUMCTR FROM NOWHERE"), {}, &error));
-        QVERIFY2(error.contains(QStringLiteral("NOWHERE")), qPrintable(error));
-        QCOMPARE(keys.size(), 0);
-        QCOMPARE(keys.indexOf(QStringLiteral("0001")), -1);
     }
 
 private:

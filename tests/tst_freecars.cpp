@@ -15,6 +15,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -109,20 +111,27 @@ private slots:
         QCOMPARE(codes, free);
     }
 
-    // Both sides of the read give the same bookings, a period far from either end of the history too.
-    void bookingsReadFromEitherSide()
+    // The bounded read finds what a plain overlap test over the whole table finds.
+    void bookingsOfAPeriodMatchAPlainOverlapRead()
     {
         for (const auto &[d, f] : {std::pair{6, 11}, std::pair{1, 31}, std::pair{14, 14}}) {
-            QStringList fromStart, fromEnd;
+            QStringList bounded, plain;
             QString error;
-            QVERIFY(Records::visitBookingsBetween(m_db->db(), march(d), march(f), false,
-                                                  [&](const Records::RentalPeriodRow &r) { fromStart << r.number; }, &error));
-            QVERIFY(Records::visitBookingsBetween(m_db->db(), march(d), march(f), true,
-                                                  [&](const Records::RentalPeriodRow &r) { fromEnd << r.number; }, &error));
-            fromStart.sort();
-            fromEnd.sort();
-            QCOMPARE(fromStart, fromEnd);
-            QVERIFY(!fromStart.contains(QStringLiteral("0004")));
+            QVERIFY(Records::visitBookingsBetween(m_db->db(), march(d), march(f),
+                                                  [&](const Records::RentalPeriodRow &r) { bounded << r.number; }, &error));
+            QSqlQuery q(m_db->db());
+            QVERIFY(q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE DATED_CTR <= :F AND DATEF_CTR >= :D "
+                                             "AND ETAT IN ('R', 'C')")));
+            q.bindValue(QStringLiteral(":D"), SqlValues::fromDate(march(d)));
+            q.bindValue(QStringLiteral(":F"), SqlValues::fromDate(march(f)));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            while (q.next())
+                plain << q.value(0).toString();
+            bounded.sort();
+            plain.sort();
+            QCOMPARE(bounded, plain);
+            QVERIFY(!bounded.isEmpty());
+            QVERIFY(!bounded.contains(QStringLiteral("0004")));
         }
     }
 

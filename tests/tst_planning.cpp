@@ -1,6 +1,7 @@
 #include "planning/planninggrid.h"
 #include "planning/reservationcalendar.h"
 #include "core/sqlvalues.h"
+#include "records/rentalrecord.h"
 
 #include "testdirs.h"
 
@@ -258,18 +259,10 @@ private slots:
         addRental(db, "0006", "003", QDate(2016, 4, 1), QDate(2016, 4, 30));  // April of another year
         addRental(db, "0007", "003", QDate(2017, 4, 1), QDate(2017, 4, 1), "9999"); // unknown client
         QString error;
-        const DataSpan span = loadDataSpan(db.db(), &error);
-        QCOMPARE(span.firstStart, QDate(2016, 4, 1));
-        QCOMPARE(span.lastEnd, QDate(2017, 5, 3));
-        // Looked for from either side, the records running through the month are the same.
-        const DataSpan nearStart{QDate(2017, 3, 20), QDate(2030, 1, 1)};
-        const DataSpan nearEnd{QDate(2000, 1, 1), QDate(2017, 5, 10)};
-        for (const DataSpan &s : {DataSpan(), span, nearStart, nearEnd}) {
-            QStringList numbers;
-            for (const Rental &r : loadMonthRentals(db.db(), month(2017, 4), &error, s))
-                numbers << r.number;
-            QCOMPARE(numbers.join(' '), QStringLiteral("0002 0003 0001 0007"));
-        }
+        QStringList numbers;
+        for (const Rental &r : loadMonthRentals(db.db(), month(2017, 4), &error))
+            numbers << r.number;
+        QCOMPARE(numbers.join(' '), QStringLiteral("0002 0003 0001 0007"));
         const QVector<Rental> rentals = loadMonthRentals(db.db(), month(2017, 4), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rentals.at(0).clientName, QStringLiteral("BENALI"));
@@ -284,6 +277,48 @@ private slots:
         QCOMPARE(layout.barCount(), 3); // car 003 has no row
         QCOMPARE(layout.barsOfRow(1).at(0).rect.left(), 2);
         QCOMPARE(layout.barsOfRow(1).at(0).rect.right(), 30 * 29 - 1);
+    }
+
+    // The part of the statement that finds records running through the month is bounded by
+    // the longest record: a record longer than any before it, saved after a first redraw, is
+    // still found, in the months it runs through and only there.
+    void aRecordLongerThanAnyBeforeIsFound()
+    {
+        TestDatabase db;
+        addRental(db, "0001", "001", QDate(2017, 3, 28), QDate(2017, 4, 2)); // crosses into April
+        addRental(db, "0002", "002", QDate(2017, 4, 29), QDate(2017, 5, 1)); // crosses into May
+        QString error;
+        const auto numbers = [&](int year, int m) {
+            QStringList out;
+            for (const Rental &r : loadMonthRentals(db.db(), month(year, m), &error))
+                out << r.number;
+            return out.join(' ');
+        };
+        QCOMPARE(numbers(2017, 4), QStringLiteral("0001 0002"));
+        QCOMPARE(numbers(2017, 5), QStringLiteral("0002"));
+
+        Records::RentalRecord longer;
+        longer.number = QStringLiteral("0003");
+        longer.client = QStringLiteral("0001");
+        longer.car = QStringLiteral("003");
+        longer.dateD = QDate(2016, 12, 31);
+        longer.dateF = QDate(2017, 6, 1);
+        longer.timeD = QTime(8, 0);
+        longer.timeF = QTime(8, 0);
+        QString number;
+        QVERIFY2(Records::writeRentalRecord(db.db(), longer, QStringLiteral("C"), 2017, false, &number, &error),
+                 qPrintable(error));
+        QCOMPARE(numbers(2016, 12), QStringLiteral("0003"));
+        QCOMPARE(numbers(2017, 2), QStringLiteral("0003"));
+        QCOMPARE(numbers(2017, 4), QStringLiteral("0001 0002 0003"));
+        QCOMPARE(numbers(2017, 6), QStringLiteral("0003"));
+        QCOMPARE(numbers(2017, 7), QString());
+        QCOMPARE(numbers(2016, 11), QString());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        int longest = 0;
+        QVERIFY(Records::longestRentalDays(db.db(), &longest, &error));
+        QCOMPARE(longest, int(QDate(2016, 12, 31).daysTo(QDate(2017, 6, 1))));
     }
 
     void engineErrorIsReported()

@@ -444,6 +444,38 @@ private slots:
         QCOMPARE(model.recordCount(), numbers.size());
     }
 
+    // The list reads the window by return date within the bounds of the records' lengths: a
+    // record without a return date, one that ends before it starts, ties on the return date
+    // and a record longer than any before it (saved after a first opening) keep their places.
+    void oddRecordsKeepTheirPlaces()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR, DATED_CTR) VALUES "
+                                  "('0010', 'R', '0001', '001', '2026-03-12'), ('0011', 'R', '0001', '001', '2026-03-13')"));
+        addRental(QStringLiteral("0012"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 3, 20), QDate(2026, 2, 20));
+        addRental(QStringLiteral("0013"), QStringLiteral("0002"), QStringLiteral("001"), QDate(2026, 3, 18), QDate(2026, 3, 20));
+        const auto numbers = [&] {
+            MasterListModel model;
+            ReservationList::prepare(&model, m_db->db(), March1, March31, QString());
+            QString error;
+            if (!model.open(&error))
+                return QStringList{error};
+            const QStringList rows = listed(model);
+            return model.recordCount() == rows.size() ? rows : QStringList{QStringLiteral("count")};
+        };
+        QCOMPARE(numbers(), (QStringList{"0004", "0013", "0003", "0005", "0002", "0012", "0011", "0010"}));
+
+        Records::RentalRecord longer;
+        longer.number = QStringLiteral("0014");
+        longer.client = QStringLiteral("0002");
+        longer.car = QStringLiteral("002");
+        longer.dateD = QDate(2026, 3, 2);
+        longer.dateF = QDate(2026, 12, 31);
+        QString number, error;
+        QVERIFY2(Records::writeRentalRecord(m_db->db(), longer, QStringLiteral("R"), 2026, false, &number, &error),
+                 qPrintable(error));
+        QCOMPARE(numbers(), (QStringList{"0014", "0004", "0013", "0003", "0005", "0002", "0012", "0011", "0010"}));
+    }
+
     void columnsShowJoinedNamesOrNothing()
     {
         MasterListModel model;

@@ -1,4 +1,5 @@
 #include "records/clientrecords.h"
+#include "records/driverrecords.h"
 #include "store/collation.h"
 #include "store/recordmapper.h"
 #include "store/rentdb.h"
@@ -53,6 +54,38 @@ private slots:
         QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, &error));
         QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE CODE='0003'")), 1);
+    }
+
+    // The delete guards compare codes exactly, as stored, whatever index the engine reads.
+    void deleteGuardsCompareCodesExactly_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("hasRentals");
+        QTest::addColumn<bool>("driverUsed");
+        QTest::newRow("as stored") << "ab12" << "01" << true << true;
+        QTest::newRow("other case") << "AB12" << "01" << false << false;
+        QTest::newRow("second driver") << "ab12" << "02" << true << true;
+        QTest::newRow("unused driver") << "ab12" << "03" << true << false;
+        QTest::newRow("upper case stored") << "AB13" << "01" << true << false;
+        QTest::newRow("its lower case") << "ab13" << "01" << false << false;
+    }
+
+    void deleteGuardsCompareCodesExactly()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, driver);
+        QFETCH(bool, hasRentals);
+        QFETCH(bool, driverUsed);
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, DRIVER_1, DRIVER_2) VALUES "
+                                  "('0001', 'ab12', '01', ''), ('0002', 'ab12', '', '02'), ('0003', 'AB13', '', '')"));
+        bool has = !hasRentals;
+        bool used = !driverUsed;
+        QString error;
+        QVERIFY2(Records::ClientHasRentals(m_db->db(), client, &has, &error), qPrintable(error));
+        QVERIFY2(Records::DriverIsUsed(m_db->db(), client, driver, &used, &error), qPrintable(error));
+        QCOMPARE(has, hasRentals);
+        QCOMPARE(used, driverUsed);
     }
 
     void namesOutsideTheDescriptorAreRefused_data()

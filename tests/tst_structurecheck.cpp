@@ -177,14 +177,16 @@ private slots:
 
     void anIndexAddedToTheDescriptorIsBuiltOnAnExistingTable()
     {
-        // A rental file written before the start-date index existed.
+        // A rental file written before the start-date index and the list and guard indexes
+        // existed.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("FCTR.DB"));
         Schema::Table older = *Schema::findTable(QStringLiteral("FCTR"));
-        const auto startDate = std::find_if(older.indexes.begin(), older.indexes.end(),
-                                            [](const Schema::Index &i) { return i.name == QLatin1String("iDateD"); });
-        QVERIFY(startDate != older.indexes.end());
-        older.indexes.erase(startDate);
+        const QStringList later{"iDateD", "iDateFCtr", "iHreD", "iHreF", "iClientCtr"};
+        const auto removed = std::remove_if(older.indexes.begin(), older.indexes.end(),
+                                            [&](const Schema::Index &i) { return later.contains(i.name); });
+        QCOMPARE(int(older.indexes.end() - removed), int(later.size()));
+        older.indexes.erase(removed, older.indexes.end());
         QVERIFY(checkStructure(dir.path(), {older}).ok());
         {
             ScopedConnection c(path);
@@ -199,7 +201,8 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QCOMPARE(report.restructured, QStringList{"FCTR"});
         QCOMPARE(indexesOf(path, QStringLiteral("FCTR")),
-                 (QStringList{"iCarPeriod", "iCaution", "iClient", "iDateCtr", "iDateD", "iDateDF", "iDateF"}));
+                 (QStringList{"iCarPeriod", "iCaution", "iClient", "iClientCtr", "iDateCtr", "iDateD", "iDateDF",
+                              "iDateF", "iDateFCtr", "iHreD", "iHreF"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "

@@ -132,6 +132,19 @@ bool tableIsEmpty(const QString &dataDir, const QString &fileName, const QString
 
 } // namespace
 
+AgencyDataSizes AgencyDataSizes::grown(int scale, int years)
+{
+    AgencyDataSizes sizes;
+    const qint64 growth = qint64(scale) * years; // in tens of years of the large agency
+    sizes.cars *= scale;
+    sizes.clients = int(qMin<qint64>(qint64(sizes.clients) * scale, 35999));
+    sizes.rentals = int(sizes.rentals * growth / 10);
+    sizes.invoiceLines = int(sizes.invoiceLines * growth / 10);
+    sizes.expenses = int(sizes.expenses * qint64(years) / 10);
+    sizes.years = years;
+    return sizes;
+}
+
 QString generatedClientCode(int n)
 {
     if (n <= 9999)
@@ -144,7 +157,7 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
 {
     AgencyDataResult result;
     if (sizes.cars < 1 || sizes.cars > 999 || sizes.clients < 1 || sizes.clients > 35999 || sizes.rentals < 0
-        || sizes.rentals > 999999 || sizes.expenses > 999999) {
+        || sizes.rentals > 999999 || sizes.expenses > 999999 || sizes.years < 1) {
         result.error = QStringLiteral("sizes beyond the code widths");
         return result;
     }
@@ -191,7 +204,7 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             const int model = random.bounded(int(std::size(Models)));
             carRates[c] = 2500 + 500 * random.bounded(8);
             carAllowance[c] = 200 + 50 * random.bounded(5);
-            const QDate insured = baseDate.addDays(365 * 9 + random.bounded(365));
+            const QDate insured = baseDate.addDays(365 * (sizes.years - 1) + random.bounded(365));
             w.add({padded(c, 3), QString::fromLatin1(Models[model][0]),
                    QStringLiteral("%1 1%2 16").arg(padded(10000 + c * 7, 5)).arg(random.bounded(10, 26)),
                    QString::fromLatin1(Models[model][1]), QStringLiteral("VF1%1").arg(padded(random.bounded(1000000000), 12)),
@@ -222,7 +235,7 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             const QString wilaya = padded(random.bounded(1, int(std::size(Wilayas)) + 1), 2);
             const QString town = QString::fromUtf8(Wilayas[wilaya.toInt() - 1]).toUpper();
             const QDate born = QDate(1950, 1, 1).addDays(random.bounded(365 * 50));
-            const QDate created = baseDate.addDays(random.bounded(365 * 10));
+            const QDate created = baseDate.addDays(random.bounded(365 * sizes.years));
             const QString address = QStringLiteral("%1 RUE %2").arg(random.bounded(1, 200)).arg(pick(random, Names));
             const QString phone = QStringLiteral("0%1").arg(padded(random.bounded(100000000), 8));
             clients.add({code, name, SqlValues::fromDate(born), town, address, wilaya, phone,
@@ -395,7 +408,7 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
                       QStringLiteral("INSERT INTO FDEP (Code, DateDep, Libelle, Montant) VALUES (?, ?, ?, ?)"));
         QVector<QDate> dates;
         for (int e = 0; e < sizes.expenses; ++e)
-            dates.append(baseDate.addDays(random.bounded(365 * 10)));
+            dates.append(baseDate.addDays(random.bounded(365 * sizes.years)));
         std::sort(dates.begin(), dates.end());
         for (int e = 0; e < sizes.expenses; ++e)
             w.add({padded(e + 1, 6), SqlValues::fromDate(dates.at(e)), pick(random, Expenses),
@@ -453,19 +466,20 @@ bool verifyAgencyData(const QString &dataDir, QString *report)
     return true;
 }
 
-QString benchProgramDir()
+QString benchProgramDir(int years)
 {
-    return qEnvironmentVariableIsSet("KALVIS_BENCH_DIR") ? qEnvironmentVariable("KALVIS_BENCH_DIR")
-                                                         : QStringLiteral("/tmp/kalvis-bench-data");
+    const char *variable = years == 20 ? "KALVIS_BENCH_DIR_20Y" : "KALVIS_BENCH_DIR";
+    const QString fallback = years == 20 ? QStringLiteral("/tmp/kalvis-bench-data-20y") : QStringLiteral("/tmp/kalvis-bench-data");
+    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : fallback;
 }
 
-bool openBenchAgency(QString *error)
+bool openBenchAgency(int years, QString *error)
 {
-    const QString programDir = benchProgramDir();
+    const QString programDir = benchProgramDir(years);
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
     if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
         std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
-        const AgencyDataResult result = generateAgencyData(dataDir, 20261212);
+        const AgencyDataResult result = generateAgencyData(dataDir, 20261212, AgencyDataSizes::grown(1, years));
         if (!result.ok) {
             *error = result.error;
             return false;

@@ -10,11 +10,15 @@ struct AgencyDataSizes {
     int rentals = 400000;  // contracts and reservations, never overlapping on a car
     int invoiceLines = 1000000;
     int expenses = 3000;
+    int years = 10; // the span of the rentals and expenses
 
     // Ten years of a large agency.
     static AgencyDataSizes large() { return {}; }
     // A few hundred rows, for tests.
-    static AgencyDataSizes small() { return {12, 60, 600, 1500, 40}; }
+    static AgencyDataSizes small() { return {12, 60, 600, 1500, 40, 10}; }
+    // The large agency with `scale` times the fleet, clients and rentals over `years`
+    // years: rentals, invoice lines and expenses grow with both.
+    static AgencyDataSizes grown(int scale, int years);
 };
 
 struct AgencyDataResult {
@@ -42,9 +46,15 @@ QString generatedClientCode(int n);
 // (bounds included). False with a message on the first fault.
 bool verifyAgencyData(const QString &dataDir, QString *report);
 
-// The benchmarks' program directory: $KALVIS_BENCH_DIR, else /tmp/kalvis-bench-data.
-QString benchProgramDir();
-// Opens "RentDB" on the benchmarks' large agency, generating it with seed 20261212 when its
-// D1000 holds no FCTR.DB; the structure check first gives older data the indexes described
-// since. False with the message.
-bool openBenchAgency(QString *error);
+// The benchmarks' program directory for ten years of the large agency: $KALVIS_BENCH_DIR,
+// else /tmp/kalvis-bench-data; for twenty years: $KALVIS_BENCH_DIR_20Y, else
+// /tmp/kalvis-bench-data-20y.
+QString benchProgramDir(int years = 10);
+// Opens "RentDB" on the benchmarks' large agency of that many years (10 or 20), generating it
+// with seed 20261212 when its D1000 holds no FCTR.DB; the structure check first gives older
+// data the indexes described since. False with the message.
+bool openBenchAgency(int years, QString *error);
+inline bool openBenchAgency(QString *error)
+{
+    return openBenchAgency(10, error);
+}

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <numeric>
 
 namespace PlanningGrid {
 
@@ -51,24 +52,22 @@ QVector<Car> loadCars(const QSqlDatabase &db, QString *error)
     return cars;
 }
 
-DataSpan loadDataSpan(const QSqlDatabase &db, QString *error)
-{
-    DataSpan span;
-    Records::readRentalDateSpan(db, &span.firstStart, &span.lastEnd, error);
-    return span;
-}
-
-QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error, const DataSpan &span)
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error)
 {
     QVector<Rental> rentals;
+    const QDate first = month.first(), last = month.last();
+    // A record running through the whole month started at most the longest record's length
+    // before the month's end: that bounds its search to a range of start dates, whatever the
+    // history holds before or after the month.
+    int longest = 0;
+    if (!Records::longestRentalDays(db, &longest, error))
+        return rentals;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Overlap of the month, both bounds included, in three disjoint parts that each read a date
-    // index: what starts in the month, what ends in it having started before, what runs
-    // through it (each side's index holds both dates). The last is looked for among the records that start before the month or
-    // among those that end after it, whichever are fewer; the unary plus keeps the engine on
-    // that side's index. The unused branch is switched off by a bound flag. No ORDER BY: given
-    // one, the engine scans the car index whole rather than sort a few thousand rows.
+    // Overlap of the month, both bounds included, in three disjoint parts that each read one
+    // date range: what starts in the month, what ends in it having started before, what runs
+    // through it. The unary plus keeps the engine off the unbounded end-date side. No ORDER BY:
+    // given one, the engine scans the car index whole rather than sort a few thousand rows.
     const QString columns = QStringLiteral(
         "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
         "A.DATEF_CTR AS DATEF_CTR, A.HRED_CTR AS HRED_CTR, A.HREF_CTR AS HREF_CTR, A.ETAT AS ETAT, B.NOM AS NOM "
@@ -76,19 +75,16 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     const bool prepared = q.prepare(
         columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE :FROM_START = 1 AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F UNION ALL ")
-        + columns + QStringLiteral("WHERE :FROM_START = 0 AND A.DATEF_CTR > :DATE_F AND +A.DATED_CTR < :DATE_D"));
-    const QDate first = month.first(), last = month.last();
-    const bool fromStart = !span.firstStart.isValid() || !span.lastEnd.isValid()
-                           || span.firstStart.daysTo(first) <= last.daysTo(span.lastEnd);
+        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F"));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
-    q.bindValue(QStringLiteral(":FROM_START"), fromStart ? 1 : 0);
+    q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));
     // A failed prepare keeps the engine's message; exec would replace it with a binding one.
     if (!prepared || !q.exec()) {
         *error = q.lastError().text();
         return rentals;
     }
+    QVector<Rental> read;
     while (q.next()) {
         Rental r;
         r.number = q.value(0).toString();
@@ -100,11 +96,18 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         r.endTime = SqlValues::toText(q.value(6));
         r.state = SqlValues::toText(q.value(7));
         r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
-        rentals.append(r);
+        read.append(std::move(r));
     }
-    std::stable_sort(rentals.begin(), rentals.end(), [](const Rental &a, const Rental &b) {
-        return a.car != b.car ? a.car < b.car : a.start < b.start;
+    // Sorted as places, then moved once: a few thousand records of nine texts each.
+    QVector<int> order(read.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Rental &x = read.at(a), &y = read.at(b);
+        return x.car != y.car ? x.car < y.car : x.start < y.start;
     });
+    rentals.reserve(read.size());
+    for (int i : order)
+        rentals.append(std::move(read[i]));
     return rentals;
 }
 

@@ -51,21 +51,12 @@ struct Month {
     int days() const { return first().daysInMonth(); }
 };
 
-// The first start and the last end of every record (each an indexed read), or invalid
-// dates for an empty table.
-struct DataSpan {
-    QDate firstStart, lastEnd;
-};
-DataSpan loadDataSpan(const QSqlDatabase &db, QString *error);
-
 // Cars by designation (code for equal ones).
 QVector<Car> loadCars(const QSqlDatabase &db, QString *error);
 // Every record that overlaps the month (a rental running through the whole month included),
-// by car then start, with the client's name: one statement. The span, when given, tells from
-// which side the records running through the month are looked for (the fewer index entries);
-// the result is the same without it.
-QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error,
-                                 const DataSpan &span = {});
+// by car then start, with the client's name: one statement, each part on a bounded range of
+// one date index.
+QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QString *error);
 
 // Hour of a stored time: its first two characters as a number, the fallback when they are
 // not one (empty time).

@@ -493,8 +493,6 @@ void TfrmNew_Plan::FormShow()
         m_upDown->setValue(year);
     }
     m_month.year = year;
-    QString error;
-    m_span = loadDataSpan(RentDb::database(), &error);
     monthTabClick(Clock::today().month());
 }
 
@@ -521,7 +519,7 @@ void TfrmNew_Plan::DrawPlanning()
     m_statusW->setText(QString::number(m_colWidth));
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_rentals = loadMonthRentals(RentDb::database(), m_month, &error, m_span);
+    m_rentals = loadMonthRentals(RentDb::database(), m_month, &error);
     if (error.isEmpty())
         m_allCars = loadCars(RentDb::database(), &error);
     QApplication::restoreOverrideCursor();

@@ -75,7 +75,6 @@ private:
     QVector<PlanningGrid::Car> m_cars;
     QVector<PlanningGrid::Rental> m_rentals;
     QHash<QString, QString> m_designations;
-    PlanningGrid::DataSpan m_span;
     PlanningGrid::Layout m_layout;
 
     QLabel *m_pnlExer, *m_lInfos, *m_statusW;

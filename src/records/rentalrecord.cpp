@@ -5,6 +5,7 @@
 #include "store/recordmapper.h"
 #include "store/transaction.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +13,65 @@ namespace
 {
 
 const QString Fctr = QStringLiteral("FCTR");
+
+// The bounds live on the connection's driver: they go with the connection, and a reopened
+// connection reads them again.
+const char LongestRentalProperty[] = "kalvis_longestRentalDays";
+const char ShortestRentalProperty[] = "kalvis_shortestRentalDays";
+
+void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF)
+{
+    QObject *driver = db.driver();
+    if (!driver || !driver->property(LongestRentalProperty).isValid() || !dateD.isValid() || !dateF.isValid())
+        return;
+    const qint64 days = dateD.daysTo(dateF);
+    if (days > driver->property(LongestRentalProperty).toLongLong())
+        driver->setProperty(LongestRentalProperty, days);
+    if (days < driver->property(ShortestRentalProperty).toLongLong())
+        driver->setProperty(ShortestRentalProperty, days);
+}
+
+bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
+{
+    QObject *driver = db.driver();
+    QVariant known = driver ? driver->property(property) : QVariant();
+    if (!known.isValid()) {
+        // One row per start day, its earliest and latest ends, from the index of both dates in
+        // one pass: a few thousand rows whatever the history, so the dates are parsed that
+        // many times only.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT DATED_CTR, MIN(DATEF_CTR), MAX(DATEF_CTR) FROM FCTR "
+                                   "WHERE DATED_CTR IS NOT NULL GROUP BY DATED_CTR"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        qint64 longest = 0;
+        qint64 shortest = 0;
+        bool any = false;
+        while (q.next()) {
+            const QDate dateD = SqlValues::toDate(q.value(0));
+            const QDate first = SqlValues::toDate(q.value(1));
+            const QDate last = SqlValues::toDate(q.value(2));
+            if (!dateD.isValid() || !first.isValid() || !last.isValid())
+                continue;
+            longest = any ? qMax(longest, dateD.daysTo(last)) : dateD.daysTo(last);
+            shortest = any ? qMin(shortest, dateD.daysTo(first)) : dateD.daysTo(first);
+            any = true;
+        }
+        if (q.lastError().isValid()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (driver) {
+            driver->setProperty(LongestRentalProperty, longest);
+            driver->setProperty(ShortestRentalProperty, shortest);
+        }
+        known = property == LongestRentalProperty ? longest : shortest;
+    }
+    *days = known.toInt();
+    return true;
+}
 
 } // namespace
 
@@ -104,6 +164,7 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
+    widenRentalBounds(db, record.dateD, record.dateF);
     *number = key;
     return true;
 }
@@ -113,9 +174,15 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
                       const std::function<bool(const RentalPeriodRow &)> &visit, QString *error)
 {
     const QString own = ownNumber.trimmed();
+    // No record is longer than the longest: its end lies at most that far after the period,
+    // which bounds the walk on the car's end dates instead of reading its whole later history.
+    int longest = 0;
+    if (!longestRentalDays(db, &longest, error))
+        return false;
     QString sql =
         QStringLiteral("SELECT NUMCTR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                       "WHERE CAR = :VEH AND ETAT = :ETAT AND DATED_CTR <= :DATE_F AND DATEF_CTR >= :DATE_D");
+                       "WHERE CAR = :VEH AND ETAT = :ETAT AND DATEF_CTR >= :DATE_D AND DATEF_CTR <= :LAST_END "
+                       "AND DATED_CTR <= :DATE_F");
     if (!own.isEmpty())
         sql += QStringLiteral(" AND NUMCTR <> :NUMCT");
     QSqlQuery q(db);
@@ -128,6 +195,7 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
     q.bindValue(QStringLiteral(":ETAT"), state);
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
+    q.bindValue(QStringLiteral(":LAST_END"), SqlValues::fromDate(dateF.addDays(longest)));
     if (!own.isEmpty())
         q.bindValue(QStringLiteral(":NUMCT"), own);
     if (!q.exec()) {
@@ -152,19 +220,22 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
     return true;
 }
 
-bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF, bool fromEnd,
+bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF,
                           const std::function<void(const RentalPeriodRow &)> &visit, QString *error)
 {
-    // The engine ranges over one date index; the other bound is wrapped in COALESCE so that it
-    // cannot pick the other index, whose range would run over the whole history.
-    const QString where = fromEnd
-                              ? QStringLiteral("DATEF_CTR >= :DATE_D AND COALESCE(DATED_CTR, DATED_CTR) <= :DATE_F")
-                              : QStringLiteral("DATED_CTR <= :DATE_F AND COALESCE(DATEF_CTR, DATEF_CTR) >= :DATE_D");
+    // A record meeting the period starts at most the longest record's length before it: one
+    // bounded range of the start-date index, wherever the period lies in the history (COALESCE
+    // keeps the engine off the end-date index, whose range would run to the end of the history).
+    int longest = 0;
+    if (!longestRentalDays(db, &longest, error))
+        return false;
+    const QString where = QStringLiteral("DATED_CTR >= :EARLIEST AND DATED_CTR <= :DATE_F AND COALESCE(DATEF_CTR, DATEF_CTR) >= :DATE_D");
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool prepared = q.prepare(
         QStringLiteral("SELECT NUMCTR, CAR, ETAT, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR WHERE ") + where
         + QStringLiteral(" AND ETAT IN (:RESERVED, :RENTED)"));
+    q.bindValue(QStringLiteral(":EARLIEST"), SqlValues::fromDate(dateD.addDays(-longest)));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
     q.bindValue(QStringLiteral(":RESERVED"), QStringLiteral("R"));
@@ -275,22 +346,14 @@ bool findRentalsCoveringDay(const QSqlDatabase &db, const QString &car, const QD
     return true;
 }
 
-bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error)
+bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR) FROM FCTR")) || !q.next()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *firstStart = SqlValues::toDate(q.value(0));
-    q.finish();
-    if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR) FROM FCTR")) || !q.next()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *lastEnd = SqlValues::toDate(q.value(0));
-    return true;
+    return rentalBound(db, LongestRentalProperty, days, error);
+}
+
+bool shortestRentalDays(const QSqlDatabase &db, int *days, QString *error)
+{
+    return rentalBound(db, ShortestRentalProperty, days, error);
 }
 
 } // namespace Records

@@ -81,9 +81,8 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
 
 // Calls visit for every record of any car, in state "R" or "C", whose days meet [dateD, dateF]
 // (both included): the fleet's bookings of a period in one statement. Number, car (trimmed),
-// state, dates and times are filled. fromEnd reads from the side of the latest ends (right for
-// a period near the end of the history); the rows are the same either way.
-bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF, bool fromEnd,
+// state, dates and times are filled.
+bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDate &dateF,
                           const std::function<void(const RentalPeriodRow &)> &visit, QString *error);
 
 // Calls visit with the days and state of every record of the car (times and number left empty).
@@ -108,8 +107,13 @@ bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVe
 bool findRentalsCoveringDay(const QSqlDatabase &db, const QString &car, const QDate &day,
                             QVector<RentalSummary> *rentals, QString *error);
 
-// The earliest start day and the latest end day of the whole table (invalid when empty).
-bool readRentalDateSpan(const QSqlDatabase &db, QDate *firstStart, QDate *lastEnd, QString *error);
+// Days from start to end of the longest record (0 for an empty table): what bounds an overlap
+// search on one date index to a range. Read once per connection and raised by every
+// writeRentalRecord, so a record longer than any before is counted at once.
+bool longestRentalDays(const QSqlDatabase &db, int *days, QString *error);
+// The same for the shortest record (0 for an empty table; below 0 for a record that ends
+// before it starts), lowered by every writeRentalRecord.
+bool shortestRentalDays(const QSqlDatabase &db, int *days, QString *error);
 
 } // namespace Records
 

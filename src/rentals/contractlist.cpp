@@ -25,22 +25,19 @@ const QStringList &fields()
 
 const int EtatField = 9;
 
-QString pageStatement()
+KeysetList::Source listing()
 {
-    QStringList placeholders;
-    for (int i = 0; i < ContractListModel::PageSize; ++i)
-        placeholders << QStringLiteral(":K%1").arg(i);
-    return QStringLiteral("SELECT A.NUMCTR, A.DATECTR, B.NOM, C.DESIG, A.DATED_CTR, A.HRED_CTR, A.DATEF_CTR, "
-                          "A.HREF_CTR, A.CAUTION, A.ETAT, A.CLIENT, A.CAR "
-                          "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR "
-                          "WHERE A.NUMCTR IN (%1)")
-        .arg(placeholders.join(QStringLiteral(", ")));
+    KeysetList::Source source;
+    source.columns = QStringLiteral("A.NUMCTR, A.DATECTR, B.NOM, C.DESIG, A.DATED_CTR, A.HRED_CTR, A.DATEF_CTR, "
+                                    "A.HREF_CTR, A.CAUTION, A.ETAT, A.CLIENT, A.CAR");
+    source.from = QStringLiteral("FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR");
+    source.baseFrom = QStringLiteral("FCTR A");
+    source.keyColumn = QStringLiteral("A.NUMCTR");
+    // Newest record date first, then highest number first.
+    source.sortColumn = QStringLiteral("A.DATECTR");
+    source.descending = true;
+    return source;
 }
-
-const QString NewestFirst = QStringLiteral("A.DATECTR DESC, A.NUMCTR DESC");
-
-// A long scroll keeps at most this many pages in memory.
-const int CachedPages = 256;
 
 Qt::Alignment alignment(int column)
 {
@@ -67,9 +64,7 @@ ContractListModel::ContractListModel(QObject *parent) : QAbstractTableModel(pare
 
 void ContractListModel::listAll()
 {
-    m_where.clear();
-    m_order = NewestFirst;
-    m_bindings.clear();
+    m_rows.setSource(listing());
 }
 
 QString ContractListModel::sortField(int column)
@@ -102,10 +97,10 @@ bool ContractListModel::sortBy(const QString &field)
             sorted = sortField(c);
     if (sorted.isEmpty())
         return false;
-    m_where.clear();
-    m_bindings.clear();
-    m_order = sorted == QLatin1String("NUMCTR") ? QStringLiteral("A.NUMCTR")
-                                                 : QStringLiteral("A.%1, A.NUMCTR").arg(sorted);
+    KeysetList::Source source = listing();
+    source.descending = false;
+    source.sortColumn = sorted == QLatin1String("NUMCTR") ? QString() : QStringLiteral("A.") + sorted;
+    m_rows.setSource(source);
     return true;
 }
 
@@ -113,40 +108,27 @@ void ContractListModel::probe(const ContractList::Probe &probe)
 {
     // "Strictly inside": after the start moment and before the end moment, each moment
     // being a date and a time of day.
-    m_where = QStringLiteral(
-        " WHERE A.ETAT = :ETAT AND A.NUMCTR <> :NUMCT AND A.CAR = :VEH AND ("
+    KeysetList::Source source = listing();
+    source.where = QStringLiteral(
+        "A.ETAT = :ETAT AND A.NUMCTR <> :NUMCT AND A.CAR = :VEH AND ("
         "((A.DATED_CTR > :DATE_D OR (A.DATED_CTR = :DATE_D AND A.HRED_CTR > :TIME_D)) AND "
         "(A.DATED_CTR < :DATE_F OR (A.DATED_CTR = :DATE_F AND A.HRED_CTR < :TIME_F))) OR "
         "((A.DATEF_CTR > :DATE_D OR (A.DATEF_CTR = :DATE_D AND A.HREF_CTR > :TIME_D)) AND "
         "(A.DATEF_CTR < :DATE_F OR (A.DATEF_CTR = :DATE_F AND A.HREF_CTR < :TIME_F))))");
-    m_order = NewestFirst;
-    m_bindings.clear();
-    m_bindings.insert(QStringLiteral(":ETAT"), QStringLiteral("C"));
-    m_bindings.insert(QStringLiteral(":NUMCT"), probe.number);
-    m_bindings.insert(QStringLiteral(":VEH"), probe.car);
-    m_bindings.insert(QStringLiteral(":DATE_D"), SqlValues::fromDate(probe.dateD));
-    m_bindings.insert(QStringLiteral(":TIME_D"), SqlValues::fromTime(probe.timeD));
-    m_bindings.insert(QStringLiteral(":DATE_F"), SqlValues::fromDate(probe.dateF));
-    m_bindings.insert(QStringLiteral(":TIME_F"), SqlValues::fromTime(probe.timeF));
-}
-
-QString ContractListModel::keyStatement() const
-{
-    return QStringLiteral("SELECT A.NUMCTR FROM FCTR A") + m_where + QStringLiteral(" ORDER BY ") + m_order;
+    source.bindings.insert(QStringLiteral(":ETAT"), QStringLiteral("C"));
+    source.bindings.insert(QStringLiteral(":NUMCT"), probe.number);
+    source.bindings.insert(QStringLiteral(":VEH"), probe.car);
+    source.bindings.insert(QStringLiteral(":DATE_D"), SqlValues::fromDate(probe.dateD));
+    source.bindings.insert(QStringLiteral(":TIME_D"), SqlValues::fromTime(probe.timeD));
+    source.bindings.insert(QStringLiteral(":DATE_F"), SqlValues::fromDate(probe.dateF));
+    source.bindings.insert(QStringLiteral(":TIME_F"), SqlValues::fromTime(probe.timeF));
+    m_rows.setSource(source);
 }
 
 bool ContractListModel::open(QString *error)
 {
     beginResetModel();
-    m_pages.clear();
-    m_pageQuery = QSqlQuery(m_db);
-    m_pageQuery.setForwardOnly(true);
-    bool ok = m_keys.read(m_db, keyStatement(), m_bindings, error);
-    if (ok && !m_pageQuery.prepare(pageStatement())) {
-        *error = m_pageQuery.lastError().text();
-        m_keys.clear();
-        ok = false;
-    }
+    const bool ok = m_rows.open(m_db, error);
     endResetModel();
     return ok;
 }
@@ -154,63 +136,14 @@ bool ContractListModel::open(QString *error)
 void ContractListModel::release()
 {
     beginResetModel();
-    m_pages.clear();
-    m_pageQuery = QSqlQuery();
-    m_keys.clear();
+    m_rows.release();
     endResetModel();
-}
-
-bool ContractListModel::fetchPage(int page) const
-{
-    const int first = page * PageSize;
-    const int count = qMin(PageSize, recordCount() - first);
-    QVector<Row> rows(count);
-    QHash<QString, int> place;
-    for (int i = 0; i < PageSize; ++i) {
-        const QString key = i < count ? m_keys.at(first + i) : QString();
-        if (i < count)
-            place.insert(key, i);
-        m_pageQuery.bindValue(QStringLiteral(":K%1").arg(i), i < count ? QVariant(key) : QVariant());
-    }
-    if (!m_pageQuery.exec())
-        return false;
-    const int columns = int(fields().size());
-    while (m_pageQuery.next()) {
-        const int r = place.value(m_pageQuery.value(0).toString(), -1);
-        if (r < 0)
-            continue;
-        Row values(columns);
-        for (int c = 0; c < columns; ++c)
-            values[c] = m_pageQuery.value(c);
-        rows[r] = values;
-    }
-    // Nothing stays open on the connection: a commit fails while a statement is in progress.
-    m_pageQuery.finish();
-    if (m_pages.size() >= CachedPages)
-        m_pages.clear();
-    m_pages.insert(page, rows);
-    return true;
-}
-
-const ContractListModel::Row *ContractListModel::row(int r) const
-{
-    if (r < 0 || r >= recordCount())
-        return nullptr;
-    const int page = r / PageSize;
-    auto it = m_pages.constFind(page);
-    if (it == m_pages.cend()) {
-        if (!fetchPage(page))
-            return nullptr;
-        it = m_pages.constFind(page);
-    }
-    const Row &values = it->at(r - page * PageSize);
-    return values.isEmpty() ? nullptr : &values;
 }
 
 QVariant ContractListModel::value(int r, const QString &field) const
 {
     const int f = int(fields().indexOf(field.toUpper()));
-    const Row *values = row(r);
+    const KeysetList::Row *values = m_rows.row(r);
     if (f < 0 || !values)
         return {};
     return values->at(f);
@@ -233,7 +166,7 @@ QVariant ContractListModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: {
-        const Row *values = row(index.row());
+        const KeysetList::Row *values = m_rows.row(index.row());
         if (!values)
             return {};
         const QVariant &raw = values->at(column);
@@ -270,7 +203,7 @@ QVariant ContractListModel::data(const QModelIndex &index, int role) const
             return QBrush(QColor(234, 234, 234));
         return {};
     case Qt::ForegroundRole: {
-        const Row *values = row(index.row());
+        const KeysetList::Row *values = m_rows.row(index.row());
         const bool reservation = values && SqlValues::toText(values->at(EtatField)) == QLatin1String("R");
         return QBrush(reservation ? QColor(0, 128, 0) : QColor(Qt::black));
     }

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "store/orderedkeys.h"
+#include "store/keysetlist.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
-#include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTime>
-#include <QVariantMap>
-#include <QVector>
 
 namespace ContractList {
 
@@ -30,16 +26,16 @@ struct Probe {
 // listed, with an empty name). Three listings: every record newest record date first, every
 // record sorted on one stored column, or the period probe.
 //
-// Opening reads the keys of the whole listing in its order (OrderedKeys); the rows
-// themselves are read by key, a page at a time, when the grid shows them. Finding a row by its
-// number therefore needs no query and loads no row before it.
+// Opening counts the listing; its rows are read a page at a time by key on the index of the
+// listing's order (KeysetList), when the grid shows them, so neither opening nor finding a
+// row by its number reads the records before it.
 class ContractListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     enum Column { Number, Date, Client, Car, StartDate, StartTime, EndDate, EndTime, Deposit, ColumnCount };
-    // Rows read by one statement: two screenfuls, read in about half a millisecond on a
-    // large agency, so a found row and its neighbours show at once.
+    // Rows read by one statement: two screenfuls, so a found row and its neighbours show at
+    // once.
     static constexpr int PageSize = 64;
 
     explicit ContractListModel(QObject *parent = nullptr);
@@ -58,35 +54,23 @@ public:
     bool open(QString *error);
     void release();
 
-    int recordCount() const { return m_keys.size(); }
+    int recordCount() const { return m_rows.count(); }
     // Row of the record with that number (exact match), or -1.
-    int rowOfKey(const QString &key) const { return m_keys.indexOf(key); }
-    QString keyAt(int row) const { return m_keys.at(row); }
+    int rowOfKey(const QString &key) const { return m_rows.rowOfKey(key); }
+    QString keyAt(int row) const { return m_rows.keyAt(row); }
     // A column of the row as stored: NUMCTR, DATECTR, NOM, DESIG, DATED_CTR, HRED_CTR,
     // DATEF_CTR, HREF_CTR, CAUTION, ETAT, CLIENT or CAR.
     QVariant value(int row, const QString &field) const;
 
     // The stored column a title click sorts on; empty for the looked-up "Client" and "Véhicule".
     static QString sortField(int column);
-    // The key statement of the current listing, for diagnostics.
-    QString keyStatement() const;
-    QVariantMap bindings() const { return m_bindings; }
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    using Row = QVector<QVariant>;
-    const Row *row(int r) const;
-    bool fetchPage(int page) const;
-
     QSqlDatabase m_db;
-    QString m_where;
-    QString m_order;
-    QVariantMap m_bindings;
-    OrderedKeys m_keys;
-    mutable QSqlQuery m_pageQuery;
-    mutable QHash<int, QVector<Row>> m_pages;
+    // Read on demand by the const accessors of the grid.
+    mutable KeysetList m_rows{PageSize};
 };

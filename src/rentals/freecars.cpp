@@ -35,15 +35,9 @@ bool FreeCars(const QSqlDatabase &db, const RentalPeriod &period, const QString 
     QVector<Records::RentableCar> cars;
     if (!Records::ReadRentableCars(db, &cars, error))
         return false;
-    // Periods asked at the counter lie near today, after most of the history: the latest ends
-    // are the short side. A period before the history's middle reads from the earliest starts.
-    QDate firstStart, lastEnd;
-    if (!Records::readRentalDateSpan(db, &firstStart, &lastEnd, error))
-        return false;
-    const bool fromEnd = !firstStart.isValid() || firstStart.daysTo(period.dateD) >= period.dateF.daysTo(lastEnd);
     QSet<QString> busy;
     if (!Records::visitBookingsBetween(
-            db, period.dateD, period.dateF, fromEnd,
+            db, period.dateD, period.dateF,
             [&](const Records::RentalPeriodRow &row) {
                 if (PeriodsClash(period.dateD, period.timeD, period.dateF, period.timeF, row.dateD, row.timeD,
                                  row.dateF, row.timeF))

@@ -54,6 +54,8 @@ QString mainFileName()
 
 namespace {
 
+const int PageCacheKiB = 32 * 1024;
+
 // Runs a setting and reads it back; each statement is finished before the next one runs.
 bool applySetting(QSqlDatabase db, const QString &schema, const QString &name, const QString &value,
                   const QStringList &accepted, QString *error)
@@ -124,6 +126,12 @@ bool attachTableFile(QSqlDatabase db, const QString &path, const QString &name, 
             *error = probe.lastError().text();
     }
     ok = ok && applySettings(db, name, false, error);
+    if (ok) {
+        // The engine's own page cache (2 MB by default) cannot hold a month of rentals with
+        // their clients: each redraw read them again from the system. A cap, not a reserve.
+        QSqlQuery cache(db);
+        cache.exec(QStringLiteral("PRAGMA \"%1\".cache_size=-%2").arg(name).arg(PageCacheKiB));
+    }
     if (!ok) {
         QSqlQuery detach(db);
         detach.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(name));

@@ -22,6 +22,7 @@ void MasterListModel::setSource(const QString &selectSql, const QString &keyFiel
                                 const QString &orderField)
 {
     m_select = selectSql;
+    m_countSql.clear();
     m_keyField = keyField;
     m_searchField = searchField;
     m_orderField = orderField;
@@ -61,8 +62,9 @@ bool MasterListModel::open(QString *error)
     }
     {
         QSqlQuery count(m_db);
-        if (!execBound(count, QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T"),
-                          m_bindings, error)) {
+        const QString countSql =
+            m_countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T") : m_countSql;
+        if (!execBound(count, countSql, m_bindings, error)) {
             release();
             return false;
         }

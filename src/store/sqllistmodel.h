@@ -37,6 +37,9 @@ public:
     // selectSql without ORDER BY; its values bound by name (":CLIENT").
     void setSource(const QString &selectSql, const QString &keyField, const QString &searchField,
                    const QString &orderField);
+    // A statement counting the same rows more cheaply than the select wrapped in a count
+    // (the keyed table alone, say); its values bound as the select's. Cleared by setSource.
+    void setCountStatement(const QString &countSql) { m_countSql = countSql; }
     void setBinding(const QString &placeholder, const QVariant &value) { m_bindings[placeholder] = value; }
     void clearBindings() { m_bindings.clear(); }
     // The key field breaks ties, in the same direction.
@@ -80,7 +83,7 @@ private:
 
     QSqlDatabase m_db;
     QVector<ListColumn> m_columns;
-    QString m_select, m_keyField, m_searchField, m_orderField;
+    QString m_select, m_countSql, m_keyField, m_searchField, m_orderField;
     bool m_descending = false;
     QVariantMap m_bindings;
     bool m_open = false;

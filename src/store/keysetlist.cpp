@@ -1,0 +1,308 @@
+#include "keysetlist.h"
+
+#include "boundquery.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+// A long scroll keeps at most this many pages in memory.
+const int CachedPages = 256;
+
+bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings, QVariant *value, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!execBound(q, sql, bindings, error))
+        return false;
+    *value = q.next() ? q.value(0) : QVariant();
+    return true;
+}
+
+} // namespace
+
+QString KeysetList::where(const QStringList &conditions) const
+{
+    QStringList all;
+    if (!m_source.where.isEmpty())
+        all << QStringLiteral("(") + m_source.where + QStringLiteral(")");
+    for (const QString &c : conditions)
+        if (!c.isEmpty())
+            all << c;
+    return all.isEmpty() ? QString() : QStringLiteral(" WHERE ") + all.join(QStringLiteral(" AND "));
+}
+
+QString KeysetList::runCondition(const Run &run) const
+{
+    if (m_source.sortColumn.isEmpty())
+        return {};
+    return m_source.sortColumn + (run.nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+}
+
+QString KeysetList::orderBy(const Run &run, bool reverse) const
+{
+    const QString direction = m_source.descending != reverse ? QStringLiteral(" DESC") : QString();
+    if (m_source.sortColumn.isEmpty() || run.nulls)
+        return m_source.keyColumn + direction;
+    return m_source.sortColumn + direction + QStringLiteral(", ") + m_source.keyColumn + direction;
+}
+
+QString KeysetList::seekCondition(const Run &run, bool reverse, bool inclusive) const
+{
+    // Further along the list is greater ascending, smaller descending.
+    const bool greater = m_source.descending == reverse;
+    const QString op = QString(greater ? QLatin1Char('>') : QLatin1Char('<')) + (inclusive ? QStringLiteral("=") : QString());
+    if (m_source.sortColumn.isEmpty() || run.nulls)
+        return QStringLiteral("%1 %2 :SEEK_K").arg(m_source.keyColumn, op);
+    return QStringLiteral("(%1, %2) %3 (:SEEK_V, :SEEK_K)").arg(m_source.sortColumn, m_source.keyColumn, op);
+}
+
+KeysetList::Anchor KeysetList::anchorOf(const Row &row) const
+{
+    Anchor a;
+    a.sortValue = row.at(row.size() - 2);
+    a.key = row.at(row.size() - 1);
+    a.run = 0;
+    for (int i = 0; i < m_runs.size(); ++i)
+        if (m_source.sortColumn.isEmpty() || m_runs.at(i).nulls == a.sortValue.isNull())
+            a.run = i;
+    return a;
+}
+
+bool KeysetList::open(const QSqlDatabase &db, QString *error)
+{
+    release();
+    m_db = db;
+    QVariant total;
+    if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings, &total,
+                error))
+        return false;
+    if (m_source.sortColumn.isEmpty()) {
+        m_runs = {Run{false, total.toInt()}};
+    } else {
+        Run nulls{true, 0};
+        QVariant n;
+        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({runCondition(nulls)}),
+                    m_source.bindings, &n, error))
+            return false;
+        nulls.count = n.toInt();
+        const Run values{false, total.toInt() - nulls.count};
+        m_runs = m_source.descending ? QVector<Run>{values, nulls} : QVector<Run>{nulls, values};
+    }
+    m_total = total.toInt();
+    return true;
+}
+
+void KeysetList::release()
+{
+    m_total = 0;
+    m_runs.clear();
+    m_pages.clear();
+    m_error.clear();
+}
+
+bool KeysetList::readRun(int run, const Anchor *after, bool reverse, bool inclusive, int limit, QVector<Row> *rows)
+{
+    if (limit <= 0)
+        return true;
+    const Run &r = m_runs.at(run);
+    QStringList conditions{runCondition(r)};
+    QVariantMap bindings = m_source.bindings;
+    if (after) {
+        conditions << seekCondition(r, reverse, inclusive);
+        bindings.insert(QStringLiteral(":SEEK_K"), after->key);
+        if (!m_source.sortColumn.isEmpty() && !r.nulls)
+            bindings.insert(QStringLiteral(":SEEK_V"), after->sortValue);
+    }
+    bindings.insert(QStringLiteral(":SEEK_N"), limit);
+    const QString sortValue = m_source.sortColumn.isEmpty() ? m_source.keyColumn : m_source.sortColumn;
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4%5 ORDER BY %6 LIMIT :SEEK_N")
+                            .arg(m_source.columns, sortValue, m_source.keyColumn, m_source.from, where(conditions),
+                                 orderBy(r, reverse));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!execBound(q, sql, bindings, &m_error))
+        return false;
+    const int columns = q.record().count();
+    while (q.next()) {
+        Row values(columns);
+        for (int c = 0; c < columns; ++c)
+            values[c] = q.value(c);
+        rows->append(values);
+    }
+    return true;
+}
+
+bool KeysetList::readForward(const Anchor *after, bool inclusive, int limit, QVector<Row> *rows)
+{
+    const int first = after ? after->run : 0;
+    const int wanted = int(rows->size()) + limit;
+    for (int run = first; run < m_runs.size() && rows->size() < wanted; ++run)
+        if (!readRun(run, run == first ? after : nullptr, false, inclusive, wanted - int(rows->size()), rows))
+            return false;
+    return true;
+}
+
+bool KeysetList::readBackward(const Anchor &before, int limit, QVector<Row> *rows)
+{
+    QVector<Row> reversed;
+    for (int run = before.run; run >= 0 && reversed.size() < limit; --run)
+        if (!readRun(run, run == before.run ? &before : nullptr, true, false, limit - int(reversed.size()), &reversed))
+            return false;
+    std::reverse(reversed.begin(), reversed.end());
+    *rows = reversed + *rows;
+    return true;
+}
+
+bool KeysetList::locate(int position, Anchor *anchor)
+{
+    int start = 0;
+    int run = 0;
+    while (run < m_runs.size() && position >= start + m_runs.at(run).count)
+        start += m_runs.at(run++).count;
+    if (run >= m_runs.size())
+        return false;
+    const Run &r = m_runs.at(run);
+    // From the nearer end of the run, on the index alone.
+    const int offset = position - start;
+    const bool fromEnd = offset > r.count / 2;
+    QVariantMap bindings = m_source.bindings;
+    bindings.insert(QStringLiteral(":SEEK_O"), fromEnd ? r.count - 1 - offset : offset);
+    const QString sortValue = m_source.sortColumn.isEmpty() ? m_source.keyColumn : m_source.sortColumn;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!execBound(q,
+                   QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %5 LIMIT 1 OFFSET :SEEK_O")
+                       .arg(sortValue, m_source.keyColumn, m_source.baseFrom, where({runCondition(r)}),
+                            orderBy(r, fromEnd)),
+                   bindings, &m_error)
+        || !q.next())
+        return false;
+    anchor->run = run;
+    anchor->sortValue = q.value(0);
+    anchor->key = q.value(1);
+    return true;
+}
+
+void KeysetList::keep(int page, const QVector<Row> &rows)
+{
+    if (m_pages.size() >= CachedPages)
+        m_pages.clear();
+    m_pages.insert(page, rows);
+}
+
+bool KeysetList::fetchPage(int page)
+{
+    const int first = page * m_pageSize;
+    const int size = qMin(m_pageSize, m_total - first);
+    QVector<Row> rows;
+    bool ok = false;
+    const auto previous = m_pages.constFind(page - 1);
+    const auto next = m_pages.constFind(page + 1);
+    if (first == 0) {
+        ok = readForward(nullptr, false, size, &rows);
+    } else if (previous != m_pages.cend() && !previous->isEmpty()) {
+        const Anchor after = anchorOf(previous->last());
+        ok = readForward(&after, false, size, &rows);
+    } else if (next != m_pages.cend() && !next->isEmpty()) {
+        ok = readBackward(anchorOf(next->first()), size, &rows);
+    } else {
+        Anchor after;
+        ok = locate(first - 1, &after) && readForward(&after, false, size, &rows);
+    }
+    if (!ok)
+        return false;
+    keep(page, rows);
+    return true;
+}
+
+const KeysetList::Row *KeysetList::row(int r)
+{
+    if (r < 0 || r >= m_total)
+        return nullptr;
+    const int page = r / m_pageSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.cend()) {
+        if (!fetchPage(page))
+            return nullptr;
+        it = m_pages.constFind(page);
+    }
+    const int at = r - page * m_pageSize;
+    return at < it->size() ? &it->at(at) : nullptr;
+}
+
+QString KeysetList::keyAt(int r)
+{
+    const Row *values = row(r);
+    return values ? values->last().toString() : QString();
+}
+
+int KeysetList::rowOfKey(const QString &key)
+{
+    if (m_total == 0)
+        return -1;
+    const QString sortValue = m_source.sortColumn.isEmpty() ? m_source.keyColumn : m_source.sortColumn;
+    QVariantMap bindings = m_source.bindings;
+    bindings.insert(QStringLiteral(":SEEK_KEY"), key);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!execBound(q,
+                   QStringLiteral("SELECT %1, %2 FROM %3%4")
+                       .arg(sortValue, m_source.keyColumn, m_source.baseFrom,
+                            where({m_source.keyColumn + QStringLiteral(" = :SEEK_KEY")})),
+                   bindings, &m_error)
+        || !q.next())
+        return -1;
+    Row found{q.value(0), q.value(1)};
+    q.finish();
+    const Anchor anchor = anchorOf(found);
+    // Its place: the rows of the runs before it, and those before it in its own run.
+    int position = 0;
+    for (int run = 0; run < anchor.run; ++run)
+        position += m_runs.at(run).count;
+    const Run &r = m_runs.at(anchor.run);
+    bindings = m_source.bindings;
+    bindings.insert(QStringLiteral(":SEEK_K"), anchor.key);
+    if (!m_source.sortColumn.isEmpty() && !r.nulls)
+        bindings.insert(QStringLiteral(":SEEK_V"), anchor.sortValue);
+    // Counted on the index from the nearer end of its run: the rows before it, given up
+    // past half of the run, else the rows after it.
+    const int half = r.count / 2 + 1;
+    bindings.insert(QStringLiteral(":SEEK_N"), half);
+    const auto countBeyond = [&](bool reverse, int *n) {
+        QVariant value;
+        const bool ok = scalar(m_db,
+                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
+                                   + where({runCondition(r), seekCondition(r, reverse, false)})
+                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
+                               bindings, &value, &m_error);
+        *n = value.toInt();
+        return ok;
+    };
+    int before = 0;
+    if (!countBeyond(true, &before))
+        return -1;
+    if (before >= half) {
+        int after = 0;
+        if (!countBeyond(false, &after))
+            return -1;
+        before = r.count - 1 - after;
+    }
+    position += before;
+    if (position >= m_total)
+        return -1;
+    // Its page read around it: the rows before it backwards, then it and those after.
+    const int page = position / m_pageSize;
+    if (!m_pages.contains(page)) {
+        const int first = page * m_pageSize;
+        QVector<Row> rows;
+        if (!readBackward(anchor, position - first, &rows)
+            || !readForward(&anchor, true, qMin(m_pageSize, m_total - first) - int(rows.size()), &rows))
+            return -1;
+        keep(page, rows);
+    }
+    return position;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+// A long list read a page at a time by key: each page is the rows after (or before) a row
+// already read, found on an index of the sort column and the key, so opening the list and
+// scrolling it cost the same whatever the table holds. Only a far jump (the scroll bar
+// dragged) walks the keys, on the index alone, from the nearer end.
+//
+// The order is one sort column (may be NULL) then the key (never NULL), both in the same
+// direction; NULLs sort first ascending and last descending, as the engine's ORDER BY does.
+// The list is read as two runs, the NULL sort values and the others, each a range of the
+// index.
+class KeysetList
+{
+public:
+    using Row = QVector<QVariant>;
+
+    struct Source {
+        QString columns;    // the select list of a row: "A.NUMCTR, B.NOM, ..."
+        QString from;       // "FCTR A LEFT JOIN FCLD B ON ..."
+        QString baseFrom;   // the keyed table alone, for counts and far jumps: "FCTR A"
+        QString where;      // on baseFrom's columns only, empty for every row
+        QVariantMap bindings;
+        QString sortColumn; // "A.DATECTR"; empty to sort on the key alone
+        QString keyColumn;  // "A.NUMCTR"
+        bool descending = false;
+    };
+
+    explicit KeysetList(int pageSize = 64) : m_pageSize(pageSize) {}
+
+    void setSource(const Source &source) { m_source = source; }
+    const Source &source() const { return m_source; }
+
+    // Counts the rows; false with the engine's message and no rows.
+    bool open(const QSqlDatabase &db, QString *error);
+    void release();
+
+    int count() const { return m_total; }
+    // The row's values (the select list's, in its order), read with its page when needed;
+    // nullptr outside the list or on an engine failure.
+    const Row *row(int r);
+    QString keyAt(int r);
+    // Row of that key (exact match), or -1; its page is read.
+    int rowOfKey(const QString &key);
+    QString lastError() const { return m_error; }
+
+private:
+    // One run of the list: rows whose sort value is NULL, or the others.
+    struct Run {
+        bool nulls = false;
+        int count = 0;
+    };
+    // A row's place in the order: its run and its sort values.
+    struct Anchor {
+        int run = -1;
+        QVariant sortValue;
+        QVariant key;
+    };
+
+    QString runCondition(const Run &run) const;
+    QString orderBy(const Run &run, bool reverse) const;
+    QString seekCondition(const Run &run, bool reverse, bool inclusive) const;
+    QString where(const QStringList &conditions) const;
+    Anchor anchorOf(const Row &row) const;
+
+    bool readRun(int run, const Anchor *after, bool reverse, bool inclusive, int limit, QVector<Row> *rows);
+    bool readForward(const Anchor *after, bool inclusive, int limit, QVector<Row> *rows);
+    bool readBackward(const Anchor &before, int limit, QVector<Row> *rows);
+    bool locate(int position, Anchor *anchor);
+    bool fetchPage(int page);
+    void keep(int page, const QVector<Row> &rows);
+
+    QSqlDatabase m_db;
+    Source m_source;
+    int m_pageSize;
+    int m_total = 0;
+    QVector<Run> m_runs;
+    QHash<int, QVector<Row>> m_pages;
+    QString m_error;
+};
