@@ -163,6 +163,14 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
                   QStyle::SP_FileDialogContentsView);
     addToolButton("btnArticle", QStringLiteral("Consultation"), QStringLiteral("Consultation des réservations"),
                   mnViewReserve, QStyle::SP_FileDialogInfoView);
+    // The owner's view: dashboard and alerts at the end of "Location", the dashboard on the bar.
+    location->addSeparator();
+    QAction *mnDashboard = addScreenCommand(location, ScreenCommand::Dashboard, QStringLiteral("Tableau de bord"),
+                                            &TfrmMain::mnDashboardClick);
+    addScreenCommand(location, ScreenCommand::Alerts, QStringLiteral("Alertes : assurance et entretien"),
+                     &TfrmMain::mnAlertsClick);
+    addToolButton("btnDashboard", QStringLiteral("Bilan"), QStringLiteral("Tableau de bord du gérant"),
+                  mnDashboard, QStyle::SP_ComputerIcon);
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
@@ -363,6 +371,8 @@ void TfrmMain::mnListReserveClick() { runScreenCommand(ScreenCommand::ListReserv
 void TfrmMain::mnContratClick() { runScreenCommand(ScreenCommand::Contrat); }
 void TfrmMain::mnViewReserveClick() { runScreenCommand(ScreenCommand::ViewReserve); }
 void TfrmMain::mnPlanningClick() { runScreenCommand(ScreenCommand::Planning); }
+void TfrmMain::mnDashboardClick() { runScreenCommand(ScreenCommand::Dashboard); }
+void TfrmMain::mnAlertsClick() { runScreenCommand(ScreenCommand::Alerts); }
 void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
 void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
 void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }

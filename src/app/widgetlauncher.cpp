@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 int runKalvis(QApplication &app)
@@ -49,5 +50,11 @@ int runKalvis(QApplication &app)
     if (mainWindow.FormCreate() == TfrmMain::StartResult::Quit)
         return 0;
     mainWindow.show();
+    // What falls due is listed once the counter is open, and only when there is something.
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        ScreenArgs args;
+        args.onlyWhenDue = true;
+        openScreen(ScreenCommand::Alerts, &mainWindow, args);
+    });
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "tfrmmasterscommands.h"
 
+#include "tfrmcar.h"
 #include "tfrmclient.h"
 #include "tfrmlistcars.h"
 #include "tfrmlistclient.h"
@@ -39,6 +40,11 @@ void add(ScreenCommandMap *commands)
         ExecModal(&entry);
         const QLineEdit *name = entry.findChild<QLineEdit *>(QStringLiteral("edNom"));
         return ScreenResult{entry.RecordKey, name ? name->text() : QString()};
+    });
+    commands->emplace(ScreenCommand::CarSheet, [](QWidget *parent, const ScreenArgs &args) {
+        TfrmCar screen(parent);
+        screen.RecordKey = args.car;
+        ExecModal(&screen);
     });
 }
 

@@ -126,6 +126,7 @@ object Table: FCTR.DB
   index(iDateDF;;2;7,9;0;0;0;1;0;0;0;;;0;;)
   index(iDateCtr;;2;3,1;0;0;0;1;0;0;0;;;0;;)
   index(iCaution;;2;17,1;0;0;0;1;0;0;0;;;0;;)
+  index(iCarKm;;2;6,22;0;0;0;1;0;0;0;;;0;;)
 end
 )";
 

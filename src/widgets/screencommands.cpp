@@ -21,6 +21,8 @@ constexpr CommandName commandNames[] = {
     {ScreenCommand::Restore, "mnRestore"},
     {ScreenCommand::Reindex, "mnReindex"},
     {ScreenCommand::Reindexation, "mnReindexation"},
+    {ScreenCommand::Dashboard, "mnDashboard"},
+    {ScreenCommand::Alerts, "mnAlerts"},
 };
 
 ScreenCommandMap &installedCommands()
@@ -58,7 +60,7 @@ const ScreenCommand *allScreenCommands(int *count)
         ScreenCommand::Client,   ScreenCommand::Cars,        ScreenCommand::Depense,  ScreenCommand::Wilayas,
         ScreenCommand::Reserve,  ScreenCommand::ListReserve, ScreenCommand::Contrat,  ScreenCommand::ViewReserve,
         ScreenCommand::Planning, ScreenCommand::Save,        ScreenCommand::Restore,  ScreenCommand::Reindex,
-        ScreenCommand::Reindexation,
+        ScreenCommand::Reindexation, ScreenCommand::Dashboard, ScreenCommand::Alerts,
     };
     *count = int(std::size(commands));
     return commands;

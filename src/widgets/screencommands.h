@@ -29,10 +29,14 @@ enum class ScreenCommand {
     Restore,
     Reindex,
     Reindexation,
+    Dashboard,
+    Alerts,
     // Without a menu entry: opened from other screens with their arguments.
     ReserveCar,
     TechSheet,
     NewClient,
+    Upkeep,   // the upkeep of args.car
+    CarSheet, // "Fiche véhicule" of args.car
 };
 
 // What a screen opened from another subsystem's screen starts from; the menu gives none.
@@ -45,6 +49,8 @@ struct ScreenArgs {
     QDate day;
     // TechSheet: the rental the sheet is printed for.
     QString rental;
+    // Alerts: shown only when something falls due (at start-up).
+    bool onlyWhenDue = false;
 };
 
 // Opens a command's screen and returns once it is closed, so the caller may read again what
