@@ -2,9 +2,18 @@
 #include "owner/dashboard.h"
 #include "owner/dashboardtables.h"
 #include "owner/dashboarddocument.h"
+#include "owner/tfrmdashboard.h"
+#include "promptrecorder.h"
+#include "widgetlookup.h"
 #include "reports/reportjobs.h"
+#include "widgets/widgetdateedit.h"
 #include "testdirs.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +39,7 @@ private slots:
     void clients();
     void csvReadsBack();
     void printedDocumentHoldsChartsAndTables();
+    void screenShowsThePeriodAndExportsTheShownTable();
 
 private:
     void contract(const QString &number, const QString &state, const QString &dateCtr, const QString &client,
@@ -309,6 +319,57 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
         QVERIFY2(doc.hasText(t.title), qPrintable(t.title));
     QVERIFY(doc.hasText(QStringLiteral("22 733.55"))); // the year's T.T.C., March and April
     QVERIFY(doc.pageCount() >= 2);
+}
+
+void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
+{
+    PromptRecorder prompts;
+    TfrmDashboard screen;
+    child<QComboBox>(&screen, "cmbPeriode")->setCurrentIndex(0);
+    child<QComboBox>(&screen, "cmbMois")->setCurrentIndex(2);
+    child<QSpinBox>(&screen, "seAnnee")->setValue(2024);
+    screen.btnShowClick();
+    QVERIFY(prompts.entries().isEmpty());
+    QCOMPARE(screen.dashboard().period.first, QDate(2024, 3, 1));
+    QCOMPARE(child<QLabel>(&screen, "lPeriode")->text(), QStringLiteral("Mars 2024"));
+    auto *grid = child<QTableWidget>(&screen, "grd_marge");
+    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("-3 490.50"));
+    const QList<QImage> charts = screen.chartImages();
+    QCOMPARE(charts.size(), 3);
+    for (const QImage &chart : charts)
+        QVERIFY(!chart.isNull());
+
+    // Two dates the wrong way round are refused on the first date.
+    child<QComboBox>(&screen, "cmbPeriode")->setCurrentIndex(3);
+    child<DateEdit>(&screen, "edDu")->setDate(QDate(2024, 4, 1));
+    child<DateEdit>(&screen, "edAu")->setDate(QDate(2024, 3, 1));
+    screen.btnShowClick();
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: La date de début de la période est après sa date de fin !")});
+    QCOMPARE(screen.dashboard().period.first, QDate(2024, 3, 1));
+
+    // "Exporter en CSV" writes the table of the tab shown.
+    auto *tabs = child<QTabWidget>(&screen, "pgTableaux");
+    tabs->setCurrentWidget(grid);
+    QString suggested;
+    const QString path = m_db->path() + QStringLiteral("/export.csv");
+    TfrmDashboard::setCsvNameAsker([&](QWidget *, const QString &name) {
+        suggested = name;
+        return path;
+    });
+    screen.btnCsvClick();
+    TfrmDashboard::setCsvNameAsker(nullptr);
+    QVERIFY(suggested.endsWith(QStringLiteral("marge_20240301_20240331.csv")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("-3490,50"));
+
+    if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR")) {
+        screen.resize(1100, 760);
+        tabs->setCurrentIndex(0);
+        screen.show();
+        QTest::qWait(100);
+        screen.grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/dashboard.png"));
+    }
 }
 
 QTEST_MAIN(TestDashboard)

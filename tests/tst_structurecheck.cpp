@@ -199,7 +199,7 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QCOMPARE(report.restructured, QStringList{"FCTR"});
         QCOMPARE(indexesOf(path, QStringLiteral("FCTR")),
-                 (QStringList{"iCarKm", "iCarPeriod", "iCaution", "iClient", "iDateCtr", "iDateD", "iDateDF", "iDateF"}));
+                 (QStringList{"iCarKm", "iCarPeriod", "iCaution", "iClient", "iClientDate", "iDateCtr", "iDateD", "iDateDF", "iDateF"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "

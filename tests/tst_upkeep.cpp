@@ -132,6 +132,11 @@ void TestUpkeep::alertsReadTheFleet()
     QCOMPARE(alerts.at(1).kind, Alert::Insurance);
     QVERIFY2(alerts.at(1).detail.contains(QStringLiteral("10 jour(s)")), qPrintable(alerts.at(1).detail));
     QCOMPARE(child<QTableWidget>(&screen, "grdAlertes")->rowCount(), 2);
+    if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR")) {
+        screen.show();
+        QTest::qWait(50);
+        screen.grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/alerts.png"));
+    }
 }
 
 void TestUpkeep::entretienRefusalWritesNothing_data()
@@ -187,6 +192,8 @@ void TestUpkeep::entretienSavesAndReloads()
     auto screen = openEntryScreen<TfrmEntretien>(QStringLiteral("001"));
     QCOMPARE(child<QLineEdit>(screen.get(), "edKmVdgMoteur")->text(), QStringLiteral("15000"));
     QCOMPARE(child<DateEdit>(screen.get(), "edDateExpAss")->date(), QDate(2025, 6, 30));
+    if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR"))
+        screen->grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/entretien.png"));
     setFieldText(screen.get(), "edKmVdgMoteur", QString());
     clickValider(screen.get());
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FENTRETIEN")).toInt(), 1);

@@ -166,28 +166,29 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         return int(d.cars.size() - 1);
     };
 
-    // Takings: one invoice per contract, totalled as it prints.
+    // Takings: one invoice per contract, totalled as it prints; one statement per month, so
+    // the month is known without reading each contract's date.
     QHash<QString, Takings> perClient;
-    if (!Records::visitInvoicedContracts(
-            db, period.first, period.last,
-            [&](const Records::InvoicedContract &c) {
-                const Reports::InvoiceTotals t =
-                    Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate, c.mp, stampFormula);
-                if (!t.stampValid)
-                    d.stampValid = false;
-                const int mode = paymentModeOf(c.mp);
-                d.takings.add(t);
-                d.byMode[mode].add(t);
-                const int m = monthIndex(months, c.date);
-                if (m >= 0) {
+    for (int m = 0; m < months.size(); ++m) {
+        const QDate first = qMax(period.first, months.at(m)), last = qMin(period.last, months.at(m).addMonths(1).addDays(-1));
+        if (!Records::visitInvoicedContracts(
+                db, first, last,
+                [&](const Records::InvoicedContract &c) {
+                    const Reports::InvoiceTotals t =
+                        Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate, c.mp, stampFormula);
+                    if (!t.stampValid)
+                        d.stampValid = false;
+                    const int mode = paymentModeOf(c.mp);
+                    d.takings.add(t);
+                    d.byMode[mode].add(t);
                     d.months[m].takings.add(t);
                     d.months[m].byMode[mode].add(t);
-                }
-                d.cars[carIndex(c.car)].takings.add(t);
-                perClient[c.client].add(t);
-            },
-            error))
-        return false;
+                    d.cars[carIndex(c.car)].takings.add(t);
+                    perClient[c.client].add(t);
+                },
+                error))
+            return false;
+    }
 
     // Fleet use: each contract's hours clipped to the period and to each month.
     const QDateTime from = startOf(period.first), to = startOf(period.last.addDays(1));

@@ -90,7 +90,9 @@ QChart *dashboardChart(const Dashboard &d, int which)
         if (categories.size() > 12)
             x->setLabelsAngle(-90);
         auto *y = new QValueAxis;
-        y->setRange(0, top > 0 ? top * (which == 0 ? 1.1 : 1) : 1);
+        y->setRange(0, top > 0 ? top : 1);
+        if (which == 0)
+            y->applyNiceNumbers();
         y->setLabelFormat(which == 0 ? QStringLiteral("%.0f") : QStringLiteral("%.0f %%"));
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
@@ -103,8 +105,8 @@ QChart *dashboardChart(const Dashboard &d, int which)
             if (ttc <= 0)
                 continue;
             QPieSlice *slice = pie->append(paymentModeText(mode), ttc);
-            slice->setLabel(QStringLiteral("%1 : %2 (%3 %)")
-                                .arg(paymentModeText(mode), d.byMode[mode].ttc.toText())
+            slice->setLabel(QStringLiteral("%1 %2 %")
+                                .arg(paymentModeText(mode))
                                 .arg(d.takings.ttc.isZero() ? 0.0 : ttc * 100 / d.takings.ttc.toDouble(), 0, 'f', 1));
             slice->setLabelVisible(true);
         }

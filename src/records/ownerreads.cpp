@@ -2,6 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "query.h"
+#include "store/rowreader.h"
 
 #include <QMap>
 
@@ -11,53 +12,48 @@ namespace Records
 bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last,
                             const std::function<void(const InvoicedContract &)> &visit, QString *error)
 {
-    // One correlated sum per contract over the lines' index: no grouping of the whole period.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q,
-             QStringLiteral("SELECT A.NUMCTR, A.DATECTR, A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, "
-                            "(SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR), "
-                            "(SELECT COUNT(*) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) "
-                            "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'"),
-             {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
-        return false;
-    while (q.next()) {
-        if (q.value(8).toLongLong() == 0)
-            continue;
-        InvoicedContract c;
-        c.number = SqlValues::toText(q.value(0)).trimmed();
-        c.date = SqlValues::toDate(q.value(1));
-        c.client = SqlValues::toText(q.value(2)).trimmed();
-        c.car = SqlValues::toText(q.value(3)).trimmed();
-        c.mp = SqlValues::toText(q.value(4)).trimmed();
-        c.tvaRate = SqlValues::toMoney(q.value(5));
-        c.remise = SqlValues::toMoney(q.value(6));
-        c.linesTotal = SqlValues::toMoney(q.value(7));
-        visit(c);
-    }
-    return true;
+    // One correlated sum per contract over the (number, total) index: no grouping of the whole
+    // period. Every line the program writes has a total, so no sum means no line.
+    return readRows(
+        db,
+        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, "
+                       "(SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) "
+                       "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'"),
+        {{QStringLiteral(":FIRST"), SqlValues::fromDate(first)}, {QStringLiteral(":LAST"), SqlValues::fromDate(last)}},
+        [&](const RowView &row) {
+            if (row.isNull(6))
+                return;
+            InvoicedContract c;
+            c.number = row.text(0).trimmed();
+            c.client = row.text(1).trimmed();
+            c.car = row.text(2).trimmed();
+            c.mp = row.text(3).trimmed();
+            c.tvaRate = row.money(4);
+            c.remise = row.money(5);
+            c.linesTotal = row.money(6);
+            visit(c);
+        },
+        error);
 }
 
 bool visitContractSpans(const QSqlDatabase &db, const QDate &first, const QDate &last,
                         const std::function<void(const ContractSpan &)> &visit, QString *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q,
-             QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                            "WHERE DATEF_CTR >= :FIRST AND DATED_CTR <= :LAST AND ETAT = 'C'"),
-             {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
-        return false;
-    while (q.next()) {
-        ContractSpan s;
-        s.car = SqlValues::toText(q.value(0)).trimmed();
-        s.dateD = SqlValues::toDate(q.value(1));
-        s.timeD = SqlValues::toTime(q.value(2));
-        s.dateF = SqlValues::toDate(q.value(3));
-        s.timeF = SqlValues::toTime(q.value(4));
-        visit(s);
-    }
-    return true;
+    return readRows(
+        db,
+        QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
+                       "WHERE DATEF_CTR >= :FIRST AND DATED_CTR <= :LAST AND ETAT = 'C'"),
+        {{QStringLiteral(":FIRST"), SqlValues::fromDate(first)}, {QStringLiteral(":LAST"), SqlValues::fromDate(last)}},
+        [&](const RowView &row) {
+            ContractSpan s;
+            s.car = row.text(0).trimmed();
+            s.dateD = row.date(1);
+            s.timeD = row.time(2);
+            s.dateF = row.date(3);
+            s.timeF = row.time(4);
+            visit(s);
+        },
+        error);
 }
 
 bool readExpensesPerDay(const QSqlDatabase &db, const QDate &first, const QDate &last,
@@ -110,17 +106,17 @@ bool readNewClientsPerDay(const QSqlDatabase &db, const QDate &first, const QDat
     }
     {
         // The client screen leaves the creation date empty: such a client counts from its
-        // first rental record.
+        // first rental record, one seek per client over the (client, date) index.
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!run(q,
-                 QStringLiteral("SELECT MIN(B.DATECTR) FROM FCLD A, FCTR B WHERE A.DATEC IS NULL AND "
-                                "B.CLIENT = A.CODE GROUP BY A.CODE HAVING MIN(B.DATECTR) >= :FIRST AND "
-                                "MIN(B.DATECTR) <= :LAST"),
+                 QStringLiteral("SELECT G.FIRSTDAY, COUNT(*) FROM (SELECT (SELECT MIN(B.DATECTR) FROM FCTR B "
+                                "WHERE B.CLIENT = A.CODE) AS FIRSTDAY FROM FCLD A WHERE A.DATEC IS NULL) G "
+                                "WHERE G.FIRSTDAY >= :FIRST AND G.FIRSTDAY <= :LAST GROUP BY G.FIRSTDAY"),
                  {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
             return false;
         while (q.next())
-            count[SqlValues::toDate(q.value(0))] += 1;
+            count[SqlValues::toDate(q.value(0))] += q.value(1).toInt();
     }
     for (auto it = count.cbegin(); it != count.cend(); ++it)
         days->append({it.key(), it.value()});

@@ -19,7 +19,6 @@ namespace Records
 // A contract with an invoice (at least one line), with the sum of its lines' totals.
 struct InvoicedContract {
     QString number;
-    QDate date; // DATECTR, the date its invoice carries
     QString client;
     QString car;
     QString mp; // as stored, trimmed
@@ -28,7 +27,8 @@ struct InvoicedContract {
     Money linesTotal;
 };
 
-// Contracts dated first..last (both included) that have invoice lines.
+// Contracts dated (DATECTR, the date their invoice carries) first..last, both included,
+// that have invoice lines.
 bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last,
                             const std::function<void(const InvoicedContract &)> &visit, QString *error);
 
