@@ -5,6 +5,7 @@
 #include "owner/tfrmdashboard.h"
 #include "promptrecorder.h"
 #include "widgetlookup.h"
+#include "reports/renderer.h"
 #include "reports/reportjobs.h"
 #include "widgets/widgetdateedit.h"
 #include "testdirs.h"
@@ -319,6 +320,8 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
         QVERIFY2(doc.hasText(t.title), qPrintable(t.title));
     QVERIFY(doc.hasText(QStringLiteral("22 733.55"))); // the year's T.T.C., March and April
     QVERIFY(doc.pageCount() >= 2);
+    for (int page = 0; page < doc.pageCount(); ++page)
+        QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)), qPrintable(doc.texts(page).join('|')));
 }
 
 void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
@@ -369,6 +372,10 @@ void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
         screen.show();
         QTest::qWait(100);
         screen.grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/dashboard.png"));
+        const Reports::Document doc = dashboardDocument(screen.dashboard(), screen.tables(), charts, QStringLiteral("KALVIS AUTO"));
+        for (int page = 0; page < doc.pageCount(); ++page)
+            Reports::pageImage(doc, page, 72).save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR")
+                                                    + QStringLiteral("/dashboard-page%1.png").arg(page + 1));
     }
 }
 

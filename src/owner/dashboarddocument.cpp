@@ -65,13 +65,11 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
     title.height = 27;
     builder.setTitleBand(title);
 
-    int pageNumber = 0;
     builder.setPageFooter([&](int page) {
         Band f;
-        pageNumber = page + 1;
         f.line(QPointF(0, 1), QPointF(w, 1), 0.2);
         f.text(QRectF(0, 2, w, 5), QStringLiteral("Tableau de bord : ") + d.period.label, Font{7}, Qt::AlignLeft | Qt::AlignVCenter);
-        f.text(QRectF(0, 2, w, 5), QStringLiteral("Page %1").arg(pageNumber), Font{7}, Qt::AlignRight | Qt::AlignVCenter);
+        f.text(QRectF(0, 2, w, 5), QStringLiteral("Page %1").arg(page), Font{7}, Qt::AlignRight | Qt::AlignVCenter);
         f.height = 8;
         return f;
     });

@@ -355,7 +355,7 @@ QList<QImage> TfrmDashboard::chartImages() const
         QChartView view;
         view.setRenderHint(QPainter::Antialiasing);
         view.setChart(dashboardChart(m_dashboard, i));
-        view.resize(1400, 640);
+        view.resize(960, 440);
         images << view.grab().toImage();
     }
     return images;
