@@ -5,7 +5,6 @@
 #include "records/ownerreads.h"
 #include "reports/invoicereport.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMap>
 
@@ -18,14 +17,15 @@ namespace {
 const char *const MonthNames[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                                   "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
 
-QDateTime startOf(const QDate &day)
+// Moments as seconds on one continuous scale: every day has 24 hours, whatever the clocks do.
+qint64 startOf(const QDate &day)
 {
-    return QDateTime(day, QTime(0, 0), Qt::UTC);
+    return day.toJulianDay() * 86400;
 }
 
-QDateTime moment(const QDate &day, const QTime &time)
+qint64 moment(const QDate &day, const QTime &time)
 {
-    return QDateTime(day, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+    return startOf(day) + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
 int monthIndex(const QVector<QDate> &months, const QDate &day)
@@ -128,10 +128,10 @@ void Takings::add(const Takings &o)
     ttc += o.ttc;
 }
 
-double overlapHours(const QDateTime &start, const QDateTime &end, const QDateTime &from, const QDateTime &to)
+double overlapHours(qint64 start, qint64 end, qint64 from, qint64 to)
 {
-    const QDateTime a = qMax(start, from), b = qMin(end, to);
-    return a < b ? a.secsTo(b) / 3600.0 : 0.0;
+    const qint64 a = qMax(start, from), b = qMin(end, to);
+    return a < b ? (b - a) / 3600.0 : 0.0;
 }
 
 bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula, Dashboard *out,
@@ -191,18 +191,18 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
     }
 
     // Fleet use: each contract's hours clipped to the period and to each month.
-    const QDateTime from = startOf(period.first), to = startOf(period.last.addDays(1));
-    d.periodHours = from.secsTo(to) / 3600.0;
-    QVector<QDateTime> monthFrom, monthTo;
+    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
+    d.periodHours = (to - from) / 3600.0;
+    QVector<qint64> monthFrom, monthTo;
     for (int i = 0; i < months.size(); ++i) {
         monthFrom.append(qMax(from, startOf(months.at(i))));
         monthTo.append(qMin(to, startOf(months.at(i).addMonths(1))));
-        d.months[i].fleetHours = fleet.size() * (monthFrom.last().secsTo(monthTo.last()) / 3600.0);
+        d.months[i].fleetHours = fleet.size() * ((monthTo.last() - monthFrom.last()) / 3600.0);
     }
     if (!Records::visitContractSpans(
             db, period.first, period.last,
             [&](const Records::ContractSpan &s) {
-                const QDateTime start = moment(s.dateD, s.timeD), end = moment(s.dateF, s.timeF);
+                const qint64 start = moment(s.dateD, s.timeD), end = moment(s.dateF, s.timeF);
                 const double hours = overlapHours(start, end, from, to);
                 if (hours <= 0)
                     return;
