@@ -1,9 +1,13 @@
+#include "app/tfrmmaincommands.h"
 #include "core/clock.h"
+#include "masters/tfrmcar.h"
+#include "masters/tfrmlistcars.h"
 #include "owner/tfrmalerts.h"
 #include "owner/tfrmentretien.h"
 #include "owner/upkeep.h"
 #include "rentals/insurancecover.h"
 #include "widgets/widgetdateedit.h"
+#include "widgets/widgetmodal.h"
 #include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
@@ -11,6 +15,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -34,6 +40,7 @@ private slots:
     void entretienSavesAndReloads();
     void insuranceQuestionAtValider_data();
     void insuranceQuestionAtValider();
+    void carScreensOpenTheUpkeep();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -232,6 +239,37 @@ void TestUpkeep::insuranceQuestionAtValider()
         QVERIFY(Rentals::confirmInsuranceCover(m_db->db(), QStringLiteral("001"), returnDate));
         QVERIFY(prompts.entries().last().contains(returnDate.toString(QStringLiteral("dd/MM/yyyy"))));
     }
+}
+
+void TestUpkeep::carScreensOpenTheUpkeep()
+{
+    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'CLIO', '111-16')"));
+    MainCommands::installScreenCommands();
+    QStringList opened;
+    setModalRunner([&](QDialog *d) {
+        auto *upkeep = qobject_cast<TfrmEntretien *>(d);
+        opened << (upkeep ? upkeep->RecordKey : d->objectName());
+        return int(QDialog::Rejected);
+    });
+    PromptRecorder prompts;
+    {
+        TfrmCar car;
+        car.RecordKey = QStringLiteral("001");
+        car.show();
+        child<QPushButton>(&car, "btnEntretien")->click();
+        // A car not saved yet has no upkeep to open.
+        car.RecordKey.clear();
+        child<QPushButton>(&car, "btnEntretien")->click();
+    }
+    {
+        TfrmListCars list;
+        list.show();
+        child<QToolButton>(&list, "btnEntretien")->click();
+    }
+    setModalRunner(nullptr);
+    installScreenCommands({});
+    QCOMPARE(opened, (QStringList{QStringLiteral("001"), QStringLiteral("001")}));
+    QCOMPARE(prompts.entries().size(), 1);
 }
 
 QTEST_MAIN(TestUpkeep)
