@@ -87,7 +87,8 @@ QChart *dashboardChart(const Dashboard &d, int which)
         chart->addSeries(series);
         auto *x = new QBarCategoryAxis;
         x->append(categories);
-        if (categories.size() > 12)
+        // Beyond half a year the month labels no longer fit side by side.
+        if (categories.size() > 6)
             x->setLabelsAngle(-90);
         auto *y = new QValueAxis;
         y->setRange(0, top > 0 ? top : 1);
