@@ -19,7 +19,8 @@ private slots:
 namespace {
 
 const QStringList subsystems = {QStringLiteral("masters"), QStringLiteral("rentals"), QStringLiteral("planning"),
-                                QStringLiteral("reports"), QStringLiteral("maintenance")};
+                                QStringLiteral("reports"), QStringLiteral("maintenance"),
+                                QStringLiteral("owner")};
 
 struct AllowedScreenInclude {
     const char *folder;
@@ -33,6 +34,7 @@ constexpr AllowedScreenInclude allowedScreenIncludes[] = {
     {"rentals", "masters/tfrmlistcars.h"},      // car picker
     {"rentals", "masters/tfrmlistdriver.h"},    // driver picker
     {"rentals", "reports/tfrmpreview.h"},       // modal document viewer, returns once closed
+    {"owner", "reports/tfrmpreview.h"},         // the same viewer for the dashboard
 };
 
 bool screenIncludeAllowed(const QString &folder, const QString &includedPath)

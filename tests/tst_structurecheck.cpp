@@ -201,8 +201,8 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QCOMPARE(report.restructured, QStringList{"FCTR"});
         QCOMPARE(indexesOf(path, QStringLiteral("FCTR")),
-                 (QStringList{"iCarPeriod", "iCaution", "iClient", "iClientCtr", "iDateCtr", "iDateD", "iDateDF",
-                              "iDateF", "iDateFCtr", "iHreD", "iHreF"}));
+                 (QStringList{"iCarKm", "iCarPeriod", "iCaution", "iClient", "iClientCtr", "iClientDate", "iDateCtr",
+                              "iDateD", "iDateDF", "iDateF", "iDateFCtr", "iHreD", "iHreF"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "

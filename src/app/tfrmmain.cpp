@@ -173,6 +173,14 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QAction *mnRecherche = addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
     mnRecherche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
+    // The owner's view: dashboard and alerts at the end of "Location", the dashboard on the bar.
+    location->addSeparator();
+    QAction *mnDashboard = addScreenCommand(location, ScreenCommand::Dashboard, QStringLiteral("Tableau de bord"),
+                                            &TfrmMain::mnDashboardClick);
+    addScreenCommand(location, ScreenCommand::Alerts, QStringLiteral("Alertes : assurance et entretien"),
+                     &TfrmMain::mnAlertsClick);
+    addToolButton("btnDashboard", QStringLiteral("Bilan"), QStringLiteral("Tableau de bord du gérant"),
+                  mnDashboard, QStyle::SP_ComputerIcon);
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
@@ -381,6 +389,8 @@ void TfrmMain::mnRechercheClick()
     TfrmRecherche screen(this);
     screen.exec();
 }
+void TfrmMain::mnDashboardClick() { runScreenCommand(ScreenCommand::Dashboard); }
+void TfrmMain::mnAlertsClick() { runScreenCommand(ScreenCommand::Alerts); }
 void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
 void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
 void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }

@@ -47,6 +47,8 @@ public slots:
     void mnContratClick();
     void mnViewReserveClick();
     void mnPlanningClick();
+    void mnDashboardClick();
+    void mnAlertsClick();
     void mnParamClick();
     void mnSaveClick();
     void mnRestoreClick();

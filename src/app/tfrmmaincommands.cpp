@@ -2,6 +2,7 @@
 
 #include "maintenance/tfrmmaintenancecommands.h"
 #include "masters/tfrmmasterscommands.h"
+#include "owner/tfrmownercommands.h"
 #include "planning/tfrmplanningcommands.h"
 #include "rentals/tfrmrentalscommands.h"
 #include "reports/tfrmreportscommands.h"
@@ -19,6 +20,7 @@ const ScreenCommandMap &registeredCommands()
         PlanningCommands::add(&all);
         MaintenanceCommands::add(&all);
         ReportsCommands::add(&all);
+        OwnerCommands::add(&all);
         return all;
     }();
     return commands;

@@ -50,6 +50,12 @@ int runKalvis(QApplication &app)
     if (mainWindow.FormCreate() == TfrmMain::StartResult::Quit)
         return 0;
     mainWindow.show();
-    QTimer::singleShot(0, &mainWindow, &TfrmMain::openMissingParameters);
+    // The missing company parameters first, then what falls due, only when there is something.
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        mainWindow.openMissingParameters();
+        ScreenArgs args;
+        args.onlyWhenDue = true;
+        openScreen(ScreenCommand::Alerts, &mainWindow, args);
+    });
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "widgets/widgetuppercaseedit.h"
 #include "core/recordhelpers.h"
+#include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
@@ -63,6 +64,10 @@ TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
     const ValidateRow buttons = newValidateRow(this);
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
+    auto *btnEntretien = newButton(this, "btnEntretien", QStringLiteral("Entretien"),
+                                   QStringLiteral("Assurance et prochaines vidanges du véhicule"));
+    buttons.layout->insertWidget(0, btnEntretien);
+    connect(btnEntretien, &QPushButton::clicked, this, &TfrmCar::btnEntretienClick);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -154,6 +159,17 @@ void TfrmCar::save()
     }
     RecordKey = code;
     accept();
+}
+
+void TfrmCar::btnEntretienClick()
+{
+    if (RecordKey.trimmed().isEmpty()) {
+        prompt().information(QStringLiteral("Enregistrez d'abord le véhicule : son entretien se saisit ensuite."));
+        return;
+    }
+    ScreenArgs args;
+    args.car = RecordKey.trimmed();
+    openScreen(ScreenCommand::Upkeep, this, args);
 }
 
 void TfrmCar::btnCancelClick()

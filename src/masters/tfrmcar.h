@@ -21,6 +21,8 @@ public slots:
     void FormShow() override;
     void btnOkClick();
     void btnCancelClick();
+    // The car's upkeep; a new car is saved first.
+    void btnEntretienClick();
 
 private:
     void save();

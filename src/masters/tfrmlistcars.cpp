@@ -4,9 +4,13 @@
 #include "records/carrecords.h"
 #include "store/rentdb.h"
 #include "tfrmcar.h"
+#include "widgets/screencommands.h"
+#include "widgets/widgetcontrols.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
+#include <QBoxLayout>
+#include <QStyle>
 #include <QToolButton>
 
 TfrmListCars::TfrmListCars(QWidget *parent)
@@ -17,6 +21,20 @@ TfrmListCars::TfrmListCars(QWidget *parent)
     resize(600, 460);
     m_btnAdd->setToolTip(QStringLiteral("Ajouter un nouveau véhicule"));
     m_btnModif->setToolTip(QStringLiteral("Modifier les informations du véhicule"));
+    // The upkeep of the current car, beside the list's own buttons.
+    QToolButton *btnEntretien = newToolButton(this, "btnEntretien", QStringLiteral("Entretien"),
+                                              QStringLiteral("Assurance et prochaines vidanges du véhicule"),
+                                              QStyle::SP_FileDialogInfoView);
+    if (auto *bar = qobject_cast<QBoxLayout *>(layout()->itemAt(0)->layout()))
+        bar->insertWidget(3, btnEntretien);
+    connect(btnEntretien, &QToolButton::clicked, this, [this] {
+        const QString code = m_grid->currentRow() >= 0 ? m_grid->currentText(QStringLiteral("CODE")) : QString();
+        if (code.isEmpty())
+            return;
+        ScreenArgs args;
+        args.car = code.trimmed();
+        openScreen(ScreenCommand::Upkeep, this, args);
+    });
 }
 
 void TfrmListCars::prepareList()

@@ -10,6 +10,7 @@
 #include "records/codes.h"
 #include "records/driverrecords.h"
 #include "core/sharedvalues.h"
+#include "insurancecover.h"
 #include "invoicelines.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
@@ -646,6 +647,8 @@ void TfrmContrat::save()
         return;
     if (m_cmbMP->currentIndex() < 0)
         return showFieldError({QStringLiteral("Le mode de paiement est manquant !"), QStringLiteral("cmbMP")});
+    if (!Rentals::confirmInsuranceCover(db, in.car, in.period.dateF))
+        return;
 
     if (prompt().confirm(QStringLiteral("Enregistrer le contrat ?"))) {
         QString number;

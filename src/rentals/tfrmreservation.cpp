@@ -14,6 +14,7 @@
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "rentalrules.h"
+#include "insurancecover.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "widgetrentalperiod.h"
@@ -383,6 +384,8 @@ void TfrmReservation::save()
     }
     if (problem)
         return showFieldError(*problem);
+    if (!Rentals::confirmInsuranceCover(db, in.car, in.period.dateF))
+        return;
 
     if (amounts.advance.isZero() && !prompt().confirm(Rentals::noAdvanceQuestion())) {
         m_edAvance->setFocus();

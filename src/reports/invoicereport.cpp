@@ -64,15 +64,23 @@ bool readInvoiceReport(const QSqlDatabase &db, const QString &recordKey, Invoice
 
 InvoiceTotals invoiceTotals(const InvoiceReport &inv, int count)
 {
-    InvoiceTotals t;
+    Money totalHT;
     const int n = count < 0 ? int(inv.lines.size()) : qMin(count, int(inv.lines.size()));
     for (int i = 0; i < n; ++i)
-        t.totalHT += inv.lines.at(i).total;
-    t.remise = inv.remise;
+        totalHT += inv.lines.at(i).total;
+    return invoiceTotalsOf(totalHT, inv.remise, inv.tvaRate, inv.mp, inv.stampFormula);
+}
+
+InvoiceTotals invoiceTotalsOf(Money totalHT, Money remise, Money tvaRate, const QString &mp,
+                              const QString &stampFormula)
+{
+    InvoiceTotals t;
+    t.totalHT = totalHT;
+    t.remise = remise;
     t.htNet = t.totalHT - t.remise;
-    t.tva = Money::fromDouble(TruncDecimals(2, t.htNet.toDouble() * inv.tvaRate.toDouble() / 100));
-    if (inv.mp == QLatin1String("0")) {
-        const StampDutyResult duty = ComputeStampDuty(inv.stampFormula, t.htNet, t.tva);
+    t.tva = Money::fromDouble(TruncDecimals(2, t.htNet.toDouble() * tvaRate.toDouble() / 100));
+    if (mp == QLatin1String("0")) {
+        const StampDutyResult duty = ComputeStampDuty(stampFormula, t.htNet, t.tva);
         t.stamp = duty.duty;
         t.stampValid = duty.valid;
     }

@@ -58,6 +58,11 @@ bool readInvoiceReport(const QSqlDatabase &db, const QString &recordKey, Invoice
 // for cash ("0").
 InvoiceTotals invoiceTotals(const InvoiceReport &invoice, int count = -1);
 
+// The same totals from the lines' sum: what every figure adding up invoices must use, so it
+// equals the sum of the printed invoices to the cent.
+InvoiceTotals invoiceTotalsOf(Money totalHT, Money remise, Money tvaRate, const QString &mp,
+                              const QString &stampFormula);
+
 // "### ### ##0.00", empty for a quantity or rate that prints 0.00.
 QString invoiceAmountText(Money amount);
 

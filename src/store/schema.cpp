@@ -93,6 +93,7 @@ object Table: FFACT.DB
   field(Tot;Tot;7;21;1;0)
   index(iNumCtr;;2;1,2;0;0;0;1;0;0;0;;;0;;)
   index(iCode;;1;2;0;0;0;1;0;0;0;;;0;;)
+  index(iNumCtrTot;;2;1,7;0;0;0;1;0;0;0;;;0;;)
 end
 object Table: FCTR.DB
   field(NumCTR;NumCTR;1;0;6;0)
@@ -130,6 +131,8 @@ object Table: FCTR.DB
   index(iHreD;;2;8,1;0;0;0;1;0;0;0;;;0;;)
   index(iHreF;;2;10,1;0;0;0;1;0;0;0;;;0;;)
   index(iClientCtr;;2;5,1;0;0;0;1;0;0;0;;;0;;)
+  index(iCarKm;;2;6,22;0;0;0;1;0;0;0;;;0;;)
+  index(iClientDate;;2;5,3;0;0;0;1;0;0;0;;;0;;)
 end
 )";
 

@@ -22,6 +22,8 @@ constexpr CommandName commandNames[] = {
     {ScreenCommand::Reindex, "mnReindex"},
     {ScreenCommand::Reindexation, "mnReindexation"},
     {ScreenCommand::FreeCars, "mnDispo"},
+    {ScreenCommand::Dashboard, "mnDashboard"},
+    {ScreenCommand::Alerts, "mnAlerts"},
 };
 
 ScreenCommandMap &installedCommands()
@@ -59,7 +61,7 @@ const ScreenCommand *allScreenCommands(int *count)
         ScreenCommand::Client,   ScreenCommand::Cars,        ScreenCommand::Depense,  ScreenCommand::Wilayas,
         ScreenCommand::Reserve,  ScreenCommand::ListReserve, ScreenCommand::Contrat,  ScreenCommand::ViewReserve,
         ScreenCommand::Planning, ScreenCommand::Save,        ScreenCommand::Restore,  ScreenCommand::Reindex,
-        ScreenCommand::Reindexation, ScreenCommand::FreeCars,
+        ScreenCommand::Reindexation, ScreenCommand::FreeCars, ScreenCommand::Dashboard, ScreenCommand::Alerts,
     };
     *count = int(std::size(commands));
     return commands;

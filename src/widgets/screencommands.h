@@ -30,6 +30,8 @@ enum class ScreenCommand {
     Restore,
     Reindex,
     Reindexation,
+    Dashboard,
+    Alerts,
     // Without a menu entry: opened from other screens with their arguments.
     ReserveCar,
     TechSheet,
@@ -41,6 +43,7 @@ enum class ScreenCommand {
     OpenClient,  // args.client
     OpenDriver,  // args.driver of args.client
     OpenCar,     // args.car
+    Upkeep,   // the upkeep of args.car
 };
 
 // What a screen opened from another subsystem's screen starts from; the menu gives none.
@@ -61,6 +64,8 @@ struct ScreenArgs {
     QString client;
     QString clientName;
     QString driver;
+    // Alerts: shown only when something falls due (at start-up).
+    bool onlyWhenDue = false;
 };
 
 // Opens a command's screen and returns once it is closed, so the caller may read again what

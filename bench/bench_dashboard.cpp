@@ -1,0 +1,134 @@
+// The owner's dashboard on the large agency: every figure of one year (the last full year of
+// the history) and of the ten years, as the screen computes them (targets 200 ms and 1 s).
+// The tables built from them are measured apart. The data directory comes from
+// KALVIS_BENCH_DIR (default /tmp/kalvis-bench-data), generated there on first use.
+#include "agencydata.h"
+
+#include "core/sqlvalues.h"
+#include "owner/dashboard.h"
+#include "owner/dashboardtables.h"
+#include "records/ownerreads.h"
+#include "store/rentdb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+QDate g_first, g_last;
+
+Owner::Period benchPeriod(int which)
+{
+    if (which == 0)
+        return Owner::yearPeriod(g_last.year() - 1);
+    return Owner::datesPeriod(g_first, g_last);
+}
+
+// Arg 0: one year; 1: the whole history (about ten years).
+void BM_Dashboard(benchmark::State &state)
+{
+    const Owner::Period period = benchPeriod(int(state.range(0)));
+    Owner::Dashboard d;
+    for (auto _ : state) {
+        QString error;
+        if (!Owner::computeDashboard(RentDb::database(), period, QStringLiteral("TTC * 0.01"), &d, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    state.counters["invoices"] = d.takings.invoices;
+    state.counters["months"] = d.months.size();
+    state.counters["use_pct"] = d.fleetShare * 100;
+}
+BENCHMARK(BM_Dashboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DashboardTables(benchmark::State &state)
+{
+    Owner::Dashboard d;
+    QString error;
+    if (!Owner::computeDashboard(RentDb::database(), benchPeriod(int(state.range(0))), {}, &d, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Owner::dashboardTables(d));
+}
+BENCHMARK(BM_DashboardTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The statements alone, one year: 0 invoiced contracts, 1 contract spans, 2 new clients,
+// 3 expenses per day and per nature.
+void BM_DashboardReads(benchmark::State &state)
+{
+    const Owner::Period period = benchPeriod(0);
+    const QSqlDatabase db = RentDb::database();
+    int rows = 0;
+    for (auto _ : state) {
+        QString error;
+        bool ok = true;
+        rows = 0;
+        switch (state.range(0)) {
+        case 0:
+            ok = Records::visitInvoicedContracts(db, period.first, period.last,
+                                                 [&](const Records::InvoicedContract &) { ++rows; }, &error);
+            break;
+        case 1:
+            ok = Records::visitContractSpans(db, period.first, period.last, [&](const Records::ContractSpan &) { ++rows; },
+                                             &error);
+            break;
+        case 2: {
+            QVector<std::pair<QDate, int>> days;
+            ok = Records::readNewClientsPerDay(db, period.first, period.last, &days, &error);
+            rows = days.size();
+            break;
+        }
+        default: {
+            QVector<std::pair<QDate, Money>> days;
+            QVector<std::pair<QString, Money>> natures;
+            ok = Records::readExpensesPerDay(db, period.first, period.last, &days, &error)
+                 && Records::readExpensesPerNature(db, period.first, period.last, &natures, &error);
+            rows = days.size() + natures.size();
+        }
+        }
+        if (!ok) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_DashboardReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+bool prepareData(QString *error)
+{
+    if (!openBenchAgency(error))
+        return false;
+    QSqlQuery q(RentDb::database());
+    if (!q.exec(QStringLiteral("SELECT MIN(DATECTR), MAX(DATECTR) FROM FCTR")) || !q.next()) {
+        *error = QStringLiteral("no rentals");
+        return false;
+    }
+    g_first = SqlValues::toDate(q.value(0));
+    g_last = SqlValues::toDate(q.value(1));
+    return g_first.isValid() && g_last.isValid();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    if (!prepareData(&error)) {
+        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RentDb::close();
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "dashboard.h"
+
+#include "records/carrecords.h"
+#include "records/codes.h"
+#include "records/ownerreads.h"
+#include "reports/invoicereport.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
+
+namespace Owner {
+
+namespace {
+
+const char *const MonthNames[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
+                                  "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+
+// Moments as seconds on one continuous scale: every day has 24 hours, whatever the clocks do.
+qint64 startOf(const QDate &day)
+{
+    return day.toJulianDay() * 86400;
+}
+
+qint64 moment(const QDate &day, const QTime &time)
+{
+    return startOf(day) + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
+}
+
+int monthIndex(const QVector<QDate> &months, const QDate &day)
+{
+    if (months.isEmpty() || !day.isValid())
+        return -1;
+    const QDate first = months.first();
+    const int i = (day.year() - first.year()) * 12 + day.month() - first.month();
+    return i >= 0 && i < months.size() ? i : -1;
+}
+
+} // namespace
+
+Period monthPeriod(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return {first, first.addMonths(1).addDays(-1), monthLabel(first)};
+}
+
+Period quarterPeriod(int year, int quarter)
+{
+    const QDate first(year, (quarter - 1) * 3 + 1, 1);
+    const QString name = quarter == 1 ? QStringLiteral("1er") : QStringLiteral("%1e").arg(quarter);
+    return {first, first.addMonths(3).addDays(-1), QStringLiteral("%1 trimestre %2").arg(name).arg(year)};
+}
+
+Period yearPeriod(int year)
+{
+    return {QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("Année %1").arg(year)};
+}
+
+Period datesPeriod(const QDate &a, const QDate &b)
+{
+    const QDate first = qMin(a, b), last = qMax(a, b);
+    return {first, last,
+            QStringLiteral("Du %1 au %2").arg(first.toString(QStringLiteral("dd/MM/yyyy")),
+                                              last.toString(QStringLiteral("dd/MM/yyyy")))};
+}
+
+QVector<QDate> periodMonths(const Period &period)
+{
+    QVector<QDate> months;
+    if (!period.first.isValid() || !period.last.isValid())
+        return months;
+    for (QDate m(period.first.year(), period.first.month(), 1); m <= period.last; m = m.addMonths(1))
+        months.append(m);
+    return months;
+}
+
+QString monthLabel(const QDate &month)
+{
+    return QString::fromUtf8(MonthNames[month.month() - 1]) + QLatin1Char(' ') + QString::number(month.year());
+}
+
+int paymentModeOf(const QString &mp)
+{
+    const QString t = mp.trimmed();
+    if (t == QLatin1String("0"))
+        return Cash;
+    if (t == QLatin1String("1"))
+        return Cheque;
+    if (t == QLatin1String("2"))
+        return Transfer;
+    return Term;
+}
+
+QString paymentModeText(int mode)
+{
+    switch (mode) {
+    case Cash:
+        return QStringLiteral("Espèces");
+    case Cheque:
+        return QStringLiteral("Chèque");
+    case Transfer:
+        return QStringLiteral("Virement");
+    default:
+        return QStringLiteral("Terme");
+    }
+}
+
+void Takings::add(const Reports::InvoiceTotals &t)
+{
+    ++invoices;
+    totalHT += t.totalHT;
+    remise += t.remise;
+    htNet += t.htNet;
+    tva += t.tva;
+    stamp += t.stamp;
+    ttc += t.totalAPayer;
+}
+
+void Takings::add(const Takings &o)
+{
+    invoices += o.invoices;
+    totalHT += o.totalHT;
+    remise += o.remise;
+    htNet += o.htNet;
+    tva += o.tva;
+    stamp += o.stamp;
+    ttc += o.ttc;
+}
+
+double overlapHours(qint64 start, qint64 end, qint64 from, qint64 to)
+{
+    const qint64 a = qMax(start, from), b = qMin(end, to);
+    return a < b ? (b - a) / 3600.0 : 0.0;
+}
+
+bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula, Dashboard *out,
+                      QString *error)
+{
+    Dashboard d;
+    d.period = period;
+    const QVector<QDate> months = periodMonths(period);
+    for (const QDate &m : months) {
+        MonthFigures f;
+        f.month = m;
+        d.months.append(f);
+    }
+
+    QString fleetError;
+    const QVector<Records::FleetCar> fleet = Records::ReadFleet(db, &fleetError);
+    if (!fleetError.isEmpty()) {
+        *error = fleetError;
+        return false;
+    }
+    QHash<QString, int> carAt;
+    for (const Records::FleetCar &car : fleet) {
+        carAt.insert(car.code, d.cars.size());
+        d.cars.append({car.code, car.designation, car.plate, 0, 0, {}});
+    }
+    const auto carIndex = [&](const QString &code) {
+        auto it = carAt.constFind(code);
+        if (it != carAt.constEnd())
+            return *it;
+        carAt.insert(code, d.cars.size());
+        d.cars.append({code, QStringLiteral("????"), QStringLiteral("????"), 0, 0, {}});
+        return int(d.cars.size() - 1);
+    };
+
+    // Takings: one invoice per contract, totalled as it prints; one statement per month, so
+    // the month is known without reading each contract's date.
+    QHash<QString, Takings> perClient;
+    for (int m = 0; m < months.size(); ++m) {
+        const QDate first = qMax(period.first, months.at(m)), last = qMin(period.last, months.at(m).addMonths(1).addDays(-1));
+        if (!Records::visitInvoicedContracts(
+                db, first, last,
+                [&](const Records::InvoicedContract &c) {
+                    const Reports::InvoiceTotals t =
+                        Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate, c.mp, stampFormula);
+                    if (!t.stampValid)
+                        d.stampValid = false;
+                    const int mode = paymentModeOf(c.mp);
+                    d.takings.add(t);
+                    d.byMode[mode].add(t);
+                    d.months[m].takings.add(t);
+                    d.months[m].byMode[mode].add(t);
+                    d.cars[carIndex(c.car)].takings.add(t);
+                    perClient[c.client].add(t);
+                },
+                error))
+            return false;
+    }
+
+    // Fleet use: each contract's hours clipped to the period and to each month.
+    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
+    d.periodHours = (to - from) / 3600.0;
+    QVector<qint64> monthFrom, monthTo;
+    for (int i = 0; i < months.size(); ++i) {
+        monthFrom.append(qMax(from, startOf(months.at(i))));
+        monthTo.append(qMin(to, startOf(months.at(i).addMonths(1))));
+        d.months[i].fleetHours = fleet.size() * ((monthTo.last() - monthFrom.last()) / 3600.0);
+    }
+    if (!Records::visitContractSpans(
+            db, period.first, period.last,
+            [&](const Records::ContractSpan &s) {
+                const qint64 start = moment(s.dateD, s.timeD), end = moment(s.dateF, s.timeF);
+                const double hours = overlapHours(start, end, from, to);
+                if (hours <= 0)
+                    return;
+                d.cars[carIndex(s.car)].hours += hours;
+                const int m0 = qMax(0, monthIndex(months, qMax(s.dateD, period.first)));
+                for (int m = m0; m < months.size() && monthFrom.at(m) < end; ++m)
+                    d.months[m].contractHours += overlapHours(start, end, monthFrom.at(m), monthTo.at(m));
+            },
+            error))
+        return false;
+    for (CarUse &car : d.cars) {
+        car.share = d.periodHours > 0 ? car.hours / d.periodHours : 0;
+        d.contractHours += car.hours;
+    }
+    d.fleetHours = d.periodHours * fleet.size();
+    d.fleetShare = d.fleetHours > 0 ? d.contractHours / d.fleetHours : 0;
+
+    // Expenses.
+    QVector<std::pair<QDate, Money>> expenseDays;
+    if (!Records::readExpensesPerDay(db, period.first, period.last, &expenseDays, error)
+        || !Records::readExpensesPerNature(db, period.first, period.last, &d.expenseNatures, error))
+        return false;
+    for (const auto &day : std::as_const(expenseDays)) {
+        d.expenses += day.second;
+        const int m = monthIndex(months, day.first);
+        if (m >= 0)
+            d.months[m].expenses += day.second;
+    }
+
+    // Clients.
+    QVector<ClientTakings> clients;
+    for (auto it = perClient.cbegin(); it != perClient.cend(); ++it)
+        clients.append({it.key(), QString(), it.value()});
+    std::sort(clients.begin(), clients.end(), [](const ClientTakings &a, const ClientTakings &b) {
+        return a.takings.htNet != b.takings.htNet ? a.takings.htNet > b.takings.htNet : a.code < b.code;
+    });
+    if (clients.size() > 10)
+        clients.resize(10);
+    for (ClientTakings &c : clients)
+        c.name = LookupClientName(db, c.code);
+    d.topClients = clients;
+
+    QVector<std::pair<QDate, int>> newClients;
+    if (!Records::readNewClientsPerDay(db, period.first, period.last, &newClients, error))
+        return false;
+    for (const auto &day : std::as_const(newClients)) {
+        d.newClients += day.second;
+        const int m = monthIndex(months, day.first);
+        if (m >= 0)
+            d.months[m].newClients += day.second;
+    }
+
+    *out = d;
+    return true;
+}
+
+QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most)
+{
+    QVector<CarUse> cars = dashboard.cars;
+    std::stable_sort(cars.begin(), cars.end(), [most](const CarUse &a, const CarUse &b) {
+        if (a.hours != b.hours)
+            return most ? a.hours > b.hours : a.hours < b.hours;
+        return a.code < b.code;
+    });
+    if (cars.size() > n)
+        cars.resize(n);
+    return cars;
+}
+
+} // namespace Owner

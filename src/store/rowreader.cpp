@@ -1,0 +1,156 @@
+#include "rowreader.h"
+
+#include "boundquery.h"
+#include "core/sqlvalues.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.driver() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool bindSqlite(sqlite3_stmt *stmt, const QVariantMap &bindings, QString *error)
+{
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it) {
+        const int index = sqlite3_bind_parameter_index(stmt, it.key().toUtf8().constData());
+        if (index == 0) {
+            *error = QStringLiteral("Paramètre inconnu : ") + it.key();
+            return false;
+        }
+        const QVariant &v = it.value();
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                break;
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errstr(rc));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Digits of the stored text at [from, from + count); -1 when one is not a digit.
+int digitsAt(const unsigned char *text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+class SqliteRow : public RowView
+{
+public:
+    explicit SqliteRow(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const override
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    QDate date(int column) const override
+    {
+        const unsigned char *t = sqlite3_column_text(m_stmt, column);
+        if (t && sqlite3_column_bytes(m_stmt, column) >= 10 && t[4] == '-' && t[7] == '-') {
+            const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+            if (y >= 0 && m >= 0 && d >= 0)
+                return QDate(y, m, d);
+        }
+        return isNull(column) ? QDate() : SqlValues::toDate(text(column));
+    }
+    QTime time(int column) const override
+    {
+        const unsigned char *t = sqlite3_column_text(m_stmt, column);
+        if (t && sqlite3_column_bytes(m_stmt, column) == 8 && t[2] == ':' && t[5] == ':') {
+            const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), s = digitsAt(t, 6, 2);
+            if (h >= 0 && m >= 0 && s >= 0)
+                return QTime(h, m, s);
+        }
+        return isNull(column) ? QTime() : SqlValues::toTime(text(column));
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+class QueryRow : public RowView
+{
+public:
+    explicit QueryRow(const QSqlQuery &q) : m_q(q) {}
+    bool isNull(int column) const override { return m_q.isNull(column); }
+    qint64 integer(int column) const override { return m_q.value(column).toLongLong(); }
+    QString text(int column) const override { return SqlValues::toText(m_q.value(column)); }
+    QDate date(int column) const override { return SqlValues::toDate(m_q.value(column)); }
+    QTime time(int column) const override { return SqlValues::toTime(m_q.value(column)); }
+
+private:
+    const QSqlQuery &m_q;
+};
+
+} // namespace
+
+bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
+              const std::function<void(const RowView &)> &visit, QString *error)
+{
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        bool ok = bindSqlite(stmt, bindings, error);
+        const SqliteRow row(stmt);
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            visit(row);
+        if (ok && rc != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            ok = false;
+        }
+        sqlite3_finalize(stmt);
+        return ok;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!execBound(q, sql, bindings, error))
+        return false;
+    const QueryRow row(q);
+    while (q.next())
+        visit(row);
+    return true;
+}

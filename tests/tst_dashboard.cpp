@@ -1,0 +1,383 @@
+#include "core/companyparams.h"
+#include "owner/dashboard.h"
+#include "owner/dashboardtables.h"
+#include "owner/dashboarddocument.h"
+#include "owner/tfrmdashboard.h"
+#include "promptrecorder.h"
+#include "widgetlookup.h"
+#include "reports/renderer.h"
+#include "reports/reportjobs.h"
+#include "widgets/widgetdateedit.h"
+#include "testdirs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace Owner;
+
+// A small agency where every figure is known: two cars, March 2024 with invoices in every
+// payment mode, a discount, a tax cut to the cent, a cash stamp, a reservation and a contract
+// without lines (neither invoiced), and rentals crossing both ends of the month.
+class TestDashboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void periods_data();
+    void periods();
+    void monthTakingsEqualPrintedInvoices();
+    void takingsByModeAndMargin();
+    void fleetUseClipsRentalsAtTheEnds();
+    void quarterSpreadsOverItsMonths();
+    void clients();
+    void csvReadsBack();
+    void printedDocumentHoldsChartsAndTables();
+    void screenShowsThePeriodAndExportsTheShownTable();
+
+private:
+    void contract(const QString &number, const QString &state, const QString &dateCtr, const QString &client,
+                  const QString &car, const QString &from, const QString &fromTime, const QString &to,
+                  const QString &toTime, const QString &mp, double tva, double remise, const QList<double> &lines);
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+namespace {
+
+qint64 raw(double dinars)
+{
+    return Money::fromDouble(dinars).raw();
+}
+
+// The fields of a CSV line as a spreadsheet splits them (";" separated, quotes doubled).
+QStringList csvFields(const QString &line)
+{
+    QStringList out;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                field += c, ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            out << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    out << field;
+    return out;
+}
+
+} // namespace
+
+void TestDashboard::contract(const QString &number, const QString &state, const QString &dateCtr,
+                             const QString &client, const QString &car, const QString &from,
+                             const QString &fromTime, const QString &to, const QString &toTime, const QString &mp,
+                             double tva, double remise, const QList<double> &lines)
+{
+    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                              "DATEF_CTR, HREF_CTR, TVA, REMISE, MP) VALUES (?, '2024', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {number, dateCtr, state, client, car, from, fromTime, to, toTime, raw(tva), raw(remise), mp});
+    for (int i = 0; i < lines.size(); ++i)
+        m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES (?, ?, 'L', ?, ?, ?, ?)"),
+                   {number, QStringLiteral("0%1").arg(i + 1), raw(1), raw(lines.at(i)), raw(tva), raw(lines.at(i))});
+}
+
+void TestDashboard::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    CompanyParameters().Formule = QStringLiteral("TTC * 0.01");
+    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'CLIO', '111-16'), "
+                              "('002', 'POLO', '222-16')"));
+    m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, DATEC) VALUES ('0001', 'BENALI', NULL), "
+                              "('0002', 'HADDAD', '2023-01-01'), ('0003', 'SAIDI', '2024-03-31'), "
+                              "('0004', 'ZITOUNI', NULL)"));
+    // Cash, 9 500 H.T: TVA 1 805, stamp 113 (1 % of 11 305 in whole Dinars), 11 418 to pay;
+    // out on 28/02 08:00, back on 02/03 08:00: 32 hours of March.
+    contract(QStringLiteral("000001"), QStringLiteral("C"), QStringLiteral("2024-03-05"), QStringLiteral("0001"),
+             QStringLiteral("001"), QStringLiteral("2024-02-28"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-02"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {9000, 500});
+    // Cheque with a discount of 1 000: TVA 1 615, 10 115; 30/03 20:00 to 02/04 10:00: 28 hours of March.
+    contract(QStringLiteral("000002"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0002"),
+             QStringLiteral("001"), QStringLiteral("2024-03-30"), QStringLiteral("20:00:00"),
+             QStringLiteral("2024-04-02"), QStringLiteral("10:00:00"), QStringLiteral("1"), 19, 1000, {9000, 500});
+    // Transfer, 10.00 at 5.55 %: a tax of 0.555 cut to 0.55; 48 hours of car 002.
+    contract(QStringLiteral("000003"), QStringLiteral("C"), QStringLiteral("2024-03-31"), QStringLiteral("0001"),
+             QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-12"), QStringLiteral("08:00:00"), QStringLiteral("2"), 5.55, 0, {10});
+    // April's invoice, an unknown mode counted as "Terme".
+    contract(QStringLiteral("000004"), QStringLiteral("C"), QStringLiteral("2024-04-01"), QStringLiteral("0002"),
+             QStringLiteral("002"), QStringLiteral("2024-04-01"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-04-03"), QStringLiteral("08:00:00"), QStringLiteral("7"), 19, 0, {1000});
+    // Neither a reservation nor a contract without lines is invoiced or uses the fleet.
+    contract(QStringLiteral("000005"), QStringLiteral("R"), QStringLiteral("2024-03-10"), QStringLiteral("0004"),
+             QStringLiteral("002"), QStringLiteral("2024-03-20"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-25"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {5000});
+    contract(QStringLiteral("000006"), QStringLiteral("C"), QStringLiteral("2024-03-15"), QStringLiteral("0002"),
+             QStringLiteral("002"), QStringLiteral("2024-02-01"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-02-02"), QStringLiteral("08:00:00"), QStringLiteral("1"), 19, 300, {});
+    m_db->exec(QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES "
+                              "('000001', '2024-03-01', 'CARBURANT', ?), ('000002', '2024-03-31', 'CARBURANT', ?), "
+                              "('000003', '2024-03-15', 'LOYER', ?), ('000004', '2024-02-29', 'LOYER', ?), "
+                              "('000005', '2024-04-01', 'LOYER', ?)"),
+               {raw(1000), raw(500.50), raw(20000), raw(20000), raw(20000)});
+}
+
+void TestDashboard::cleanup()
+{
+    m_db.reset();
+    CompanyParameters() = CompanyParametersRecord();
+}
+
+void TestDashboard::periods_data()
+{
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<int>("months");
+    QTest::newRow("leap February") << monthPeriod(2024, 2) << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 1;
+    QTest::newRow("fourth quarter") << quarterPeriod(2024, 4) << QDate(2024, 10, 1) << QDate(2024, 12, 31) << 3;
+    QTest::newRow("year") << yearPeriod(2023) << QDate(2023, 1, 1) << QDate(2023, 12, 31) << 12;
+    QTest::newRow("dates given backwards") << datesPeriod(QDate(2024, 4, 2), QDate(2024, 1, 31)) << QDate(2024, 1, 31)
+                                           << QDate(2024, 4, 2) << 4;
+}
+
+void TestDashboard::periods()
+{
+    QFETCH(Period, period);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(int, months);
+    QCOMPARE(period.first, first);
+    QCOMPARE(period.last, last);
+    QCOMPARE(periodMonths(period).size(), months);
+    QVERIFY(!period.label.isEmpty());
+}
+
+void TestDashboard::monthTakingsEqualPrintedInvoices()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    Money printedTtc, printedTva;
+    for (const QString &number : {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")}) {
+        Reports::Document doc;
+        QVERIFY(Reports::buildInvoice(m_db->db(), number, {}, {}, {}, &doc, &error));
+        printedTtc += Money::parseOrZero(doc.value(QStringLiteral("lTotalAPayer")));
+        printedTva += Money::parseOrZero(doc.value(QStringLiteral("lTVA")));
+    }
+    QCOMPARE(d.months.size(), 1);
+    QCOMPARE(d.months.first().takings.ttc, printedTtc);
+    QCOMPARE(d.months.first().takings.tva, printedTva);
+    QCOMPARE(d.months.first().takings.ttc, Money::fromDouble(11418 + 10115 + 10.55));
+    QCOMPARE(d.takings.tva, Money::fromDouble(1805 + 1615 + 0.55));
+    QCOMPARE(d.takings.invoices, 3);
+    QVERIFY(d.stampValid);
+}
+
+void TestDashboard::takingsByModeAndMargin()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.byMode[Cash].ttc, Money::fromUnits(11418));
+    QCOMPARE(d.byMode[Cash].stamp, Money::fromUnits(113));
+    QCOMPARE(d.byMode[Cheque].remise, Money::fromUnits(1000));
+    QCOMPARE(d.byMode[Cheque].htNet, Money::fromUnits(8500));
+    QCOMPARE(d.byMode[Transfer].ttc, Money::fromDouble(10.55));
+    QCOMPARE(d.byMode[Term].invoices, 0);
+    QCOMPARE(d.takings.stamp, Money::fromUnits(113));
+    QCOMPARE(d.expenses, Money::fromDouble(21500.50));
+    QCOMPARE(d.months.first().margin(), Money::fromDouble(9500 + 8500 + 10 - 21500.50));
+    QCOMPARE(d.expenseNatures.size(), 2);
+    QCOMPARE(d.expenseNatures.at(0).first, QStringLiteral("LOYER"));
+    QCOMPARE(d.expenseNatures.at(1).second, Money::fromDouble(1500.50));
+
+    // April holds the unknown mode's invoice as "Terme" and nothing of March.
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 4), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.takings.invoices, 1);
+    QCOMPARE(d.byMode[Term].ttc, Money::fromUnits(1190));
+}
+
+void TestDashboard::fleetUseClipsRentalsAtTheEnds()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.periodHours, 31 * 24.0);
+    QCOMPARE(d.cars.size(), 2);
+    const CarUse clio = d.cars.at(0), polo = d.cars.at(1);
+    QCOMPARE(clio.code, QStringLiteral("001"));
+    QCOMPARE(clio.hours, 32.0 + 28.0);
+    QCOMPARE(clio.share, 60.0 / 744);
+    QCOMPARE(polo.hours, 48.0);
+    QCOMPARE(d.fleetShare, 108.0 / (2 * 744));
+    QCOMPARE(d.months.first().use(), d.fleetShare);
+    QCOMPARE(clio.takings.htNet, Money::fromUnits(9500 + 8500));
+    QCOMPARE(rankedCars(d, 10, true).first().code, QStringLiteral("001"));
+    QCOMPARE(rankedCars(d, 1, false).first().code, QStringLiteral("002"));
+
+    // Two dates cut inside a rental: 01/03 to 01/03 holds 24 of contract 1's hours.
+    QVERIFY(computeDashboard(m_db->db(), datesPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)), {}, &d, &error));
+    QCOMPARE(d.cars.at(0).hours, 24.0);
+    QCOMPARE(d.cars.at(0).share, 1.0);
+}
+
+void TestDashboard::quarterSpreadsOverItsMonths()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), quarterPeriod(2024, 1), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.months.size(), 3);
+    QCOMPARE(d.months.at(0).takings.invoices, 0);
+    QCOMPARE(d.months.at(1).expenses, Money::fromUnits(20000));
+    QCOMPARE(d.months.at(2).takings.invoices, 3);
+    // February: contract 1's 40 hours from 28/02 08:00 and the uninvoiced contract's day.
+    QCOMPARE(d.months.at(1).contractHours, 40.0 + 24.0);
+    QCOMPARE(d.months.at(1).fleetHours, 2 * 29 * 24.0);
+    QCOMPARE(d.months.at(2).contractHours, 108.0);
+    QCOMPARE(d.contractHours, 172.0);
+}
+
+void TestDashboard::clients()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.topClients.size(), 2);
+    QCOMPARE(d.topClients.at(0).code, QStringLiteral("0001"));
+    QCOMPARE(d.topClients.at(0).name, QStringLiteral("BENALI"));
+    QCOMPARE(d.topClients.at(0).takings.htNet, Money::fromUnits(9510));
+    QCOMPARE(d.topClients.at(1).takings.ttc, Money::fromUnits(10115));
+    // 0003 by its creation date; 0001, without one, by its first record; 0004's first record
+    // is a reservation of March too; 0002 was made in 2023.
+    QCOMPARE(d.newClients, 3);
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 4), CompanyParameters().Formule, &d, &error));
+    QCOMPARE(d.newClients, 0);
+}
+
+void TestDashboard::csvReadsBack()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error));
+    QVector<Table> tables = dashboardTables(d);
+    Table margin;
+    for (const Table &t : tables)
+        if (t.name == QLatin1String("marge"))
+            margin = t;
+    margin.rows.append({{QStringLiteral("Note; \"à part\""), false}, {QStringLiteral("1234567.5"), true}});
+
+    const QString path = m_db->path() + QStringLiteral("/marge.csv");
+    QVERIFY(writeTableCsv(margin, path, &error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + margin.rows.size());
+    QCOMPARE(csvFields(lines.at(0)),
+             (QStringList{QStringLiteral("Mois"), QStringLiteral("Recettes H.T"), QStringLiteral("Dépenses"),
+                          QStringLiteral("Marge")}));
+    QCOMPARE(csvFields(lines.at(1)), (QStringList{QStringLiteral("Mars 2024"), QStringLiteral("18010,00"),
+                                                  QStringLiteral("21500,50"), QStringLiteral("-3490,50")}));
+    QCOMPARE(csvFields(lines.last()), (QStringList{QStringLiteral("Note; \"à part\""), QStringLiteral("1234567,5")}));
+}
+
+void TestDashboard::printedDocumentHoldsChartsAndTables()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), yearPeriod(2024), CompanyParameters().Formule, &d, &error));
+    const QVector<Table> tables = dashboardTables(d);
+    QImage chart(800, 400, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    const Reports::Document doc = dashboardDocument(d, tables, {chart, chart, chart}, QStringLiteral("KALVIS AUTO"));
+    int images = 0;
+    for (const Reports::Page &page : doc.pages)
+        for (const Reports::Item &item : page.items)
+            images += item.kind == Reports::Item::Kind::Image ? 1 : 0;
+    QCOMPARE(images, 3);
+    QCOMPARE(doc.value(QStringLiteral("lPeriode")), QStringLiteral("Année 2024"));
+    for (const Table &t : tables)
+        QVERIFY2(doc.hasText(t.title), qPrintable(t.title));
+    QVERIFY(doc.hasText(QStringLiteral("22 733.55"))); // the year's T.T.C., March and April
+    QVERIFY(doc.pageCount() >= 2);
+    for (int page = 0; page < doc.pageCount(); ++page)
+        QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)), qPrintable(doc.texts(page).join('|')));
+}
+
+void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
+{
+    PromptRecorder prompts;
+    TfrmDashboard screen;
+    child<QComboBox>(&screen, "cmbPeriode")->setCurrentIndex(0);
+    child<QComboBox>(&screen, "cmbMois")->setCurrentIndex(2);
+    child<QSpinBox>(&screen, "seAnnee")->setValue(2024);
+    screen.btnShowClick();
+    QVERIFY(prompts.entries().isEmpty());
+    QCOMPARE(screen.dashboard().period.first, QDate(2024, 3, 1));
+    QCOMPARE(child<QLabel>(&screen, "lPeriode")->text(), QStringLiteral("Mars 2024"));
+    auto *grid = child<QTableWidget>(&screen, "grd_marge");
+    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("-3 490.50"));
+    const QList<QImage> charts = screen.chartImages();
+    QCOMPARE(charts.size(), 3);
+    for (const QImage &chart : charts)
+        QVERIFY(!chart.isNull());
+
+    // Two dates the wrong way round are refused on the first date.
+    child<QComboBox>(&screen, "cmbPeriode")->setCurrentIndex(3);
+    child<DateEdit>(&screen, "edDu")->setDate(QDate(2024, 4, 1));
+    child<DateEdit>(&screen, "edAu")->setDate(QDate(2024, 3, 1));
+    screen.btnShowClick();
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: La date de début de la période est après sa date de fin !")});
+    QCOMPARE(screen.dashboard().period.first, QDate(2024, 3, 1));
+
+    // "Exporter en CSV" writes the table of the tab shown.
+    auto *tabs = child<QTabWidget>(&screen, "pgTableaux");
+    tabs->setCurrentWidget(grid);
+    QString suggested;
+    const QString path = m_db->path() + QStringLiteral("/export.csv");
+    TfrmDashboard::setCsvNameAsker([&](QWidget *, const QString &name) {
+        suggested = name;
+        return path;
+    });
+    screen.btnCsvClick();
+    TfrmDashboard::setCsvNameAsker(nullptr);
+    QVERIFY(suggested.endsWith(QStringLiteral("marge_20240301_20240331.csv")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("-3490,50"));
+
+    if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR")) {
+        screen.resize(1100, 760);
+        tabs->setCurrentIndex(0);
+        screen.show();
+        QTest::qWait(100);
+        screen.grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/dashboard.png"));
+        const Reports::Document doc = dashboardDocument(screen.dashboard(), screen.tables(), charts, QStringLiteral("KALVIS AUTO"));
+        for (int page = 0; page < doc.pageCount(); ++page)
+            Reports::pageImage(doc, page, 72).save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR")
+                                                    + QStringLiteral("/dashboard-page%1.png").arg(page + 1));
+    }
+}
+
+QTEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"

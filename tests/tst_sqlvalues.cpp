@@ -1,0 +1,60 @@
+#include "core/sqlvalues.h"
+#include "store/rowreader.h"
+#include "testdirs.h"
+
+#include <QTest>
+
+// Stored dates and times read back, by SqlValues and by the row reader's direct path alike:
+// the stored shape quickly, anything else as the parser reads it, an impossible value never
+// moved to a nearby one.
+class TestSqlValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storedTexts_data();
+    void storedTexts();
+};
+
+void TestSqlValues::storedTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29) << QTime();
+    QTest::newRow("no leap day") << "2023-02-29" << QDate() << QTime();
+    QTest::newRow("month 13") << "2024-13-01" << QDate() << QTime();
+    QTest::newRow("date with a time after it") << "2024-03-05T10:00:00" << QDate(2024, 3, 5) << QTime();
+    QTest::newRow("one-digit month") << "2024-3-05" << QDate() << QTime();
+    QTest::newRow("time") << "08:30:15" << QDate() << QTime(8, 30, 15);
+    QTest::newRow("time without seconds") << "08:30" << QDate() << QTime(8, 30);
+    QTest::newRow("hour 24") << "24:00:00" << QDate() << QTime();
+    QTest::newRow("letters") << "ab:cd:ef" << QDate() << QTime();
+}
+
+void TestSqlValues::storedTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QCOMPARE(SqlValues::toDate(text), date);
+    QCOMPARE(SqlValues::toTime(text), time);
+
+    TestDatabase db;
+    int rows = 0;
+    QString error;
+    QVERIFY(readRows(db.db(), QStringLiteral("SELECT :V, NULL"), {{QStringLiteral(":V"), text}},
+                     [&](const RowView &row) {
+                         ++rows;
+                         QCOMPARE(row.date(0), date);
+                         QCOMPARE(row.time(0), time);
+                         QCOMPARE(row.text(0), text);
+                         QVERIFY(row.isNull(1));
+                         QVERIFY(!row.date(1).isValid());
+                     },
+                     &error));
+    QCOMPARE(rows, 1);
+}
+
+QTEST_MAIN(TestSqlValues)
+#include "tst_sqlvalues.moc"
