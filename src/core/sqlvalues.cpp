@@ -26,6 +26,9 @@ QDate toDate(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    // The agency server hands back native dates and times.
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -33,6 +36,8 @@ QTime toTime(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    if (value.metaType().id() == QMetaType::QTime)
+        return value.toTime();
     const QString text = value.toString();
     QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
     if (!t.isValid())

@@ -2,6 +2,7 @@
 
 #include "codes.h"
 #include "core/sqlvalues.h"
+#include "store/engine.h"
 #include "store/recordmapper.h"
 #include "store/transaction.h"
 
@@ -12,6 +13,7 @@ namespace
 {
 
 const QString Fctr = QStringLiteral("FCTR");
+constexpr qint32 CarLockClass = 0x4b4c5643; // "KLVC"
 
 } // namespace
 
@@ -64,17 +66,13 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
                        bool withDrivers, QString *number, QString *error)
 {
     QString key = record.number.trimmed();
-    if (key.isEmpty()) {
-        key = RentalNumber(db);
-        if (key.isEmpty())
-            return false;
-    }
     bool exists = false;
-    if (!RentalRecordExists(db, key, &exists, error))
+    if (!key.isEmpty() && !RentalRecordExists(db, key, &exists, error))
         return false;
     const RentalAmounts &a = record.amounts;
     Record row;
-    row.setText(QStringLiteral("NumCTR"), key);
+    if (!key.isEmpty())
+        row.setText(QStringLiteral("NumCTR"), key);
     if (!exists)
         row.setText(QStringLiteral("Annee"), QString::number(workYear).rightJustified(4, QLatin1Char('0')));
     row.setDate(QStringLiteral("DateCtr"), record.date);
@@ -102,9 +100,35 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setMoney(QStringLiteral("Caution"), a.Caution);
     row.setMoney(QStringLiteral("Domage"), a.Domage);
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
+    // A new number is taken inside the save: another counter may take the same one meanwhile.
+    if (key.isEmpty())
+        return insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
+                                 error);
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
     *number = key;
+    return true;
+}
+
+bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
+{
+    if (!Engine::isServer(db))
+        return true;
+    // One transaction-long lock per car (a fixed hash of its code): two counters saving a
+    // rental of one car take turns, and the second checks against what the first stored.
+    quint32 hash = 2166136261u;
+    for (const char c : car.trimmed().toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:CLASS, :CAR)"));
+    q.bindValue(QStringLiteral(":CLASS"), CarLockClass);
+    q.bindValue(QStringLiteral(":CAR"), qint32(hash));
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
     return true;
 }
 
