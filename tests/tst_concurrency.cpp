@@ -8,9 +8,12 @@
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
 #include "store/recordmapper.h"
+#include "store/rentalchanges.h"
+#include "store/transaction.h"
 #include "store/serverconnection.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
@@ -224,6 +227,39 @@ private slots:
             const QString kept = m_db->scalar(QStringLiteral("SELECT ADR FROM FCLD WHERE CODE = ?"), {code}).toString();
             QCOMPARE(kept, a.ok ? QStringLiteral("ORAN") : QStringLiteral("ALGER"));
         }
+    }
+
+    // A rental saved at another counter is announced on this counter's connection; its own
+    // saves and a save rolled back are not.
+    void otherCountersSavesAreAnnounced()
+    {
+        if (!TestServer::enabled())
+            QSKIP("announcements come from the agency server only");
+        RentalChangeListener listener(m_db->db());
+        QVERIFY(listener.isListening());
+        QSignalSpy saved(&listener, &RentalChangeListener::rentalSaved);
+        const QDate day(2026, 7, 1);
+        QString error;
+        {
+            ServerConnection other(DataSource::current(), QString());
+            QVERIFY(other.isOpen());
+            {
+                ScopedTransaction abandoned(other.database());
+                QString number;
+                Records::RentalRecord r;
+                r.car = QStringLiteral("X1");
+                r.dateD = r.dateF = day;
+                QVERIFY(Records::writeRentalRecord(other.database(), r, QStringLiteral("R"), 2026, false, &number, &error));
+            }
+            const Outcome o = reserve(booking(QStringLiteral("001"), day, day, QStringLiteral("A")))(other.database())();
+            QVERIFY2(o.ok, qPrintable(o.error));
+            QTRY_COMPARE(saved.count(), 1);
+            QCOMPARE(saved.at(0).at(0).toString(), o.number);
+        }
+        const Outcome own = reserve(booking(QStringLiteral("002"), day, day, QStringLiteral("B")))(m_db->db())();
+        QVERIFY2(own.ok, qPrintable(own.error));
+        QTest::qWait(300);
+        QCOMPARE(saved.count(), 1);
     }
 
 private:

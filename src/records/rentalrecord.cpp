@@ -4,6 +4,7 @@
 #include "core/sqlvalues.h"
 #include "store/engine.h"
 #include "store/recordmapper.h"
+#include "store/rentalchanges.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -103,11 +104,12 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     // A new number is taken inside the save: another counter may take the same one meanwhile.
     if (key.isEmpty())
         return insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
-                                 error);
+                                 error)
+            && RentalChanges::announce(db, *number, error);
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
     *number = key;
-    return true;
+    return RentalChanges::announce(db, key, error);
 }
 
 bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
@@ -246,7 +248,7 @@ bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *
     Record key;
     key.setText(QStringLiteral("NUMCTR"), number);
     if (!Records::deleteRecords(db, QStringLiteral("FFACT"), key, error) ||
-        !Records::deleteRecords(db, Fctr, key, error))
+        !Records::deleteRecords(db, Fctr, key, error) || !RentalChanges::announce(db, number, error))
         return false;
     return transaction.commit(error);
 }
