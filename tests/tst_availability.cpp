@@ -126,6 +126,7 @@ private slots:
     // A failing statement refuses the period and hands the engine's message back.
     void engineErrorRefuses()
     {
+        LOCAL_FILES_ONLY("drops the table of an attached file");
         TestDatabase db;
         db.exec(QStringLiteral("DROP TABLE FCTR.FCTR"));
         QString error;

@@ -399,6 +399,7 @@ private slots:
 
     void saveNewContract()
     {
+        LOCAL_FILES_ONLY("reads the stored row raw: the server gives native times");
         addRental(QStringLiteral("0009"), QStringLiteral("C"), QStringLiteral("002"), "2023-01-01 08:00",
                   "2023-01-02 08:00", QStringLiteral("2023"));
         auto s = filledScreen();
@@ -433,6 +434,7 @@ private slots:
 
     void invoiceFromTheScreen()
     {
+        LOCAL_FILES_ONLY("reads the stored lines raw: the server gives typed NULLs");
         auto s = filledScreen();
         PromptRecorder prompts;
         click(s.get(), "btnCalcul");

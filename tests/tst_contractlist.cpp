@@ -552,6 +552,7 @@ private slots:
     // them with the record's header; the list itself stays as it was.
     void invoiceOfTheCurrentRow()
     {
+        LOCAL_FILES_ONLY("reads the stored lines raw: the server gives typed NULLs");
         m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0003', '01', 'ANCIENNE', 1), "
                                   "('0003', '04', 'CARBURANT', 25000000), ('0001', '03', 'AUTRE', 1)"));
         TfrmListContrat list;

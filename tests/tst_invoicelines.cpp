@@ -216,6 +216,7 @@ private slots:
 
     void failedGenerationLeavesTheOldLines()
     {
+        LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         generate(QStringLiteral("0001"), 120, 0);
         addLine(QStringLiteral("0001"), QStringLiteral("04"));
         const QStringList before = lines(QStringLiteral("0001"));

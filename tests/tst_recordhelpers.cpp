@@ -64,6 +64,7 @@ private slots:
 
     void nextCodeReportsAMissingTable()
     {
+        LOCAL_FILES_ONLY("detaches a table file");
         TestDatabase db;
         PromptRecorder prompts;
         db.exec(QStringLiteral("DETACH DATABASE FCARS"));

@@ -96,6 +96,7 @@ private slots:
     // DRIVER_1/DRIVER_2 unchanged, the memo file kept, "RentDB" open again after.
     void reindexRebuilds()
     {
+        LOCAL_FILES_ONLY("drops an index of an attached file");
         TestDatabase db;
         PromptRecorder prompts;
         fillTables(db.db(), 20);

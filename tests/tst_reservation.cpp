@@ -300,6 +300,7 @@ private slots:
 
     void newReservationRow()
     {
+        LOCAL_FILES_ONLY("reads the stored row raw: the server gives native times");
         addRental(QStringLiteral("0007"), QStringLiteral("C"), QStringLiteral("002"), "2023-01-01 08:00",
                   "2023-01-02 08:00", QStringLiteral("2023"));
         auto s = filledScreen();
@@ -337,6 +338,7 @@ private slots:
 
     void quickClientWithQuotedName()
     {
+        LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         auto s = filledScreen();
         // A name typed in the client entry and not saved there.
         child<QLabel>(s.get(), "lNomClient")->clear();

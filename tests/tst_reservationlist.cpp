@@ -330,6 +330,7 @@ private slots:
     // The grid loads lazily, so its statement is still open when the delete commits.
     void deleteWhileTheListIsPartlyLoaded()
     {
+        LOCAL_FILES_ONLY("the server driver reads a result whole, nothing is left to fetch");
         for (int i = 100; i < 700; ++i)
             addRental(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0001"), QStringLiteral("001"),
                       March1, March31);
@@ -389,6 +390,7 @@ private slots:
 
     void titleClickSortsOnThatColumn()
     {
+        LOCAL_FILES_ONLY("the list model orders an unknown client (NULL) first as SQLite does; the server puts NULLs last");
         TfrmListReserv list;
         list.show();
         list.grid()->horizontalHeader()->sectionClicked(1);
@@ -522,6 +524,7 @@ private slots:
 
     void failedDeleteKeepsBoth()
     {
+        LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         addLines(QStringLiteral("0003"), 3);
         m_db->exec(QStringLiteral("CREATE TRIGGER FCTR.keep BEFORE DELETE ON FCTR BEGIN SELECT RAISE(ABORT, 'kept'); END"));
         QString error;

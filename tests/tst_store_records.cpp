@@ -226,6 +226,7 @@ private slots:
     // engine's message, and the work is rolled back, not taken for saved.
     void failedCommitIsReportedAndRolledBack()
     {
+        LOCAL_FILES_ONLY("a second SQLite reader holding the table file");
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')"));
         m_db->exec(QStringLiteral("PRAGMA busy_timeout=0"));
         const QString reader = QStringLiteral("reader");
@@ -256,6 +257,7 @@ private slots:
     // The client's file refuses the delete after its drivers are gone: the drivers stay.
     void clientDeleteFailingHalfWayKeepsTheDrivers()
     {
+        LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')"));
         m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02')"));
         m_db->exec(QStringLiteral("CREATE TRIGGER FCLD.refuse BEFORE DELETE ON FCLD BEGIN SELECT RAISE(ABORT, 'refus'); END"));

@@ -4,7 +4,9 @@
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
 #include "maintenance/restorearchive.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -47,8 +49,41 @@ bool createDatabase(const QString &dataDir)
     return true;
 }
 
+namespace {
+
+// The agency server named in the settings: its tables created in an empty database, as on
+// an empty D1000. A password neither libpq's files nor the environment give is asked once
+// and kept in memory only.
+bool prepareServer(const AppContext &context)
+{
+    ServerCheckResult check = checkServer(DataSource::current(), DataSource::password());
+    if (check.outcome == ServerCheck::WrongPassword) {
+        QString password;
+        if (!prompt().input(QStringLiteral("Serveur de l'agence"),
+                            QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user), &password))
+            return false;
+        DataSource::setPassword(password);
+        check = checkServer(DataSource::current(), password);
+    }
+    if (check.outcome != ServerCheck::Ready && check.outcome != ServerCheck::EmptyDatabase) {
+        ShowError(check.message);
+        return false;
+    }
+    const StructureCheckReport report = checkStructure(context.dataDir());
+    if (!report.ok()) {
+        ShowError(report.failures.join(QLatin1Char('\n')));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool connectDatabase(const AppContext &context)
 {
+    DataSource::use(DataSource::read(context.settingsFile()));
+    if (DataSource::isServer() && !prepareServer(context))
+        return false;
     QStringList problems;
     QString error;
     if (!RentDb::open(context.dataDir(), context.tempDir(), &problems, &error)) {

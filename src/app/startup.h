@@ -16,7 +16,9 @@ bool prepareDirectories(const AppContext &context, bool *createdDataDir);
 // On error the engine's message is shown and false returned.
 bool createDatabase(const QString &dataDir);
 
-// Opens "RentDB"; table files that cannot be attached are reported in one error box.
+// Opens "RentDB" on the source the installation settings name ([Serveur]); on the agency
+// server its tables are checked (created in an empty database) first, each failure in a
+// French box. Table files that cannot be attached are reported in one error box.
 // False (after "Impossible de se connecter à la base de données myDB") when no connection can be made.
 bool connectDatabase(const AppContext &context);
 

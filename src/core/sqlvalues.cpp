@@ -43,6 +43,9 @@ QDate toDate(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    // The agency server hands back native dates and times.
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
     const QString text = value.toString();
     // Reports read dates by the ten thousand: the stored shape is read without the parser.
     if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
@@ -57,6 +60,8 @@ QTime toTime(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    if (value.metaType().id() == QMetaType::QTime)
+        return value.toTime();
     const QString text = value.toString();
     if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')) {
         const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), sec = digitsAt(text, 6, 2);

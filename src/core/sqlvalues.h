@@ -8,7 +8,8 @@
 
 // The one place where dates, times, money and logicals cross into and out of the tables:
 // dates "YYYY-MM-DD", times "HH:MM:SS", money as ten-thousandths, logicals 0/1.
-// An invalid date or time is stored as NULL.
+// An invalid date or time is stored as NULL. Native dates and times read from the agency
+// server convert as well.
 namespace SqlValues {
 
 QVariant fromDate(const QDate &date);

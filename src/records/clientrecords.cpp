@@ -1,5 +1,6 @@
 #include "clientrecords.h"
 
+#include "codes.h"
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
@@ -67,6 +68,15 @@ bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QStrin
         return false;
     }
     return true;
+}
+
+bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *code, QString *error)
+{
+    Record r;
+    r.setText(QStringLiteral("Nom"), name);
+    return insertWithNewCode(db, Fcld, QStringLiteral("Code"), r,
+                             [&db] { return NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4); }, code,
+                             error);
 }
 
 bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)

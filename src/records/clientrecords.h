@@ -29,6 +29,9 @@ bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client,
 bool SaveClient(const QSqlDatabase &db, const ClientData &client, QString *error);
 // A client made of a bare name (the reservation screen's quick client).
 bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error);
+// The same with the next client code, taken inside the caller's transaction (a code another
+// counter takes meanwhile is passed over). Empty *error after the code generator's own box.
+bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *code, QString *error);
 // Reservations and contracts alike.
 bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);
 // True when the client carries the black-list flag.

@@ -2,7 +2,9 @@
 
 #include "codes.h"
 #include "core/sqlvalues.h"
+#include "store/engine.h"
 #include "store/recordmapper.h"
+#include "store/rentalchanges.h"
 #include "store/transaction.h"
 
 #include <QSqlDriver>
@@ -13,6 +15,7 @@ namespace
 {
 
 const QString Fctr = QStringLiteral("FCTR");
+constexpr qint32 CarLockClass = 0x4b4c5643; // "KLVC"
 
 // The bounds live on the connection's driver: they go with the connection, and a reopened
 // connection reads them again.
@@ -124,17 +127,13 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
                        bool withDrivers, QString *number, QString *error)
 {
     QString key = record.number.trimmed();
-    if (key.isEmpty()) {
-        key = RentalNumber(db);
-        if (key.isEmpty())
-            return false;
-    }
     bool exists = false;
-    if (!RentalRecordExists(db, key, &exists, error))
+    if (!key.isEmpty() && !RentalRecordExists(db, key, &exists, error))
         return false;
     const RentalAmounts &a = record.amounts;
     Record row;
-    row.setText(QStringLiteral("NumCTR"), key);
+    if (!key.isEmpty())
+        row.setText(QStringLiteral("NumCTR"), key);
     if (!exists)
         row.setText(QStringLiteral("Annee"), QString::number(workYear).rightJustified(4, QLatin1Char('0')));
     row.setDate(QStringLiteral("DateCtr"), record.date);
@@ -162,10 +161,37 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setMoney(QStringLiteral("Caution"), a.Caution);
     row.setMoney(QStringLiteral("Domage"), a.Domage);
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
+    // A new number is taken inside the save: another counter may take the same one meanwhile.
+    if (key.isEmpty())
+        return insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
+                                 error)
+            && RentalChanges::announce(db, *number, error);
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
     widenRentalBounds(db, record.dateD, record.dateF);
     *number = key;
+    return RentalChanges::announce(db, key, error);
+}
+
+bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
+{
+    if (!Engine::isServer(db))
+        return true;
+    // One transaction-long lock per car (a fixed hash of its code): two counters saving a
+    // rental of one car take turns, and the second checks against what the first stored.
+    quint32 hash = 2166136261u;
+    for (const char c : car.trimmed().toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:CLASS, :CAR)"));
+    q.bindValue(QStringLiteral(":CLASS"), CarLockClass);
+    q.bindValue(QStringLiteral(":CAR"), qint32(hash));
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
     return true;
 }
 
@@ -386,7 +412,7 @@ bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *
     Record key;
     key.setText(QStringLiteral("NUMCTR"), number);
     if (!Records::deleteRecords(db, QStringLiteral("FFACT"), key, error) ||
-        !Records::deleteRecords(db, Fctr, key, error))
+        !Records::deleteRecords(db, Fctr, key, error) || !RentalChanges::announce(db, number, error))
         return false;
     return transaction.commit(error);
 }

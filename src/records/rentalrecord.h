@@ -63,6 +63,11 @@ bool loadRentalRecord(const QSqlDatabase &db, const QString &number, RentalRecor
 bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const QString &state, int workYear,
                        bool withDrivers, QString *number, QString *error);
 
+// Inside the save's transaction, before its availability check: on the agency server, waits
+// until no other counter is saving a rental of that car, so that the check sees its record.
+// Nothing to wait for on the local files.
+bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error);
+
 // A rental period as stored, with its number and state.
 struct RentalPeriodRow {
     QString number;

@@ -72,3 +72,25 @@ std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, con
     }
     return std::nullopt;
 }
+
+std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber, const QString &car,
+                                           const QDate &dateD, const QDate &dateF, const QTime &timeD,
+                                           const QTime &timeF, const QString &reservedMessage, QString *error)
+{
+    error->clear();
+    if (!Records::lockCarBookings(db, car, error))
+        return std::nullopt;
+    RentalPeriod period;
+    period.dateD = dateD;
+    period.dateF = dateF;
+    period.timeD = timeD;
+    period.timeF = timeF;
+    const auto problem = CheckPeriodAndAvailability(db, ownNumber, car, period, reservedMessage);
+    if (!problem)
+        return std::nullopt;
+    if (problem->field.isEmpty()) {
+        *error = problem->message;
+        return std::nullopt;
+    }
+    return problem->message;
+}

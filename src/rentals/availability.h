@@ -39,3 +39,10 @@ struct RentalPeriod
 std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, const QString &ownNumber,
                                                      const QString &car, const RentalPeriod &period,
                                                      const QString &reservedMessage);
+
+// The same check again inside the save's transaction, with the car locked against another
+// counter's save of it (Records::lockCarBookings): the clash message, or nothing. An engine
+// error comes back in *error (cleared otherwise).
+std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber, const QString &car,
+                                           const QDate &dateD, const QDate &dateF, const QTime &timeD,
+                                           const QTime &timeF, const QString &reservedMessage, QString *error);

@@ -8,6 +8,8 @@ namespace Rentals {
 
 namespace {
 
+const QString UnavailableMessage = QStringLiteral("Le véhicule n'est pas disponible pour cette période !");
+
 qint64 wholePart(Money value)
 {
     return value.raw() / Money::Scale;
@@ -76,8 +78,7 @@ std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractIn
         return FieldError{QStringLiteral("Veuillez choisir un chauffeur SVP !"), QStringLiteral("edChauf1")};
     if (in.car.isEmpty())
         return FieldError{QStringLiteral("Le véhicule à louer est manquant !"), QStringLiteral("edCarId")};
-    return CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period,
-                                      QStringLiteral("Le véhicule n'est pas disponible pour cette période !"));
+    return CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period, UnavailableMessage);
 }
 
 bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error)
@@ -93,6 +94,13 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
         *error = transaction.errorText();
         return false;
     }
+    if (auto clash = recheckAvailability(db, contract.number, contract.car, contract.dateD, contract.dateF,
+                                         contract.timeD, contract.timeF, UnavailableMessage, error)) {
+        *error = *clash;
+        return false;
+    }
+    if (!error->isEmpty())
+        return false;
     QString key;
     if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error)
         || !transaction.commit(error))

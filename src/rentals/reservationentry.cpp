@@ -3,7 +3,6 @@
 #include "contractentry.h"
 #include "core/numbertext.h"
 #include "records/clientrecords.h"
-#include "records/codes.h"
 #include "rentalrules.h"
 #include "store/transaction.h"
 
@@ -11,6 +10,8 @@
 namespace Rentals {
 
 namespace {
+
+const QString ReservedMessage = QStringLiteral("Le véhicule est réservé pour cette période !");
 
 bool readAmount(const QString &text, Money *amount)
 {
@@ -27,7 +28,7 @@ std::optional<FieldError> checkReservation(const QSqlDatabase &db, const Reserva
     if (in.car.isEmpty())
         return FieldError{QStringLiteral("Le véhicule à réserver est manquant !"), QStringLiteral("edCarId")};
     if (auto problem = CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period,
-                                                  QStringLiteral("Le véhicule est réservé pour cette période !")))
+                                                  ReservedMessage))
         return problem;
 
     ReservationAmounts read;
@@ -85,13 +86,16 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     }
 
     Reservation result = reservation;
-    if (result.clientCode.isEmpty()) {
-        result.clientCode = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
-        if (result.clientCode.isEmpty())
-            return false;
-        if (!Records::InsertNamedClient(db, result.clientCode, result.clientName, error))
-            return false;
+    if (auto clash = recheckAvailability(db, result.number, result.car, result.dateD, result.dateF, result.timeD,
+                                         result.timeF, ReservedMessage, error)) {
+        *error = *clash;
+        return false;
     }
+    if (!error->isEmpty())
+        return false;
+    if (result.clientCode.isEmpty()
+        && !Records::InsertNewNamedClient(db, result.clientName, &result.clientCode, error))
+        return false;
 
     // A reservation is a rental record with the contract-only values reset.
     Contract record;

@@ -1,5 +1,8 @@
 #include "collation.h"
 
+#include "engine.h"
+#include "serverschema.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -180,6 +183,15 @@ int sqliteFrench(void *, int size1, const void *text1, int size2, const void *te
 
 bool registerCollations(const QSqlDatabase &db, QString *error)
 {
+    // The server compares with an ICU collation kept in the database under the same name.
+    if (Engine::isServer(db)) {
+        QString message;
+        if (ServerSchema::ensureCollation(db, &message))
+            return true;
+        if (error)
+            *error = message;
+        return false;
+    }
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
         if (error)

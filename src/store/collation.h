@@ -11,7 +11,8 @@ namespace Collation {
 
 inline const QString French = QStringLiteral("FRENCH");
 
-// Registers the collations on a connection; false with a message when the engine refuses.
+// Registers the collations on a connection (on the agency server: makes sure the database
+// holds its ICU collation); false with a message when the engine refuses.
 bool registerCollations(const QSqlDatabase &db, QString *error = nullptr);
 
 // "FIELD COLLATE FRENCH", for an ORDER BY.

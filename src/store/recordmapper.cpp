@@ -1,11 +1,15 @@
 #include "recordmapper.h"
 
 #include "core/sqlvalues.h"
+#include "engine.h"
 #include "schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QMutex>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 QStringList Record::columns() const
 {
@@ -133,7 +137,8 @@ QString knownColumn(const Schema::Table &table, const QString &column)
 }
 
 // The descriptor's spelling of each column, in the record's order.
-bool fieldNames(const Schema::Table &table, const QStringList &columns, QStringList *names, QString *error)
+bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns, QStringList *names,
+                QString *error)
 {
     names->clear();
     for (const QString &column : columns) {
@@ -142,7 +147,7 @@ bool fieldNames(const Schema::Table &table, const QStringList &columns, QStringL
             *error = QStringLiteral("Champ inconnu dans la table %1 : %2").arg(table.name, column);
             return false;
         }
-        names->append(name);
+        names->append(Engine::name(db, name));
     }
     return true;
 }
@@ -180,7 +185,7 @@ QVariantList valuesOf(const Record &record, const QStringList &columns)
     return values;
 }
 
-bool keyWhere(const Schema::Table &table, const Record &key, int first, QString *where, QVariantList *values,
+bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &key, int first, QString *where, QVariantList *values,
               QString *error)
 {
     if (key.isEmpty()) {
@@ -188,14 +193,101 @@ bool keyWhere(const Schema::Table &table, const Record &key, int first, QString 
         return false;
     }
     QStringList names;
-    if (!fieldNames(table, key.columns(), &names, error))
+    if (!fieldNames(db, table, key.columns(), &names, error))
         return false;
     *where = conditions(names, first, QStringLiteral(" AND "));
     *values = valuesOf(key, key.columns());
     return true;
 }
 
+// Rows as loadRecord read them, so that a save can tell whether another counter changed the
+// row since: the last ones read, newest last.
+struct Snapshot {
+    QString key;
+    Record row;
+};
+constexpr int SnapshotLimit = 128;
+
+QVector<Snapshot> &snapshots()
+{
+    static QVector<Snapshot> list;
+    return list;
+}
+
+// Connections of other threads (the tests' counters) share the list.
+QMutex &snapshotLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString snapshotKey(const QSqlDatabase &db, const Schema::Table &table, const Record &key)
+{
+    QStringList parts;
+    for (const QString &column : key.columns())
+        parts << column.toUpper() + QLatin1Char('=') + SqlValues::toText(key.value(column));
+    parts.sort();
+    return db.connectionName() + QLatin1Char('|') + table.name + QLatin1Char('|') + parts.join(QLatin1Char('|'));
+}
+
+bool snapshotOf(const QString &key, Record *row)
+{
+    const QMutexLocker locker(&snapshotLock());
+    for (const Snapshot &s : std::as_const(snapshots()))
+        if (s.key == key) {
+            *row = s.row;
+            return true;
+        }
+    return false;
+}
+
+void forgetLocked(const QString &key)
+{
+    QVector<Snapshot> &list = snapshots();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Snapshot &s) { return s.key == key; }), list.end());
+}
+
+void remember(const QString &key, const Record &row)
+{
+    const QMutexLocker locker(&snapshotLock());
+    forgetLocked(key);
+    QVector<Snapshot> &list = snapshots();
+    if (list.size() >= SnapshotLimit)
+        list.removeFirst();
+    list.append({key, row});
+}
+
+void forget(const QString &key)
+{
+    const QMutexLocker locker(&snapshotLock());
+    forgetLocked(key);
+}
+
+void forgetTable(const QSqlDatabase &db, const Schema::Table &table)
+{
+    const QString prefix = db.connectionName() + QLatin1Char('|') + table.name + QLatin1Char('|');
+    const QMutexLocker locker(&snapshotLock());
+    QVector<Snapshot> &list = snapshots();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Snapshot &s) { return s.key.startsWith(prefix); }),
+               list.end());
+}
+
+// "A IS :P4 AND B IS :P5": every value as it was read, NULL included.
+QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, int first)
+{
+    const QString same = Engine::isServer(db) ? QStringLiteral(" IS NOT DISTINCT FROM :P") : QStringLiteral(" IS :P");
+    QStringList parts;
+    for (int i = 0; i < names.size(); ++i)
+        parts << names.at(i) + same + QString::number(first + i);
+    return parts.join(QStringLiteral(" AND "));
+}
+
 } // namespace
+
+QString staleRecordMessage()
+{
+    return QStringLiteral("Ce dossier a été modifié à un autre poste : rechargez-le avant de l'enregistrer.");
+}
 
 bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record, bool *found,
                 QString *error)
@@ -205,7 +297,7 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
         return false;
     QString where;
     QVariantList values;
-    if (!keyWhere(*table, key, 0, &where, &values, error))
+    if (!keyWhere(db, *table, key, 0, &where, &values, error))
         return false;
     // Every column the file has: an added column is read where it exists and missing otherwise.
     QSqlQuery q(db);
@@ -213,8 +305,11 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
     if (!run(q, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table->name, where), values, error))
         return false;
     *found = q.next();
-    if (!*found)
+    if (!*found) {
+        // Gone meanwhile: a save now writes it anew.
+        forget(snapshotKey(db, *table, key));
         return true;
+    }
     record->clear();
     const QSqlRecord columns = q.record();
     for (int i = 0; i < columns.count(); ++i) {
@@ -222,6 +317,7 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
         if (!name.isEmpty())
             record->setValue(name, q.value(i));
     }
+    remember(snapshotKey(db, *table, key), *record);
     return true;
 }
 
@@ -232,7 +328,7 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
     if (!table)
         return false;
     QStringList all;
-    if (!fieldNames(*table, record.columns(), &all, error))
+    if (!fieldNames(db, *table, record.columns(), &all, error))
         return false;
     Record key;
     for (const QString &k : keyColumns) {
@@ -247,16 +343,41 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
         if (!key.contains(c))
             setColumns << c;
     QStringList setNames;
-    if (!fieldNames(*table, setColumns, &setNames, error))
+    if (!fieldNames(db, *table, setColumns, &setNames, error))
         return false;
 
     QString where;
     QVariantList keyValues;
-    if (!keyWhere(*table, key, setNames.size(), &where, &keyValues, error))
+    if (!keyWhere(db, *table, key, setNames.size(), &where, &keyValues, error))
         return false;
     bool matched = false;
+    // A row read earlier is written only if it still holds what was read: checked in the
+    // UPDATE itself, so that two counters saving at once cannot both pass the check.
+    const QString rowKey = snapshotKey(db, *table, key);
+    Record read;
+    const bool hasSnapshot = snapshotOf(rowKey, &read);
     {
         QSqlQuery q(db);
+        if (hasSnapshot && !setNames.isEmpty()) {
+            QStringList readNames;
+            if (!fieldNames(db, *table, read.columns(), &readNames, error))
+                return false;
+            const int first = setNames.size() + keyValues.size();
+            if (!run(q,
+                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+                         .arg(table->name, conditions(setNames, 0, QStringLiteral(", ")), where,
+                              unchangedConditions(db, readNames, first)),
+                     valuesOf(record, setColumns) + keyValues + valuesOf(read, read.columns()), error))
+                return false;
+            if (q.numRowsAffected() <= 0) {
+                *error = staleRecordMessage();
+                return false;
+            }
+            for (const QString &c : setColumns)
+                read.setValue(knownColumn(*table, c), record.value(c));
+            remember(rowKey, read);
+            return true;
+        }
         if (setNames.isEmpty()) {
             // Nothing to change: only whether the row is there.
             if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table->name, where), keyValues, error))
@@ -284,6 +405,71 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
                valuesOf(record, record.columns()), error);
 }
 
+namespace {
+
+// A unique or primary key already holding the value (server: SQLSTATE 23505; files:
+// SQLITE_CONSTRAINT_PRIMARYKEY, _UNIQUE, or the plain constraint code).
+bool isKeyClash(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("23505") || code == QLatin1String("1555") || code == QLatin1String("2067")
+        || code == QLatin1String("19");
+}
+
+bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
+                       const std::function<QString()> &nextKey, QString *code, QString *error)
+{
+    const Schema::Table *table = tableOf(tableName, error);
+    if (!table)
+        return false;
+    QStringList names;
+    // Each try is undone alone: on the server a failed statement spoils the whole transaction.
+    constexpr int Tries = 50;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        const QString candidate = nextKey();
+        if (candidate.isEmpty())
+            return false;
+        record.setText(keyColumn, candidate);
+        if (!fieldNames(db, *table, record.columns(), &names, error))
+            return false;
+        QStringList placeholders;
+        for (int i = 0; i < names.size(); ++i)
+            placeholders << QStringLiteral(":P") + QString::number(i);
+        if (!runPlain(db, QStringLiteral("SAVEPOINT kalvis_new_code"), error))
+            return false;
+        QSqlQuery q(db);
+        QString message;
+        if (run(q,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table->name, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                valuesOf(record, record.columns()), &message)) {
+            *code = candidate;
+            return runPlain(db, QStringLiteral("RELEASE SAVEPOINT kalvis_new_code"), error);
+        }
+        const bool clash = isKeyClash(q.lastError());
+        q.finish();
+        if (!runPlain(db, QStringLiteral("ROLLBACK TO SAVEPOINT kalvis_new_code"), error))
+            return false;
+        if (!clash) {
+            *error = message;
+            return false;
+        }
+    }
+    *error = QStringLiteral("Aucun code libre n'a pu être pris dans la table %1 : réessayez.").arg(table->name);
+    return false;
+}
+
 bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Record &key, QString *error)
 {
     const Schema::Table *table = tableOf(tableName, error);
@@ -291,8 +477,9 @@ bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Recor
         return false;
     QString where;
     QVariantList values;
-    if (!keyWhere(*table, key, 0, &where, &values, error))
+    if (!keyWhere(db, *table, key, 0, &where, &values, error))
         return false;
+    forgetTable(db, *table);
     QSqlQuery q(db);
     return run(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table->name, where), values, error);
 }

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include <utility>
 
 // Named values of one row: column name (case ignored) to value as stored. The typed
@@ -61,9 +63,19 @@ bool loadRecord(const QSqlDatabase &db, const QString &table, const Record &key,
 
 // Updates the columns present in record (and only those) on the rows whose keyColumns hold
 // the record's values; inserts the record when no row matched. Every key column must be in
-// the record.
+// the record. A row that loadRecord read by the same key is updated only while it still
+// holds what was read: changed or deleted at another counter since, nothing is written and
+// *error is staleRecordMessage().
 bool saveRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
                 QString *error);
+
+QString staleRecordMessage();
+
+// Inserts record as a new row whose keyColumn takes the code nextKey gives (empty: it has
+// shown its own error box, *error stays empty). Run inside the caller's transaction: a code
+// that another counter took meanwhile is retried with the next one, never overwritten.
+bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
+                       const std::function<QString()> &nextKey, QString *code, QString *error);
 
 // Deletes the rows whose key columns hold the values of key (at least one column).
 bool deleteRecords(const QSqlDatabase &db, const QString &table, const Record &key, QString *error);

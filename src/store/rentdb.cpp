@@ -3,7 +3,10 @@
 #include "structurecheck.h"
 
 #include "collation.h"
+#include "datasource.h"
 #include "schema.h"
+#include "serverconnection.h"
+#include "serverschema.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,9 +144,37 @@ bool attachTableFile(QSqlDatabase db, const QString &path, const QString &name, 
 
 } // namespace
 
+namespace {
+
+// Every table lives in the server's database under its plain name; nothing to attach.
+bool openServer(QStringList *problems, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
+    ServerConnection::configure(db, DataSource::current(), DataSource::password());
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (QString message; !Collation::registerCollations(db, &message) && problems)
+        problems->append(message);
+    // As with the files, a table that lacks a column or an index the program adds gets it now.
+    for (const Schema::Table &table : Schema::tables()) {
+        QString message;
+        ServerSchema::Outcome outcome;
+        if (!ServerSchema::bringToDescription(db, table, &outcome, &message) && problems)
+            problems->append(table.name + QStringLiteral(" : ") + message);
+    }
+    return true;
+}
+
+} // namespace
+
 bool open(const QString &dataDir, const QString &workDir, QStringList *problems, QString *error)
 {
     close();
+    if (DataSource::isServer())
+        return openServer(problems, error);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
     const QString mainPath = workDir.isEmpty() ? QStringLiteral(":memory:") : QDir(workDir).filePath(mainFileName());
     db.setDatabaseName(mainPath);

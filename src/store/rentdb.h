@@ -14,7 +14,11 @@ namespace RentDb {
 
 inline const QString ConnectionName = QStringLiteral("RentDB");
 
-// Opens (or reopens) the connection. Missing table files are not attached (they stay
+// Opens (or reopens) the connection. On the agency server source (DataSource) it connects to
+// the server's database, where every table is reached by its plain name; the directories
+// are not used then; a table lacking a column or an index gets it, one that cannot be
+// brought to its description is listed in *problems.
+// On the local files: opens (or reopens) the connection. Missing table files are not attached (they stay
 // missing: queries on them report "no such table"); a file that cannot be attached is
 // listed in *problems with the engine's message. False only when the connection itself
 // cannot be made.

@@ -1,6 +1,11 @@
 #include "structurecheck.h"
 
+#include "datasource.h"
+#include "engine.h"
+#include "rentdb.h"
 #include "scopedconnection.h"
+#include "serverconnection.h"
+#include "serverschema.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -9,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -265,6 +271,47 @@ bool restructure(QSqlDatabase db, const Schema::Table &table, QString *error)
     return true;
 }
 
+// Runs work on the agency server: on "RentDB" when it is open there, on a connection of its
+// own otherwise (the structure check runs before "RentDB" opens).
+bool onServer(const std::function<bool(const QSqlDatabase &, QString *)> &work, QString *error)
+{
+    if (RentDb::isOpen() && Engine::isServer(RentDb::database()))
+        return work(RentDb::database(), error);
+    ServerConnection connection(DataSource::current(), DataSource::password());
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    return work(connection.database(), error);
+}
+
+StructureCheckReport checkServerStructure(const QVector<Schema::Table> &tables)
+{
+    StructureCheckReport report;
+    QString error;
+    const bool reached = onServer(
+        [&](const QSqlDatabase &db, QString *) {
+            QString message;
+            if (!ServerSchema::ensureCollation(db, &message))
+                report.failures << message;
+            for (const Schema::Table &table : tables) {
+                message.clear();
+                ServerSchema::Outcome outcome;
+                if (!ServerSchema::bringToDescription(db, table, &outcome, &message))
+                    report.failures << table.name + QStringLiteral(" : ") + message;
+                else if (outcome == ServerSchema::Outcome::Created)
+                    report.created << table.name;
+                else if (outcome == ServerSchema::Outcome::Changed)
+                    report.restructured << table.name;
+            }
+            return true;
+        },
+        &error);
+    if (!reached)
+        report.failures << QStringLiteral("Serveur de l'agence : ") + error;
+    return report;
+}
+
 } // namespace
 
 QStringList createTableStatements(const Schema::Table &table, const QString &tableName,
@@ -310,6 +357,18 @@ QStringList createIndexStatements(const Schema::Table &table, const QString &tab
 bool tableMatchesDescription(const QString &filePath, const Schema::Table &table, QString *error)
 {
     QString message;
+    if (DataSource::isServer()) {
+        bool result = false;
+        const bool reached = onServer(
+            [&](const QSqlDatabase &db, QString *e) {
+                result = ServerSchema::tableMatches(db, table, e);
+                return true;
+            },
+            &message);
+        if (error && (!reached || !result))
+            *error = message;
+        return reached && result;
+    }
     if (!QFileInfo::exists(filePath)) {
         if (error)
             *error = QStringLiteral("fichier absent");
@@ -334,7 +393,8 @@ bool tableMatchesDescription(const QString &filePath, const Schema::Table &table
 
 bool tableFileDamaged(const QString &filePath)
 {
-    if (!QFileInfo::exists(filePath))
+    // The server checks its own pages; a table there is never half a file.
+    if (DataSource::isServer() || !QFileInfo::exists(filePath))
         return false;
     ScopedConnection connection(filePath, true);
     if (!connection.isOpen())
@@ -347,7 +407,8 @@ bool tableFileDamaged(const QString &filePath)
 
 bool addMissingColumns(const QString &filePath, const Schema::Table &table, QString *error)
 {
-    if (table.addedColumns.isEmpty())
+    // The server's structure check adds them with the rest.
+    if (table.addedColumns.isEmpty() || DataSource::isServer())
         return true;
     ScopedConnection connection(filePath);
     if (!connection.isOpen()) {
@@ -359,6 +420,9 @@ bool addMissingColumns(const QString &filePath, const Schema::Table &table, QStr
 
 bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error)
 {
+    if (DataSource::isServer())
+        return onServer([&](const QSqlDatabase &db, QString *e) { return ServerSchema::reindexTable(db, table, e); },
+                        error);
     ScopedConnection connection(filePath);
     if (!connection.isOpen()) {
         *error = table.fileName + QStringLiteral(" : ") + connection.errorText();
@@ -381,6 +445,8 @@ QString damagedTableMessage(const Schema::Table &table)
 
 StructureCheckReport checkStructure(const QString &directory, const QVector<Schema::Table> &tables)
 {
+    if (DataSource::isServer())
+        return checkServerStructure(tables);
     StructureCheckReport report;
     const QDir dir(directory);
     for (const Schema::Table &table : tables) {

@@ -1,7 +1,11 @@
 #include "testdirs.h"
 
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
 #include "store/structurecheck.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QSqlError>
@@ -18,8 +22,90 @@ TestProgramDir::~TestProgramDir()
     RentDb::close();
 }
 
+namespace TestServer {
+
+bool enabled()
+{
+    return qEnvironmentVariable("KALVIS_TEST_SOURCE") == QLatin1String("serveur");
+}
+
+ServerSettings settings(const QString &database)
+{
+    ServerSettings s;
+    s.useServer = true;
+    s.host = qEnvironmentVariable("KALVIS_TEST_PGHOST");
+    s.port = qEnvironmentVariableIntValue("KALVIS_TEST_PGPORT");
+    if (s.port == 0)
+        s.port = 5432;
+    s.user = qEnvironmentVariable("KALVIS_TEST_PGUSER", QStringLiteral("postgres"));
+    s.database = database;
+    return s;
+}
+
+namespace {
+
+QAtomicInt databaseCounter;
+
+// Statements on the server's maintenance database; names are made here, never taken from outside.
+void adminExec(const QString &sql)
+{
+    if (qEnvironmentVariable("KALVIS_TEST_PGHOST").isEmpty())
+        qFatal("server tests: KALVIS_TEST_PGHOST is not set (start the test cluster with scripts/pgcluster.sh)");
+    ServerConnection admin(settings(QStringLiteral("postgres")), QString());
+    if (!admin.isOpen())
+        qFatal("server tests: cannot reach the test server: %s", qPrintable(admin.errorText()));
+    QSqlQuery q(admin.database());
+    if (!q.exec(sql))
+        qFatal("server tests: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+} // namespace
+
+QString createDatabase()
+{
+    const QString name = QStringLiteral("kalvis_test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(databaseCounter.fetchAndAddRelaxed(1));
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    return name;
+}
+
+void dropDatabase(const QString &name)
+{
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+} // namespace TestServer
+
+namespace {
+
+// The tests' own queries use SQLite's group_concat; the server gets the same aggregate.
+void addTestFunctions(const QString &database)
+{
+    ServerConnection connection(TestServer::settings(database), QString());
+    if (!connection.isOpen())
+        qFatal("server tests: %s", qPrintable(connection.errorText()));
+    for (const char *sql :
+         {"CREATE FUNCTION kalvis_test_concat(acc text, v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+          "$$ SELECT CASE WHEN acc IS NULL THEN v WHEN v IS NULL THEN acc ELSE acc || ',' || v END $$",
+          "CREATE AGGREGATE group_concat(text) (SFUNC = kalvis_test_concat, STYPE = text)"}) {
+        QSqlQuery q(connection.database());
+        if (!q.exec(QString::fromLatin1(sql)))
+            qFatal("server tests: %s: %s", sql, qPrintable(q.lastError().text()));
+    }
+}
+
+} // namespace
+
 TestDatabase::TestDatabase()
 {
+    if (TestServer::enabled()) {
+        m_serverDatabase = TestServer::createDatabase();
+        addTestFunctions(m_serverDatabase);
+        DataSource::use(TestServer::settings(m_serverDatabase));
+    } else {
+        DataSource::use(ServerSettings());
+    }
     QDir().mkpath(context().dataDir());
     QDir().mkpath(context().tempDir());
     QDir().mkpath(context().pictureDir());
@@ -32,6 +118,14 @@ TestDatabase::TestDatabase()
         qFatal("cannot open RentDB: %s %s", qPrintable(error), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
+TestDatabase::~TestDatabase()
+{
+    RentDb::close();
+    DataSource::use(ServerSettings());
+    if (!m_serverDatabase.isEmpty())
+        TestServer::dropDatabase(m_serverDatabase);
+}
+
 QSqlDatabase TestDatabase::db() const
 {
     return RentDb::database();
@@ -40,6 +134,12 @@ QSqlDatabase TestDatabase::db() const
 void TestDatabase::exec(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q(db());
+    // The server prepares no DDL: a statement without values runs as it is.
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return;
+    }
     if (!q.prepare(sql))
         qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     for (const QVariant &v : values)

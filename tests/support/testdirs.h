@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "store/datasource.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -20,13 +21,41 @@ private:
 };
 
 // A program directory whose D1000 holds every table, empty, with "RentDB" open on it.
+// With KALVIS_TEST_SOURCE=serveur the tables are in a fresh database of the test server
+// (KALVIS_TEST_PGHOST, KALVIS_TEST_PGPORT, KALVIS_TEST_PGUSER) instead, dropped afterwards;
+// a server that cannot be reached fails the test.
 class TestDatabase : public TestProgramDir
 {
 public:
     TestDatabase();
+    ~TestDatabase();
     QSqlDatabase db() const;
     // Runs a statement (with positional "?" values) and fails the test on error.
     void exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+
+private:
+    QString m_serverDatabase;
 };
+
+// For a case about the table files themselves (attaching, damaged or older files, SQLite's
+// own locking): skipped with its reason in a run on the server source.
+#define LOCAL_FILES_ONLY(reason)                                                                                    \
+    do {                                                                                                           \
+        if (TestServer::enabled())                                                                                 \
+            QSKIP("local table files only: " reason);                                                              \
+    } while (false)
+
+namespace TestServer {
+
+// Whether this run of the tests works on the agency server source.
+bool enabled();
+// The test server's settings for a database (not selected as the source).
+ServerSettings settings(const QString &database);
+// Creates an empty database on the test server and gives its name; fails the test run
+// when the server cannot be reached.
+QString createDatabase();
+void dropDatabase(const QString &name);
+
+} // namespace TestServer

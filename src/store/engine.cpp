@@ -1,0 +1,21 @@
+#include "engine.h"
+
+#include <QSqlDriver>
+
+namespace Engine {
+
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+QString name(const QSqlDatabase &db, const QString &identifier)
+{
+    if (!isServer(db))
+        return identifier;
+    if (identifier.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char('"') + identifier.toLower() + QLatin1Char('"');
+    return identifier;
+}
+
+} // namespace Engine

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Which engine a connection speaks, told apart by its driver, and the few spellings that
+// differ between them.
+namespace Engine {
+
+bool isServer(const QSqlDatabase &db);
+
+// A table or column name as written in a statement built from the descriptor. The server
+// folds unquoted names to lower case, so names stay unquoted there, except a name it
+// reserves ("User"), which is quoted in its folded spelling.
+QString name(const QSqlDatabase &db, const QString &identifier);
+
+} // namespace Engine
