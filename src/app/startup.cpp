@@ -59,7 +59,7 @@ bool prepareServer(const AppContext &context)
     ServerCheckResult check = checkServer(DataSource::current(), DataSource::password());
     if (check.outcome == ServerCheck::WrongPassword) {
         QString password;
-        if (!prompt().input(QStringLiteral("Serveur de l'agence"),
+        if (!prompt().secretInput(QStringLiteral("Serveur de l'agence"),
                             QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user), &password))
             return false;
         DataSource::setPassword(password);

@@ -21,6 +21,11 @@ public:
     virtual Answer confirmWithCancel(const QString &question) = 0;
     // Input box; false when cancelled. *value holds the default on entry.
     virtual bool input(const QString &caption, const QString &label, QString *value) = 0;
+    // As input, for a password: what is typed is never shown.
+    virtual bool secretInput(const QString &caption, const QString &label, QString *value)
+    {
+        return input(caption, label, value);
+    }
 };
 
 // The installed prompt. Without one installed, messages go to standard error and questions answer No.

@@ -36,6 +36,13 @@ void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &
 
 bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
 {
+    if (Engine::isServer(db)) {
+        // Other counters save rentals this connection never sees: a bound kept here could hide
+        // one of them from an availability check. On the server the bounds span any history.
+        constexpr int Century = 36525;
+        *days = property == LongestRentalProperty ? Century : -Century;
+        return true;
+    }
     QObject *driver = db.driver();
     QVariant known = driver ? driver->property(property) : QVariant();
     if (!known.isValid()) {

@@ -78,3 +78,12 @@ bool MessageBoxPrompt::input(const QString &caption, const QString &label, QStri
         *value = text;
     return ok;
 }
+
+bool MessageBoxPrompt::secretInput(const QString &caption, const QString &label, QString *value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Password, *value, &ok);
+    if (ok)
+        *value = text;
+    return ok;
+}

@@ -14,4 +14,5 @@ public:
     bool confirmDelete(const QString &question) override;
     Answer confirmWithCancel(const QString &question) override;
     bool input(const QString &caption, const QString &label, QString *value) override;
+    bool secretInput(const QString &caption, const QString &label, QString *value) override;
 };
