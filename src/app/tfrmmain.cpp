@@ -168,8 +168,15 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     location->addSeparator();
     QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars, QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
     mnDispo->setShortcut(QKeySequence(Qt::Key_F6));
+    // The top bar is full at the window's width: the added buttons stand in a bar of their own on the left.
+    auto *addedBar = new QToolBar(this);
+    addedBar->setObjectName(QStringLiteral("pnlAjouts"));
+    addedBar->setMovable(false);
+    addedBar->setIconSize(QSize(32, 32));
+    addedBar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
+    addToolBar(Qt::LeftToolBarArea, addedBar);
     addToolButton("btnDispo", QStringLiteral("Libres"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
-                  QStyle::SP_DialogApplyButton);
+                  QStyle::SP_DialogApplyButton, addedBar);
     QAction *mnRecherche = addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
     mnRecherche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -180,7 +187,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     addScreenCommand(location, ScreenCommand::Alerts, QStringLiteral("Alertes : assurance et entretien"),
                      &TfrmMain::mnAlertsClick);
     addToolButton("btnDashboard", QStringLiteral("Bilan"), QStringLiteral("Tableau de bord du gérant"),
-                  mnDashboard, QStyle::SP_ComputerIcon);
+                  mnDashboard, QStyle::SP_ComputerIcon, addedBar);
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
@@ -243,9 +250,9 @@ void TfrmMain::setToolButtonLook(QToolButton *button, const QString &caption, in
 }
 
 void TfrmMain::addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,
-                             int standardIcon)
+                             int standardIcon, QToolBar *bar)
 {
-    auto *toolbar = findChild<QToolBar *>(QStringLiteral("pnlButton"));
+    auto *toolbar = bar ? bar : findChild<QToolBar *>(QStringLiteral("pnlButton"));
     auto *button = new QToolButton(toolbar);
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(hint);

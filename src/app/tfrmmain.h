@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QToolButton;
+class QToolBar;
 
 // The main window: menu, tool bar, welcome picture and status bar; runs the start-up and exit steps.
 class TfrmMain : public QMainWindow
@@ -68,7 +69,7 @@ private:
     QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)());
     QAction *addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption, void (TfrmMain::*slot)());
     void addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,
-                       int standardIcon);
+                       int standardIcon, QToolBar *bar = nullptr);
     // Caption under the icon, and an icon whose disabled state is plainly greyed.
     void setToolButtonLook(QToolButton *button, const QString &caption, int standardIcon);
     void runScreenCommand(ScreenCommand command);
