@@ -49,18 +49,20 @@ QString zipMessage(zip_t *archive)
 
 // Snapshots left with many free pages are compacted, so that an archive of them never looks
 // like a decompression bomb to the restore and never carries deleted data around.
+qint64 pragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 void compactIfSparse(sqlite3 *db)
 {
-    auto pragmaValue = [db](const char *sql) {
-        sqlite3_stmt *stmt = nullptr;
-        qint64 value = 0;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return value;
-    };
-    const qint64 pages = pragmaValue("PRAGMA page_count");
-    const qint64 freePages = pragmaValue("PRAGMA freelist_count");
+    const qint64 pages = pragmaValue(db, "PRAGMA page_count");
+    const qint64 freePages = pragmaValue(db, "PRAGMA freelist_count");
     if (freePages > 16 && freePages * 4 > pages)
         sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
 }
@@ -263,7 +265,8 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
     return files;
 }
 
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged)
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged,
+                      const std::function<void(qint64 bytes)> &copied)
 {
     if (sourceDamaged)
         *sourceDamaged = false;
@@ -296,11 +299,21 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
         *error = sqliteMessage(target, SQLITE_ERROR);
         return false;
     }
+    // In steps of pages rather than at once, so that a large table moves the progress bar too.
+    const qint64 pageSize = qMax<qint64>(512, pragmaValue(source, "PRAGMA page_size"));
+    const int stepPages = int(qBound(qint64(8), QFileInfo(sourcePath).size() / pageSize / 256, qint64(1024)));
+    qint64 pagesReported = 0;
     int attempts = 0;
     do {
-        rc = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_step(backup, copied ? stepPages : -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             sqlite3_sleep(50);
+        if (copied) {
+            const qint64 done = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+            if (done > pagesReported)
+                copied((done - pagesReported) * pageSize);
+            pagesReported = qMax(pagesReported, done);
+        }
     } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++attempts < 200));
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
@@ -337,6 +350,13 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     const QVector<SourceFile> files = sourceFiles(dataDir);
     // Every table file is snapshotted and checked first, so that a damaged table leaves
     // out all the files of its table.
+    // The bar covers the snapshots as well as the compression, so that it moves from the start;
+    // the compression is counted on the sizes of the source files, the snapshots' not known yet.
+    qint64 total = 0;
+    for (const SourceFile &file : files)
+        total += QFileInfo(file.path).size() * (file.isTableFile ? 2 : 1);
+    progress.notifyTotal(total);
+    ByteProgress bytes(progress, total);
     QSet<int> damagedTables;
     QHash<QString, QString> snapshots;
     for (const SourceFile &file : files) {
@@ -345,7 +365,7 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
         QString message;
         bool sourceDamaged = false;
-        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged)) {
+        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged, [&bytes](qint64 n) { bytes.add(n); })) {
             if (!sourceDamaged) {
                 *error = file.fileName + QStringLiteral(" : ") + message;
                 return false;
@@ -368,13 +388,13 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     }
 
     QVector<Entry> entries;
-    qint64 total = 0;
+    qint64 entryBytes = 0;
     for (const SourceFile &file : files) {
         if (damagedTables.contains(file.table))
             continue;
         Entry entry{file.fileName, file.isTableFile ? snapshots.value(file.fileName) : file.path,
                     QFileInfo(file.path).lastModified()};
-        total += QFileInfo(entry.path).size();
+        entryBytes += QFileInfo(entry.path).size();
         entries << entry;
     }
 
@@ -388,7 +408,7 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     QVector<QString> parts(entries.size());
     QVector<QString> failures(entries.size());
     std::atomic<int> next{0};
-    SharedProgress read(total / 200 + 1);
+    SharedProgress read(entryBytes / 200 + 1);
     const auto compressOne = [&](int i) {
         const Entry &entry = entries.at(i);
         const QString part = QDir(snapshotDir).filePath(QStringLiteral("%1.part.zip").arg(i));
@@ -421,8 +441,6 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         for (int k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1))
             compressOne(order.at(k));
     };
-    progress.notifyTotal(total);
-    ByteProgress bytes(progress, total);
     {
         const int threads = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, int(entries.size())));
         std::atomic<int> running{threads};
