@@ -416,14 +416,21 @@ private slots:
         int totals = 0;
         bool ended = false;
         QList<qint64> steps;
+        // The work directory holds "<n>.part.zip" while the n-th file is compressed.
         qint64 beforeCompression = 0;
         const QDir snapshots(db.context().tempDir() + QStringLiteral("snapshot"));
+        const QVector<BackupArchive::SourceFile> sources = BackupArchive::sourceFiles(db.context().dataDir());
+        const auto largestFile = std::find_if(sources.begin(), sources.end(), [](const BackupArchive::SourceFile &f) {
+            return f.fileName == QLatin1String("FCTR.DB");
+        });
+        QVERIFY(largestFile != sources.end());
+        const QString largestPart = QString::number(largestFile - sources.begin()) + QStringLiteral(".part.zip*");
         ArchiveProgress progress;
         progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
         progress.advanced = [&](qint64 bytes) {
             QVERIFY(!ended);
             steps << bytes;
-            if (snapshots.entryList({QStringLiteral("*.part.zip*")}, QDir::Files | QDir::Hidden).isEmpty())
+            if (snapshots.entryList({largestPart}, QDir::Files | QDir::Hidden).isEmpty())
                 beforeCompression += bytes;
         };
         progress.endOfBatch = [&] { ended = true; };
