@@ -1,4 +1,6 @@
+#include "core/clock.h"
 #include "maintenance/archiveprogress.h"
+#include "maintenance/autobackup.h"
 #include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
 #include "maintenance/tfrmmaintenancecommands.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -401,8 +404,9 @@ private slots:
         }
     }
 
-    // The bar follows the bytes compressed: over one large table among small ones it moves in
-    // small, even steps from the start to the whole size, instead of leaping a share per file.
+    // The bar follows the bytes copied into the snapshots, then compressed: over one large table
+    // among small ones it moves in small, even steps from the start to the whole size, instead of
+    // leaping a share per file or standing still while the tables are copied.
     void progressFollowsTheBytes()
     {
         TestDatabase db;
@@ -412,11 +416,22 @@ private slots:
         int totals = 0;
         bool ended = false;
         QList<qint64> steps;
+        // The work directory holds "<n>.part.zip" while the n-th file is compressed.
+        qint64 beforeCompression = 0;
+        const QDir snapshots(db.context().tempDir() + QStringLiteral("snapshot"));
+        const QVector<BackupArchive::SourceFile> sources = BackupArchive::sourceFiles(db.context().dataDir());
+        const auto largestFile = std::find_if(sources.begin(), sources.end(), [](const BackupArchive::SourceFile &f) {
+            return f.fileName == QLatin1String("FCTR.DB");
+        });
+        QVERIFY(largestFile != sources.end());
+        const QString largestPart = QString::number(largestFile - sources.begin()) + QStringLiteral(".part.zip*");
         ArchiveProgress progress;
         progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
         progress.advanced = [&](qint64 bytes) {
             QVERIFY(!ended);
             steps << bytes;
+            if (snapshots.entryList({largestPart}, QDir::Files | QDir::Hidden).isEmpty())
+                beforeCompression += bytes;
         };
         progress.endOfBatch = [&] { ended = true; };
         QTemporaryDir target;
@@ -427,7 +442,10 @@ private slots:
         QCOMPARE(totals, 1);
         QVERIFY(ended);
         const qint64 largest = QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size();
-        QVERIFY2(largest * 10 > total * 8, "the fixture needs one table far larger than the others");
+        // Each table file counts twice: copied, then compressed.
+        QVERIFY2(largest * 2 * 10 > total * 8, "the fixture needs one table far larger than the others");
+        QVERIFY2(beforeCompression * 3 > total, qPrintable(QStringLiteral("%1 of %2 bytes shown while copying")
+                                                             .arg(beforeCompression).arg(total)));
         qint64 done = 0;
         for (qint64 step : steps) {
             QVERIFY(step > 0);
@@ -515,6 +533,69 @@ private slots:
         QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: La sauvegarde a échoué : ")));
         QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("btnClose"))->isEnabled());
         QVERIFY(!screen.findChild<QProgressBar *>(QStringLiteral("pBar"))->isVisible());
+    }
+
+    // The backup runs off the window's thread: a timer of that thread fires while the backup
+    // waits for it (a backup on the window's thread would wait in vain and fail), the result
+    // is shown once it is over, and the archive restores the tables as they were.
+    void backupLeavesTheWindowThreadFree_data()
+    {
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("backup screen") << false;
+        QTest::newRow("backup at exit") << true;
+    }
+    void backupLeavesTheWindowThreadFree()
+    {
+        QFETCH(bool, atExit);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        addBulkyRows(db.db(), 2000);
+        const QString data = db.context().dataDir();
+        RentDb::close();
+        const QMap<QString, QStringList> sound = dumpTables(data);
+
+        QSemaphore timerFired;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &timer, [&] { timerFired.release(); });
+        bool onWindowThread = true;
+        bool sawTimer = false;
+        BackupArchive::faultBeforeWrite = [&](int) {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            QMetaObject::invokeMethod(&timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+            sawTimer = timerFired.tryAcquire(1, 5000);
+            return sawTimer;
+        };
+        auto resetSeam = qScopeGuard([] { BackupArchive::faultBeforeWrite = nullptr; });
+        QString archive;
+        if (atExit) {
+            QVERIFY(MaintenanceCommands::automaticBackup()(nullptr));
+            archive = AutoBackup::directoryFor(data, Clock::today()) + AutoBackup::slotFileName(0);
+            QVERIFY(prompts.entries().isEmpty());
+        } else {
+            TfrmSaveRestore screen;
+            MaintenanceCommands::setSaveMode(&screen);
+            screen.show();
+            screen.btnSaveClick();
+            archive = archiveIn(data);
+            QCOMPARE(prompts.entries(),
+                     QStringList{QStringLiteral("information: Sauvegarde terminée : ") + QDir::toNativeSeparators(archive)});
+        }
+        QVERIFY(!onWindowThread);
+        QVERIFY(sawTimer);
+
+        {
+            ScopedConnection clients(data + QStringLiteral("FCLD.DB"));
+            QSqlQuery q(clients.database());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM FCLD")));
+        }
+        QVERIFY(dumpTables(data) != sound);
+        RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"), data,
+                                        db.context().tempDir()};
+        QString error;
+        QVERIFY2(RestoreArchive::restore(options, {}, nullptr, &error), qPrintable(error));
+        QCOMPARE(dumpTables(data), sound);
     }
 
     // While an archive is written or read, neither Escape nor the close box closes the screen

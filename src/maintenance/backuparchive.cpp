@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QScopeGuard>
 
@@ -49,18 +48,20 @@ QString zipMessage(zip_t *archive)
 
 // Snapshots left with many free pages are compacted, so that an archive of them never looks
 // like a decompression bomb to the restore and never carries deleted data around.
+qint64 pragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 void compactIfSparse(sqlite3 *db)
 {
-    auto pragmaValue = [db](const char *sql) {
-        sqlite3_stmt *stmt = nullptr;
-        qint64 value = 0;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return value;
-    };
-    const qint64 pages = pragmaValue("PRAGMA page_count");
-    const qint64 freePages = pragmaValue("PRAGMA freelist_count");
+    const qint64 pages = pragmaValue(db, "PRAGMA page_count");
+    const qint64 freePages = pragmaValue(db, "PRAGMA freelist_count");
     if (freePages > 16 && freePages * 4 > pages)
         sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
 }
@@ -133,6 +134,12 @@ public:
         m_finished = true;
         m_changed.notify_all();
         m_caughtUp.notify_all();
+    }
+    // Ready for another batch of threads, the bytes shown so far kept.
+    void restart()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = false;
     }
     bool finished()
     {
@@ -263,7 +270,8 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
     return files;
 }
 
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged)
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged,
+                      const std::function<void(qint64 bytes)> &copied)
 {
     if (sourceDamaged)
         *sourceDamaged = false;
@@ -296,11 +304,21 @@ bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QStr
         *error = sqliteMessage(target, SQLITE_ERROR);
         return false;
     }
+    // In steps of pages rather than at once, so that a large table moves the progress bar too.
+    const qint64 pageSize = qMax<qint64>(512, pragmaValue(source, "PRAGMA page_size"));
+    const int stepPages = int(qBound(qint64(8), QFileInfo(sourcePath).size() / pageSize / 256, qint64(1024)));
+    qint64 pagesReported = 0;
     int attempts = 0;
     do {
-        rc = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_step(backup, copied ? stepPages : -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             sqlite3_sleep(50);
+        if (copied) {
+            const qint64 done = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+            if (done > pagesReported)
+                copied((done - pagesReported) * pageSize);
+            pagesReported = qMax(pagesReported, done);
+        }
     } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++attempts < 200));
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
@@ -335,60 +353,24 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     };
     const QVector<Schema::Table> &tables = Schema::tables();
     const QVector<SourceFile> files = sourceFiles(dataDir);
-    // Every table file is snapshotted and checked first, so that a damaged table leaves
-    // out all the files of its table.
-    QSet<int> damagedTables;
-    QHash<QString, QString> snapshots;
-    for (const SourceFile &file : files) {
-        if (!file.isTableFile)
-            continue;
-        const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
-        QString message;
-        bool sourceDamaged = false;
-        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged)) {
-            if (!sourceDamaged) {
-                *error = file.fileName + QStringLiteral(" : ") + message;
-                return false;
-            }
-            damagedTables.insert(file.table);
-            continue;
-        }
-        if (!TableFileCheck::check(snapshot, tables.at(file.table), &message)) {
-            damagedTables.insert(file.table);
-            QFile::remove(snapshot);
-            continue;
-        }
-        snapshots.insert(file.fileName, snapshot);
-    }
-    if (damaged) {
-        damaged->clear();
-        for (int i = 0; i < tables.size(); ++i)
-            if (damagedTables.contains(i))
-                *damaged << tables.at(i).fileName;
-    }
-
-    QVector<Entry> entries;
+    // The bar covers the snapshots as well as the compression, so that it moves from the start;
+    // the compression is counted on the sizes of the source files, the snapshots' not known yet.
     qint64 total = 0;
-    for (const SourceFile &file : files) {
-        if (damagedTables.contains(file.table))
-            continue;
-        Entry entry{file.fileName, file.isTableFile ? snapshots.value(file.fileName) : file.path,
-                    QFileInfo(file.path).lastModified()};
-        total += QFileInfo(entry.path).size();
-        entries << entry;
-    }
+    for (const SourceFile &file : files)
+        total += QFileInfo(file.path).size() * (file.isTableFile ? 2 : 1);
+    progress.notifyTotal(total);
+    ByteProgress bytes(progress, total);
+    SharedProgress read(total / 400 + 1);
 
-    // Each entry is deflated at level 9 into its own single-entry archive, on every core at
-    // once, largest first; the entries are then copied into the archive still compressed.
-    QVector<int> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return QFileInfo(entries.at(a).path).size() > QFileInfo(entries.at(b).path).size();
-    });
-    QVector<QString> parts(entries.size());
-    QVector<QString> failures(entries.size());
-    std::atomic<int> next{0};
-    SharedProgress read(total / 200 + 1);
+    QVector<Entry> entries(files.size());
+    for (int i = 0; i < files.size(); ++i)
+        entries[i] = {files.at(i).fileName, files.at(i).path, QFileInfo(files.at(i).path).lastModified()};
+    QVector<QString> parts(files.size());
+    QVector<QString> failures(files.size());
+    QVector<char> damagedFile(files.size(), 0);
+
+    // Each entry is deflated at level 9 into its own single-entry archive; the entries are then
+    // copied into the archive still compressed.
     const auto compressOne = [&](int i) {
         const Entry &entry = entries.at(i);
         const QString part = QDir(snapshotDir).filePath(QStringLiteral("%1.part.zip").arg(i));
@@ -417,34 +399,87 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         }
         parts[i] = part;
     };
-    const auto worker = [&] {
-        for (int k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1))
-            compressOne(order.at(k));
+    // A table file is snapshotted, checked and compressed by one thread while the others do
+    // the same with other tables: the copies and checks of the large tables take as long as
+    // their compression and would otherwise keep a core idle.
+    const auto tableOne = [&](int i) {
+        const SourceFile &file = files.at(i);
+        const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
+        QString message;
+        bool sourceDamaged = false;
+        if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged, [&read](qint64 n) { read.add(n); })) {
+            if (sourceDamaged)
+                damagedFile[i] = 1;
+            else
+                failures[i] = file.fileName + QStringLiteral(" : ") + message;
+            return;
+        }
+        if (!TableFileCheck::check(snapshot, tables.at(file.table), &message)) {
+            damagedFile[i] = 1;
+            QFile::remove(snapshot);
+            return;
+        }
+        entries[i].path = snapshot;
+        compressOne(i);
     };
-    progress.notifyTotal(total);
-    ByteProgress bytes(progress, total);
-    {
-        const int threads = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, int(entries.size())));
+    // Runs the work on every core at once, largest file first; the progress notices run on
+    // this thread.
+    const auto onEveryCore = [&](QVector<int> order, const std::function<void(int)> &work) {
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return QFileInfo(files.at(a).path).size() > QFileInfo(files.at(b).path).size();
+        });
+        std::atomic<int> next{0};
+        const int threads = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, int(order.size())));
         std::atomic<int> running{threads};
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&] {
-                worker();
+                for (int k = next.fetch_add(1); k < order.size(); k = next.fetch_add(1))
+                    work(order.at(k));
                 if (--running == 0)
                     read.finish();
             });
-        // The progress notices run on this thread (they let window messages run).
         while (!read.finished())
             bytes.add(read.take(std::chrono::milliseconds(20)));
         for (std::thread &thread : pool)
             thread.join();
         bytes.add(read.take(std::chrono::milliseconds(0)));
+        read.restart();
+    };
+    const auto firstFailure = [&] {
+        for (const QString &failure : failures)
+            if (!failure.isEmpty()) {
+                *error = failure;
+                return true;
+            }
+        return false;
+    };
+
+    QVector<int> tableFiles;
+    for (int i = 0; i < files.size(); ++i)
+        if (files.at(i).isTableFile)
+            tableFiles << i;
+    onEveryCore(tableFiles, tableOne);
+    if (firstFailure())
+        return false;
+    // A damaged table leaves out all the files of its table.
+    QSet<int> damagedTables;
+    for (int i = 0; i < files.size(); ++i)
+        if (damagedFile.at(i))
+            damagedTables.insert(files.at(i).table);
+    if (damaged) {
+        damaged->clear();
+        for (int i = 0; i < tables.size(); ++i)
+            if (damagedTables.contains(i))
+                *damaged << tables.at(i).fileName;
     }
-    for (const QString &failure : failures)
-        if (!failure.isEmpty()) {
-            *error = failure;
-            return false;
-        }
+    QVector<int> otherFiles;
+    for (int i = 0; i < files.size(); ++i)
+        if (!files.at(i).isTableFile && !damagedTables.contains(files.at(i).table))
+            otherFiles << i;
+    onEveryCore(otherFiles, compressOne);
+    if (firstFailure())
+        return false;
 
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -463,6 +498,8 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         return false;
     };
     for (int i = 0; i < entries.size(); ++i) {
+        if (damagedTables.contains(files.at(i).table))
+            continue;
         const Entry &entry = entries.at(i);
         int openCode = 0;
         zip_t *single = zip_open(QFile::encodeName(parts.at(i)).constData(), ZIP_RDONLY, &openCode);

@@ -33,8 +33,9 @@ QVector<SourceFile> sourceFiles(const QString &dataDir);
 // Consistent copy of a database file taken through the engine (never a raw copy of a
 // file that may be mid-write). The source is opened by this call; target is replaced.
 // *sourceDamaged tells a failure caused by the source file itself (not a database, damaged).
+// copied, when given, receives each further amount of bytes copied.
 bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error,
-                      bool *sourceDamaged = nullptr);
+                      bool *sourceDamaged = nullptr, const std::function<void(qint64 bytes)> &copied = {});
 
 // Writes a new ZIP archive at archivePath (a file of that name is replaced only once the new
 // archive is complete) holding the files

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "autobackup.h"
+#include "backgroundwork.h"
 #include "backuparchive.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@ TfrmAutoSave::TfrmAutoSave(QWidget *parent)
 
 void TfrmAutoSave::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
 {
-    QApplication::processEvents();
     switch (notice) {
     case ProgressNotice::TotalSize:
         m_rule.start(bytes);
@@ -48,7 +48,6 @@ void TfrmAutoSave::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
         break;
     }
     m_pBar->setValue(m_rule.position());
-    QApplication::processEvents();
 }
 
 void TfrmAutoSave::closeEvent(QCloseEvent *event)
@@ -74,11 +73,18 @@ bool TfrmAutoSave::run()
     progress.total = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::TotalSize, bytes); };
     progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
     progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
+    const QString dataDir = appContext().dataDir();
+    const QString workDir = appContext().tempDir();
+    const QDate today = Clock::today();
+    QString archive;
     QString error;
     QStringList damaged;
-    const bool ok = AutoBackup::run(appContext().dataDir(), appContext().tempDir(), Clock::today(), progress,
-                                    &m_lastArchive, &error, &damaged);
-    QApplication::processEvents();
+    const bool ok = runInBackground(
+        [&](const ArchiveProgress &notices) {
+            return AutoBackup::run(dataDir, workDir, today, notices, &archive, &error, &damaged);
+        },
+        progress);
+    m_lastArchive = archive;
     restoreCursor.dismiss();
     QApplication::restoreOverrideCursor();
     if (!ok)

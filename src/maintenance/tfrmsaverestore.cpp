@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/prompt.h"
+#include "backgroundwork.h"
 #include "backuparchive.h"
 #include "restorearchive.h"
 
@@ -165,7 +166,6 @@ bool TfrmSaveRestore::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSaveRestore::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
 {
-    QApplication::processEvents();
     switch (notice) {
     case ProgressNotice::TotalSize:
         m_rule.start(bytes);
@@ -179,15 +179,23 @@ void TfrmSaveRestore::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
         break;
     }
     m_pBar->setValue(m_rule.position());
-    QApplication::processEvents();
 }
 
-ArchiveProgress TfrmSaveRestore::progressNotices()
+ArchiveProgress TfrmSaveRestore::progressNotices(bool letEventsRun)
 {
+    // Work done on this thread lets the window messages run at each notice; a worker's notices
+    // arrive through the event loop already and must not be handled out of order.
+    const auto notify = [this, letEventsRun](ProgressNotice notice, qint64 bytes) {
+        if (letEventsRun)
+            QApplication::processEvents();
+        ZipMaster1Progress(notice, bytes);
+        if (letEventsRun)
+            QApplication::processEvents();
+    };
     ArchiveProgress progress;
-    progress.total = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::TotalSize, bytes); };
-    progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
-    progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
+    progress.total = [notify](qint64 bytes) { notify(ProgressNotice::TotalSize, bytes); };
+    progress.advanced = [notify](qint64 bytes) { notify(ProgressNotice::BytesDone, bytes); };
+    progress.endOfBatch = [notify] { notify(ProgressNotice::EndOfBatch, 0); };
     return progress;
 }
 
@@ -223,11 +231,17 @@ void TfrmSaveRestore::btnSaveClick()
     m_btnSave->setEnabled(false);
     m_btnClose->setEnabled(false);
     setBusy(true);
+    // The directory list stays usable while the worker runs: the archive goes where it was asked.
+    const QString archive = archivePath();
+    const QString dataDir = appContext().dataDir();
+    const QString workDir = appContext().tempDir();
     QString error;
     QStringList damaged;
-    const bool ok = BackupArchive::makeBackup(appContext().dataDir(), appContext().tempDir(), archivePath(),
-                                              progressNotices(), &error, &damaged);
-    QApplication::processEvents();
+    const bool ok = runInBackground(
+        [&](const ArchiveProgress &progress) {
+            return BackupArchive::makeBackup(dataDir, workDir, archive, progress, &error, &damaged);
+        },
+        progressNotices(false));
     setBusy(false);
     m_btnClose->setEnabled(true);
     if (!ok) {
@@ -237,7 +251,7 @@ void TfrmSaveRestore::btnSaveClick()
     if (!damaged.isEmpty())
         prompt().warning(BackupArchive::damagedTablesWarning(damaged));
     // The clerk sees that it is over and where the archive went.
-    const QString done = QStringLiteral("Sauvegarde terminée : ") + QDir::toNativeSeparators(archivePath());
+    const QString done = QStringLiteral("Sauvegarde terminée : ") + QDir::toNativeSeparators(archive);
     m_stBar->showMessage(done);
     prompt().information(done);
 }
@@ -263,7 +277,7 @@ void TfrmSaveRestore::btnRestoreClick()
     m_btnClose->setEnabled(false);
     setBusy(true);
     QString error;
-    RestoreArchive::restore(options, progressNotices(), nullptr, &error);
+    RestoreArchive::restore(options, progressNotices(true), nullptr, &error);
     QApplication::processEvents();
     setBusy(false);
     m_btnSave->setEnabled(true);

@@ -41,7 +41,7 @@ protected:
 
 private:
     QString archivePath() const;
-    ArchiveProgress progressNotices();
+    ArchiveProgress progressNotices(bool letEventsRun);
     void setBusy(bool busy);
 
     QTreeView *m_dirList;

@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -208,7 +209,8 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
 
 bool probeTableFile(const QString &path, const Schema::Table &table, QString *error)
 {
-    const QString name = ConnectionName + QStringLiteral("-probe");
+    // One connection per thread: the backup checks several table files at once.
+    const QString name = ConnectionName + QStringLiteral("-probe-%1").arg(quintptr(QThread::currentThreadId()));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
