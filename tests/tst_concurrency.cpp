@@ -4,7 +4,10 @@
 #include "promptrecorder.h"
 #include "testdirs.h"
 
+#include "records/carrecords.h"
 #include "records/clientrecords.h"
+#include "records/expenserecords.h"
+#include "rentals/invoicelines.h"
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
 #include "store/recordmapper.h"
@@ -30,6 +33,7 @@ struct Outcome {
     bool ok = false;
     QString error;
     QString number;
+    QStringList codes; // client, car, expense, invoice line
 };
 
 // Each counter gets ready on its own fresh connection (prepare, which gives the work), then
@@ -88,6 +92,43 @@ Prepare reserve(const Rentals::Reservation &r)
             Outcome o;
             o.ok = Rentals::saveReservation(db, r, terms, &saved, &o.error);
             o.number = saved.number;
+            return o;
+        };
+    };
+}
+
+// A counter creating a client, a car, an expense and a line of the contract, each saved as its
+// screen saves it, all labelled with the counter's name.
+Prepare createMasters(const QString &label, const QString &contract)
+{
+    return [label, contract](const QSqlDatabase &db) -> Work {
+        return [db, label, contract] {
+            Outcome o;
+            QString code;
+            Records::ClientData client;
+            client.name = label;
+            if (!Records::SaveNewClient(db, client, &code, &o.error))
+                return o;
+            o.codes << code;
+            Records::CarData car;
+            car.designation = label;
+            car.plate = label;
+            if (!Records::SaveNewCar(db, car, &code, &o.error))
+                return o;
+            o.codes << code;
+            Records::ExpenseData expense;
+            expense.label = label;
+            expense.date = QDate(2026, 3, 1);
+            if (!Records::SaveNewExpense(db, expense, &code, &o.error))
+                return o;
+            o.codes << code;
+            InvoiceLine line;
+            line.number = contract;
+            line.designation = label;
+            if (!SaveNewUserInvoiceLine(db, line, &code, &o.error))
+                return o;
+            o.codes << code;
+            o.ok = true;
             return o;
         };
     };
@@ -158,6 +199,65 @@ private slots:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT NUMCTR) FROM FCTR")).toInt(), 2 * Rounds);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FCLD")).toInt(), 2 * Rounds);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CLIENT) FROM FCTR")).toInt(), 2 * Rounds);
+    }
+
+    // Clients, cars, expenses and lines of one contract created at two counters at once: each
+    // save keeps its own row under a code of its own, and says which code it stored.
+    void newMastersAtOnceGetDifferentCodes()
+    {
+        if (!TestServer::enabled())
+            QSKIP("two counters share one database on the agency server only");
+        const QString contract = QStringLiteral("0001");
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT) VALUES (?, 'C')"), {contract});
+        const char *const labelOf[] = {"SELECT NOM FROM FCLD WHERE CODE = ?", "SELECT DESIG FROM FCARS WHERE CODE = ?",
+                                       "SELECT LIBELLE FROM FDEP WHERE CODE = ?",
+                                       "SELECT DESIG FROM FFACT WHERE NUMCTR = '0001' AND CODE = ?"};
+        for (int round = 0; round < Rounds; ++round) {
+            const QString labelA = QStringLiteral("A%1").arg(round);
+            const QString labelB = QStringLiteral("B%1").arg(round);
+            Outcome a, b;
+            together(createMasters(labelA, contract), createMasters(labelB, contract), &a, &b);
+            QVERIFY2(a.ok && b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            for (int kind = 0; kind < 4; ++kind) {
+                QVERIFY2(a.codes.at(kind) != b.codes.at(kind), qPrintable(a.codes.at(kind)));
+                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {a.codes.at(kind)}).toString(), labelA);
+                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {b.codes.at(kind)}).toString(), labelB);
+            }
+        }
+        for (const char *table : {"FCLD", "FCARS", "FDEP", "FFACT"})
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM %1").arg(QLatin1String(table))).toInt(),
+                     2 * Rounds);
+    }
+
+    // A code taken since the generator looked is passed over for the next one, on either
+    // source: nothing overwritten, no error.
+    void codeTakenMeanwhileIsPassedOver()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'PREMIER')"));
+        QStringList offered{QStringLiteral("0001"), QStringLiteral("0002")};
+        int asked = 0;
+        const Records::CodeSource next = [&](QString *code, QString *) {
+            *code = offered.at(qMin(asked++, int(offered.size()) - 1));
+            return true;
+        };
+        Record r;
+        r.setText(QStringLiteral("Nom"), QStringLiteral("SECOND"));
+        QString code, error;
+        QVERIFY2(Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, next, &code, &error),
+                 qPrintable(error));
+        QCOMPARE(code, QStringLiteral("0002"));
+        QCOMPARE(asked, 2);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(NOM) FROM (SELECT NOM FROM FCLD ORDER BY CODE) T"))
+                     .toString(),
+                 QStringLiteral("PREMIER,SECOND"));
+        // A generator's refusal abandons the save with its message.
+        const Records::CodeSource full = [](QString *, QString *message) {
+            *message = InvoiceFullMessage();
+            return false;
+        };
+        QVERIFY(!Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, full, &code, &error));
+        QCOMPARE(error, InvoiceFullMessage());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCLD")).toInt(), 2);
     }
 
     // A client read, changed elsewhere (another counter, or a row changed behind the screen),

@@ -11,7 +11,6 @@
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
 #include "records/carrecords.h"
-#include "records/codes.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
 
@@ -136,11 +135,6 @@ void TfrmCar::save()
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
-    if (code.isEmpty()) {
-        code = NextCode(db, QStringLiteral("FCARS"), QStringLiteral("CODE"), 3);
-        if (code.isEmpty())
-            return;
-    }
     Records::CarData car;
     car.code = code;
     car.designation = m_edDesig->text();
@@ -153,8 +147,11 @@ void TfrmCar::save()
     car.policyStart = values.policyStart;
     car.policyEnd = values.policyEnd;
     QString error;
-    if (!Records::SaveCar(db, car, &error)) {
-        ShowError(error);
+    const bool saved =
+        code.isEmpty() ? Records::SaveNewCar(db, car, &code, &error) : Records::SaveCar(db, car, &error);
+    if (!saved) {
+        if (!error.isEmpty())
+            ShowError(error);
         return;
     }
     RecordKey = code;

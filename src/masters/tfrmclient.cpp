@@ -8,7 +8,6 @@
 #include "widgets/widgetdateedit.h"
 #include "masterdata.h"
 #include "records/clientrecords.h"
-#include "records/codes.h"
 #include "records/driverrecords.h"
 #include "records/wilayarecords.h"
 #include "mastervalidation.h"
@@ -240,11 +239,6 @@ void TfrmClient::save()
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
-    if (code.isEmpty()) {
-        code = NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4);
-        if (code.isEmpty())
-            return;
-    }
     Records::ClientData client;
     client.code = code;
     client.name = m_edNom->text();
@@ -257,8 +251,12 @@ void TfrmClient::save()
     client.authority = m_edAutorite->text();
     client.blackList = m_chkBlackList->isChecked();
     QString error;
-    if (!Records::SaveClient(db, client, &error)) {
-        ShowError(error);
+    // A new client's code is taken inside its save: another counter may take one meanwhile.
+    const bool saved = code.isEmpty() ? Records::SaveNewClient(db, client, &code, &error)
+                                      : Records::SaveClient(db, client, &error);
+    if (!saved) {
+        if (!error.isEmpty())
+            ShowError(error);
         return;
     }
     RecordKey = code;

@@ -9,7 +9,6 @@
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
 #include "masterdata.h"
-#include "records/codes.h"
 #include "records/expenserecords.h"
 #include "mastervalidation.h"
 #include "store/rentdb.h"
@@ -100,19 +99,17 @@ void TfrmDepense::save()
 
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
-    if (code.isEmpty()) {
-        code = NextCode(db, QStringLiteral("FDEP"), QStringLiteral("CODE"), 6);
-        if (code.isEmpty())
-            return;
-    }
     Records::ExpenseData e;
     e.code = code;
     e.date = m_edDateDep->date();
     e.label = m_edLibelle->text();
     e.amount = values.amount;
     QString error;
-    if (!Records::SaveExpense(db, e, &error)) {
-        ShowError(error);
+    const bool saved =
+        code.isEmpty() ? Records::SaveNewExpense(db, e, &code, &error) : Records::SaveExpense(db, e, &error);
+    if (!saved) {
+        if (!error.isEmpty())
+            ShowError(error);
         return;
     }
     RecordKey = code;

@@ -1,5 +1,6 @@
 #include "carrecords.h"
 
+#include "codes.h"
 #include "core/prompt.h"
 #include "core/sqlvalues.h"
 #include "query.h"
@@ -82,7 +83,10 @@ bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *fo
     return true;
 }
 
-bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
+namespace
+{
+
+Record carRow(const CarData &car)
 {
     Record r;
     r.setText(QStringLiteral("Code"), car.code);
@@ -98,7 +102,22 @@ bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
         r.setDate(QStringLiteral("Date_D"), car.policyStart);
     if (car.policyEnd.isValid())
         r.setDate(QStringLiteral("Date_F"), car.policyEnd);
-    return saveRecord(db, Fcars, {QStringLiteral("Code")}, r, error);
+    return r;
+}
+
+} // namespace
+
+bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
+{
+    return saveRecord(db, Fcars, {QStringLiteral("Code")}, carRow(car), error);
+}
+
+bool SaveNewCar(const QSqlDatabase &db, const CarData &car, QString *code, QString *error)
+{
+    Record r = carRow(car);
+    r.remove(QStringLiteral("Code"));
+    return insertNewRecord(db, Fcars, QStringLiteral("Code"), r, NextCodeSource(db, Fcars, QStringLiteral("CODE"), 3),
+                           code, error);
 }
 
 bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)

@@ -48,6 +48,9 @@ struct CarData {
 
 bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error);
 bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error);
+// A new car under the next free code taken inside its save (car.code ignored); *code is the
+// code stored. Empty *error after the code generator's own box.
+bool SaveNewCar(const QSqlDatabase &db, const CarData &car, QString *code, QString *error);
 bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);
 bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error);
 

@@ -41,7 +41,10 @@ bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client,
     return true;
 }
 
-bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
+namespace
+{
+
+Record clientRow(const ClientData &c)
 {
     Record r;
     r.setText(QStringLiteral("Code"), c.code);
@@ -54,7 +57,27 @@ bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
     r.setDate(QStringLiteral("Date_Piece"), c.datePiece);
     r.setText(QStringLiteral("Autorite_Piece"), c.authority);
     r.setBoolean(QStringLiteral("BlackList"), c.blackList);
-    return saveRecord(db, Fcld, {QStringLiteral("Code")}, r, error);
+    return r;
+}
+
+CodeSource nextClientCode(const QSqlDatabase &db)
+{
+    return NextCodeSource(db, Fcld, QStringLiteral("CODE"), 4);
+}
+
+} // namespace
+
+bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
+{
+    return saveRecord(db, Fcld, {QStringLiteral("Code")}, clientRow(c), error);
+}
+
+bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *code, QString *error)
+{
+    Record r = clientRow(client);
+    r.remove(QStringLiteral("Code"));
+    return insertNewRecord(db, Fcld, QStringLiteral("Code"), r, nextClientCode(db), code,
+                           error);
 }
 
 bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
@@ -74,9 +97,7 @@ bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *
 {
     Record r;
     r.setText(QStringLiteral("Nom"), name);
-    return insertWithNewCode(db, Fcld, QStringLiteral("Code"), r,
-                             [&db] { return NextCode(db, QStringLiteral("FCLD"), QStringLiteral("CODE"), 4); }, code,
-                             error);
+    return insertWithNewCode(db, Fcld, QStringLiteral("Code"), r, nextClientCode(db), code, error);
 }
 
 bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)

@@ -27,6 +27,10 @@ struct ClientData {
 bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client, bool *found, QString *error);
 // Updates the row of client.code, or inserts it; the fields of FCLD not in ClientData are left alone.
 bool SaveClient(const QSqlDatabase &db, const ClientData &client, QString *error);
+// A new client in a transaction of its own, under the next free code taken inside it (a code
+// another counter stores meanwhile is passed over); client.code is ignored. *code is the code
+// stored. Empty *error after the code generator's own box.
+bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *code, QString *error);
 // A client made of a bare name (the reservation screen's quick client).
 bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error);
 // The same with the next client code, taken inside the caller's transaction (a code another

@@ -85,6 +85,15 @@ QString NextCode(const QSqlDatabase &db, const QString &table, const QString &fi
     return candidate;
 }
 
+Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field, int width)
+{
+    // NextCode shows its own box: there is no message to pass on.
+    return [db, table, field, width](QString *code, QString *) {
+        *code = NextCode(db, table, field, width);
+        return !code->isEmpty();
+    };
+}
+
 QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QString &listId, int width)
 {
     const Schema::Table *t = Schema::findTable(table);

@@ -1,5 +1,6 @@
 #include "expenserecords.h"
 
+#include "codes.h"
 #include "store/recordmapper.h"
 
 namespace Records
@@ -15,6 +16,15 @@ Record codeKey(const QString &code)
     Record key;
     key.setText(QStringLiteral("Code"), code);
     return key;
+}
+
+Record expenseRow(const ExpenseData &e)
+{
+    Record r;
+    r.setText(QStringLiteral("Libelle"), e.label);
+    r.setDate(QStringLiteral("DateDep"), e.date);
+    r.setMoney(QStringLiteral("Montant"), e.amount);
+    return r;
 }
 
 } // namespace
@@ -35,12 +45,15 @@ bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *e, bo
 
 bool SaveExpense(const QSqlDatabase &db, const ExpenseData &e, QString *error)
 {
-    Record r;
+    Record r = expenseRow(e);
     r.setText(QStringLiteral("Code"), e.code);
-    r.setText(QStringLiteral("Libelle"), e.label);
-    r.setDate(QStringLiteral("DateDep"), e.date);
-    r.setMoney(QStringLiteral("Montant"), e.amount);
     return saveRecord(db, Fdep, {QStringLiteral("Code")}, r, error);
+}
+
+bool SaveNewExpense(const QSqlDatabase &db, const ExpenseData &e, QString *code, QString *error)
+{
+    return insertNewRecord(db, Fdep, QStringLiteral("Code"), expenseRow(e),
+                           NextCodeSource(db, Fdep, QStringLiteral("CODE"), 6), code, error);
 }
 
 bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error)

@@ -20,6 +20,9 @@ struct ExpenseData {
 bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *expense, bool *found,
                  QString *error);
 bool SaveExpense(const QSqlDatabase &db, const ExpenseData &expense, QString *error);
+// A new expense under the next free code taken inside its save (expense.code ignored); *code
+// is the code stored. Empty *error after the code generator's own box.
+bool SaveNewExpense(const QSqlDatabase &db, const ExpenseData &expense, QString *code, QString *error);
 bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error);
 
 } // namespace Records

@@ -42,7 +42,10 @@ bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QStrin
     return true;
 }
 
-bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error)
+namespace
+{
+
+Record lineRow(const InvoiceLine &line)
 {
     Record r;
     r.setText(QStringLiteral("NUMCTR"), line.number);
@@ -52,7 +55,20 @@ bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *e
     r.setMoney(QStringLiteral("TARIF"), line.unitPrice);
     r.setMoney(QStringLiteral("TVA"), line.tva);
     r.setMoney(QStringLiteral("TOT"), line.total);
-    return Records::saveRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, r, error);
+    return r;
+}
+
+} // namespace
+
+bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error)
+{
+    return Records::saveRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, lineRow(line), error);
+}
+
+bool SaveNewInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, const Records::CodeSource &nextCode,
+                        QString *code, QString *error)
+{
+    return Records::insertNewRecord(db, Ffact, QStringLiteral("CODE"), lineRow(line), nextCode, code, error);
 }
 
 bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error)

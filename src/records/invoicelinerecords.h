@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "store/recordmapper.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -26,6 +27,11 @@ bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QStrin
                      bool *found, QString *error);
 // Updates the line of that number and code, or inserts it when there is none.
 bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error);
+// A new line of line.number in a transaction of its own, under the code nextCode gives inside
+// it (line.code ignored; a code another counter stores meanwhile is passed over for the
+// next); *code is the code stored.
+bool SaveNewInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, const Records::CodeSource &nextCode,
+                        QString *code, QString *error);
 bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error);
 // Every line of the invoice, generated ones included.
 bool DeleteInvoice(const QSqlDatabase &db, const QString &number, QString *error);

@@ -181,6 +181,15 @@ bool NextInvoiceLineCode(const QSqlDatabase &db, const QString &number, QString 
     return false;
 }
 
+bool SaveNewUserInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *code, QString *error)
+{
+    InvoiceLine row = line;
+    row.number = line.number.trimmed();
+    return SaveNewInvoiceLine(
+        db, row, [&db, &row](QString *next, QString *message) { return NextInvoiceLineCode(db, row.number, next, message); },
+        code, error);
+}
+
 Money InvoiceLineTotal(Money quantity, Money unitPrice)
 {
     return Money::fromDouble(TruncDecimals(2, quantity.toDouble() * unitPrice.toDouble()));

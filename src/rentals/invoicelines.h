@@ -46,6 +46,11 @@ bool IsUserInvoiceLine(const QString &code);
 // contract has used every code, has no number, or the engine fails.
 bool NextInvoiceLineCode(const QSqlDatabase &db, const QString &number, QString *code, QString *error);
 
+// Saves a new user line of line.number: its code (line.code ignored) is taken inside the save
+// as NextInvoiceLineCode gives it, a code another counter stores meanwhile passed over for
+// the next. *code is the code stored; false with the message otherwise.
+bool SaveNewUserInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *code, QString *error);
+
 // The message of a contract whose line codes are all used.
 QString InvoiceFullMessage();
 

@@ -119,16 +119,14 @@ void TfrmAddLineFact::save()
     line.number = ContractNumber.trimmed();
     line.code = RecordKey.trimmed();
     QString error;
-    if (line.code.isEmpty() && !NextInvoiceLineCode(db, line.number, &line.code, &error)) {
-        ShowError(error);
-        return;
-    }
     line.designation = values.designation;
     line.quantity = values.quantity;
     line.unitPrice = values.unitPrice;
     line.tva = values.tva;
     line.total = values.total;
-    if (!SaveInvoiceLine(db, line, &error)) {
+    const bool saved = line.code.isEmpty() ? SaveNewUserInvoiceLine(db, line, &line.code, &error)
+                                           : SaveInvoiceLine(db, line, &error);
+    if (!saved) {
         ShowError(error);
         return;
     }

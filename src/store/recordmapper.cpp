@@ -3,6 +3,7 @@
 #include "core/sqlvalues.h"
 #include "engine.h"
 #include "schema.h"
+#include "transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -425,19 +426,57 @@ bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
+constexpr qint32 NewCodeLockClass = 0x4b4c564e; // "KLVN"
+
+// Some tables have no unique key on their code (FDEP): a code taken twice would pass. On the
+// server the new codes of a table are taken one counter at a time, the lock held until the
+// save ends, so the next counter's generator sees the code stored.
+bool lockNewCodes(const QSqlDatabase &db, const QString &table, QString *error)
+{
+    if (!Engine::isServer(db))
+        return true;
+    quint32 hash = 2166136261u;
+    for (const char c : table.toUpper().toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:CLASS, :TABLE)"));
+    q.bindValue(QStringLiteral(":CLASS"), NewCodeLockClass);
+    q.bindValue(QStringLiteral(":TABLE"), qint32(hash));
+    if (q.exec())
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
 } // namespace
 
 bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
                        const std::function<QString()> &nextKey, QString *code, QString *error)
 {
+    return insertWithNewCode(
+        db, tableName, keyColumn, std::move(record),
+        CodeSource([&nextKey](QString *next, QString *) {
+            *next = nextKey();
+            return !next->isEmpty();
+        }),
+        code, error);
+}
+
+bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
+                       const CodeSource &nextKey, QString *code, QString *error)
+{
     const Schema::Table *table = tableOf(tableName, error);
-    if (!table)
+    if (!table || !lockNewCodes(db, table->name, error))
         return false;
     QStringList names;
     // Each try is undone alone: on the server a failed statement spoils the whole transaction.
     constexpr int Tries = 50;
     for (int attempt = 0; attempt < Tries; ++attempt) {
-        const QString candidate = nextKey();
+        QString candidate;
+        if (!nextKey(&candidate, error))
+            return false;
         if (candidate.isEmpty())
             return false;
         record.setText(keyColumn, candidate);
@@ -468,6 +507,22 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
     }
     *error = QStringLiteral("Aucun code libre n'a pu être pris dans la table %1 : réessayez.").arg(table->name);
     return false;
+}
+
+bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
+                     const CodeSource &nextKey, QString *code, QString *error)
+{
+    error->clear();
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+    QString stored;
+    if (!insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error) || !transaction.commit(error))
+        return false;
+    *code = stored;
+    return true;
 }
 
 bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Record &key, QString *error)

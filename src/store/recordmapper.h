@@ -77,6 +77,17 @@ QString staleRecordMessage();
 bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
                        const std::function<QString()> &nextKey, QString *code, QString *error);
 
+// The same with a generator that gives its own message: false with *error set (or left empty
+// after its own box) abandons the insert.
+using CodeSource = std::function<bool(QString *code, QString *error)>;
+bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
+                       const CodeSource &nextKey, QString *code, QString *error);
+
+// A new record saved alone: insertWithNewCode in a transaction of its own, *code set only
+// once it is committed.
+bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
+                     const CodeSource &nextKey, QString *code, QString *error);
+
 // Deletes the rows whose key columns hold the values of key (at least one column).
 bool deleteRecords(const QSqlDatabase &db, const QString &table, const Record &key, QString *error);
 
