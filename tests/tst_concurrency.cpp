@@ -362,6 +362,25 @@ private slots:
         QCOMPARE(saved.count(), 1);
     }
 
+    // The planning grid and the monthly view listen on one connection: the first one closed
+    // leaves the other its notices.
+    void listenersShareTheConnection()
+    {
+        if (!TestServer::enabled())
+            QSKIP("announcements come from the agency server only");
+        auto first = std::make_unique<RentalChangeListener>(m_db->db());
+        RentalChangeListener second(m_db->db());
+        QVERIFY(first->isListening() && second.isListening());
+        first.reset();
+        QSignalSpy saved(&second, &RentalChangeListener::rentalSaved);
+        ServerConnection other(DataSource::current(), QString());
+        QVERIFY(other.isOpen());
+        const Outcome o = reserve(booking(QStringLiteral("001"), QDate(2026, 7, 1), QDate(2026, 7, 1),
+                                          QStringLiteral("A")))(other.database())();
+        QVERIFY2(o.ok, qPrintable(o.error));
+        QTRY_COMPARE(saved.count(), 1);
+    }
+
 private:
     std::unique_ptr<PromptRecorder> m_prompts;
     std::unique_ptr<TestDatabase> m_db;

@@ -4,6 +4,7 @@
 #include "core/sqlvalues.h"
 #include "records/carrecords.h"
 #include "records/rentalrecord.h"
+#include "store/engine.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -66,7 +67,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     q.setForwardOnly(true);
     // Overlap of the month, both bounds included, in three disjoint parts that each read one
     // date range: what starts in the month, what ends in it having started before, what runs
-    // through it. The unary plus keeps the engine off the unbounded end-date side. No ORDER BY:
+    // through it. The unary plus keeps SQLite off the unbounded end-date side (the server has no
+    // unary plus on dates, and its planner needs no such hint). No ORDER BY:
     // given one, the engine scans the car index whole rather than sort a few thousand rows.
     const QString columns = QStringLiteral(
         "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
@@ -75,7 +77,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     const bool prepared = q.prepare(
         columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND +A.DATEF_CTR > :DATE_F"));
+        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND %1A.DATEF_CTR > :DATE_F")
+              .arg(Engine::isServer(db) ? QString() : QStringLiteral("+")));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
     q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));

@@ -5,6 +5,7 @@
 #include "core/formplacement.h"
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
+#include "store/rentalchanges.h"
 #include "store/rentdb.h"
 #include "widgets/screencommands.h"
 #include "widgets/widgetformplacement.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -37,6 +39,8 @@ const QColor TodayYellow(255, 226, 110);
 const QColor NowBlue(0, 90, 255);
 // The header's two rows and the gap above the first band, kept in view while scrolling.
 constexpr int HeaderHeight = FirstBandTop;
+// How long a notice from another counter waits for the others of its burst.
+constexpr int RedrawDelayMs = 200;
 
 void paintOps(QPainter &p, const QVector<DrawOp> &ops, const std::function<QString(int)> &text)
 {
@@ -470,6 +474,12 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     m_month = Month{Shared::workYear(), Clock::today().month()};
+
+    // Eight counters saving at once give one redraw, not eight in a row.
+    m_redrawLater = new QTimer(this);
+    m_redrawLater->setSingleShot(true);
+    m_redrawLater->setInterval(RedrawDelayMs);
+    connect(m_redrawLater, &QTimer::timeout, this, &TfrmNew_Plan::redrawKeepingView);
 }
 
 QString TfrmNew_Plan::barText(int rental) const
@@ -494,6 +504,32 @@ void TfrmNew_Plan::FormShow()
     }
     m_month.year = year;
     monthTabClick(Clock::today().month());
+    if (!m_changes) {
+        m_changes = new RentalChangeListener(RentDb::database(), this);
+        connect(m_changes, &RentalChangeListener::rentalSaved, this, &TfrmNew_Plan::otherCounterSaved);
+    }
+}
+
+void TfrmNew_Plan::otherCounterSaved()
+{
+    if (!m_redrawLater->isActive())
+        m_redrawLater->start();
+}
+
+void TfrmNew_Plan::redrawKeepingView()
+{
+    if (!isVisible())
+        return;
+    // A bar being dragged is known by its place in the month's records: redrawn once it is let go.
+    if (m_scrollBox->dragging()) {
+        m_redrawLater->start();
+        return;
+    }
+    const int x = m_scrollBox->horizontalScrollBar()->value();
+    const int y = m_scrollBox->verticalScrollBar()->value();
+    DrawPlanning();
+    m_scrollBox->horizontalScrollBar()->setValue(x);
+    m_scrollBox->verticalScrollBar()->setValue(y);
 }
 
 void TfrmNew_Plan::SetPeriod(int year, int month)
@@ -721,6 +757,7 @@ void TfrmNew_Plan::keyPressEvent(QKeyEvent *event)
 
 void TfrmNew_Plan::done(int result)
 {
+    m_redrawLater->stop();
     FormPlacement::writeInt(appContext().formPlacementFile(), QStringLiteral("INFOS"), QStringLiteral("PLAN_COLWIDTH"),
                             m_colWidth);
     ClearPlanning();

@@ -15,12 +15,15 @@ class QPushButton;
 class PlanCarList;
 class PlanDayHeader;
 class PlanCanvas;
+class QTimer;
+class RentalChangeListener;
 
 // "Planning": the fleet's month, one band per car and one bar per rental record that overlaps
 // the month, placed by day and hour; today's column marked. The column width is kept between
 // openings. A filter keeps the matching cars; a double-click on a bar opens its record, and a
 // bar dragged moves its rental in time or onto another car, or by its right end changes the
-// return, once the move is checked and confirmed.
+// return, once the move is checked and confirmed. A rental saved or deleted at another counter
+// draws the month again where the user is.
 class TfrmNew_Plan : public FirstShowDialog
 {
     Q_OBJECT
@@ -58,6 +61,8 @@ public slots:
     void openRental(int rental);
     // A bar let go after a drag from press to release (content points): checked, asked, saved.
     void dropRental(int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release);
+    // A rental saved elsewhere: the month is drawn again shortly, once for a burst of saves.
+    void otherCounterSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +73,7 @@ private:
     bool handleKey(QObject *watched, QKeyEvent *event);
     void markTab();
     void zoomTo(int width);
+    void redrawKeepingView();
 
     PlanningGrid::Month m_month;
     int m_colWidth = PlanningGrid::DefaultColWidth;
@@ -86,4 +92,6 @@ private:
     PlanCarList *m_grdCars;
     PlanDayHeader *m_grdDays;
     PlanCanvas *m_scrollBox;
+    RentalChangeListener *m_changes = nullptr;
+    QTimer *m_redrawLater;
 };

@@ -6,6 +6,7 @@
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "widgets/widgetlistgrid.h"
+#include "store/rentalchanges.h"
 #include "store/rentdb.h"
 #include "widgets/widgetformplacement.h"
 #include "widgets/screencommands.h"
@@ -20,11 +21,19 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace ReservationCalendar;
+
+namespace {
+
+// How long a notice from another counter waits for the others of its burst.
+constexpr int ReloadDelayMs = 200;
+
+} // namespace
 
 // One month of the view: a title row and six weeks, Saturday first.
 class ReserveCalendarGrid : public QWidget
@@ -217,6 +226,11 @@ TfrmViewReserve::TfrmViewReserve(QWidget *parent) : FirstShowDialog(parent)
     }
     connect(m_cmbMonth, &QComboBox::currentIndexChanged, this, &TfrmViewReserve::cmbMonthChange);
     setYear(Shared::workYear());
+
+    m_reloadLater = new QTimer(this);
+    m_reloadLater->setSingleShot(true);
+    m_reloadLater->setInterval(ReloadDelayMs);
+    connect(m_reloadLater, &QTimer::timeout, this, &TfrmViewReserve::reloadPeriods);
 }
 
 void TfrmViewReserve::FormShow()
@@ -225,10 +239,29 @@ void TfrmViewReserve::FormShow()
     m_grdCar->listModel()->setDatabase(RentDb::database());
     m_grdCar->open();
     RedrawCalendars();
+    if (!m_changes) {
+        m_changes = new RentalChangeListener(RentDb::database(), this);
+        connect(m_changes, &RentalChangeListener::rentalSaved, this, &TfrmViewReserve::otherCounterSaved);
+    }
+}
+
+void TfrmViewReserve::otherCounterSaved()
+{
+    if (!m_reloadLater->isActive())
+        m_reloadLater->start();
+}
+
+void TfrmViewReserve::reloadPeriods()
+{
+    if (!isVisible())
+        return;
+    m_periods.clear();
+    RedrawCalendars();
 }
 
 void TfrmViewReserve::done(int result)
 {
+    m_reloadLater->stop();
     SaveFormPlacement(this);
     m_grdCar->release();
     m_periods.clear();

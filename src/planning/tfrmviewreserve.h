@@ -12,11 +12,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolButton;
+class RentalChangeListener;
 class ReserveCalendarGrid;
 
 // "Consultation des Réservations": six consecutive months of one car, each day coloured
-// reserved, under contract or free; a new reservation from a free day.
+// reserved, under contract or free; a new reservation from a free day. A rental saved or
+// deleted at another counter is read again and shown, the car and day chosen kept.
 class TfrmViewReserve : public FirstShowDialog
 {
     Q_OBJECT
@@ -44,6 +47,8 @@ public slots:
     void calendarDblClick();
     void PopMnRsrvPopup();
     void mnAddClick();
+    // A rental saved elsewhere: the periods are read again shortly, once for a burst of saves.
+    void otherCounterSaved();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -54,6 +59,7 @@ private:
     // The periods of the car, read once and kept until a reservation is made here.
     const ReservationCalendar::CarPeriods &periodsOf(const QString &car);
     void setYear(int year);
+    void reloadPeriods();
 
     ReservationCalendar::CarPeriods m_periods;
     MasterGrid *m_grdCar;
@@ -64,4 +70,6 @@ private:
     QToolButton *m_spinYearUp, *m_spinYearDown;
     QMenu *m_popMnRsrv;
     QAction *m_mnAdd, *m_mnClose;
+    RentalChangeListener *m_changes = nullptr;
+    QTimer *m_reloadLater;
 };

@@ -2,6 +2,8 @@
 
 #include "engine.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,13 +12,29 @@ namespace {
 
 const QString Channel = QStringLiteral("kalvis_rentals");
 
+// Listeners per connection: the planning grid and the monthly view may both listen on
+// "RentDB", and the first one closed must not stop the other's notices.
+QMutex listenersMutex;
+QHash<const QSqlDriver *, int> listeners;
+
 } // namespace
 
 RentalChangeListener::RentalChangeListener(const QSqlDatabase &db, QObject *parent) : QObject(parent), m_db(db)
 {
     if (!Engine::isServer(m_db) || !m_db.driver())
         return;
-    m_listening = m_db.driver()->subscribeToNotification(Channel);
+    {
+        const QMutexLocker lock(&listenersMutex);
+        int &count = listeners[m_db.driver()];
+        m_listening = m_db.driver()->subscribedToNotifications().contains(Channel)
+                      || m_db.driver()->subscribeToNotification(Channel);
+        if (m_listening)
+            ++count;
+        else
+            listeners.remove(m_db.driver());
+    }
+    if (!m_listening)
+        return;
     connect(m_db.driver(), &QSqlDriver::notification, this,
             [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload) {
                 // This counter's own saves already show on its screens.
@@ -27,7 +45,13 @@ RentalChangeListener::RentalChangeListener(const QSqlDatabase &db, QObject *pare
 
 RentalChangeListener::~RentalChangeListener()
 {
-    if (m_listening && m_db.isOpen() && m_db.driver())
+    if (!m_listening || !m_db.driver())
+        return;
+    const QMutexLocker lock(&listenersMutex);
+    if (--listeners[m_db.driver()] > 0)
+        return;
+    listeners.remove(m_db.driver());
+    if (m_db.isOpen())
         m_db.driver()->unsubscribeFromNotification(Channel);
 }
 
