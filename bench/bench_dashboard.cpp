@@ -70,13 +70,14 @@ void BM_DashboardReads(benchmark::State &state)
         QString error;
         bool ok = true;
         rows = 0;
+        Records::ContractCodes codes;
         switch (state.range(0)) {
         case 0:
-            ok = Records::visitInvoicedContracts(db, period.first, period.last,
+            ok = Records::visitInvoicedContracts(db, period.first, period.last, &codes,
                                                  [&](const Records::InvoicedContract &) { ++rows; }, &error);
             break;
         case 1:
-            ok = Records::visitContractSpans(db, period.first, period.last, [&](const Records::ContractSpan &) { ++rows; },
+            ok = Records::visitContractSpans(db, period.first, period.last, &codes, [&](const Records::ContractSpan &) { ++rows; },
                                              &error);
             break;
         case 2: {

@@ -3,6 +3,7 @@
 #include "owner/dashboardtables.h"
 #include "owner/dashboarddocument.h"
 #include "owner/tfrmdashboard.h"
+#include "records/ownerreads.h"
 #include "promptrecorder.h"
 #include "widgetlookup.h"
 #include "reports/renderer.h"
@@ -34,8 +35,11 @@ private slots:
     void periods_data();
     void periods();
     void monthTakingsEqualPrintedInvoices();
+    void invoicesAlikeButForOneInputKeepTheirOwnTotals();
+    void codesNumberedByTheirTrimmedText();
     void takingsByModeAndMargin();
     void fleetUseClipsRentalsAtTheEnds();
+    void rentalStartedLongBeforeThePeriodCounts();
     void quarterSpreadsOverItsMonths();
     void clients();
     void csvReadsBack();
@@ -192,6 +196,73 @@ void TestDashboard::monthTakingsEqualPrintedInvoices()
     QVERIFY(d.stampValid);
 }
 
+// May: invoices that differ from another in one input of the totals only (payment mode, rate,
+// discount), and codes stored with blanks around them.
+void TestDashboard::invoicesAlikeButForOneInputKeepTheirOwnTotals()
+{
+    const QList<double> lines{1000.01, 333.33};
+    struct Invoice {
+        const char *number, *client, *car, *mp;
+        double tva, remise;
+    };
+    const Invoice invoices[] = {
+        {"000011", "0001", "001", "0", 19, 0},   {"000012", "0002", "001", "1", 19, 0},
+        {"000013", "0001", "001", "0", 19, 0},   {"000014", "0001", "001", "0", 9, 0},
+        {"000015", "0001", "001", "0", 19, 0.01}, {"000016", " 0001", "001 ", "0", 19, 0},
+        {"000017", "0001", "002", "2", 19, 0.01},
+    };
+    Money printedTtc, printedTva, printedStamp;
+    QString error;
+    for (const Invoice &i : invoices) {
+        contract(QString::fromLatin1(i.number), QStringLiteral("C"), QStringLiteral("2024-05-10"),
+                 QString::fromLatin1(i.client), QString::fromLatin1(i.car), QStringLiteral("2024-05-11"),
+                 QStringLiteral("08:00:00"), QStringLiteral("2024-05-11"), QStringLiteral("09:00:00"),
+                 QString::fromLatin1(i.mp), i.tva, i.remise, lines);
+    }
+    for (const Invoice &i : invoices) {
+        Reports::Document doc;
+        QVERIFY2(Reports::buildInvoice(m_db->db(), QString::fromLatin1(i.number), {}, {}, {}, &doc, &error),
+                 qPrintable(error));
+        printedTtc += Money::parseOrZero(doc.value(QStringLiteral("lTotalAPayer")));
+        printedTva += Money::parseOrZero(doc.value(QStringLiteral("lTVA")));
+        printedStamp += Money::parseOrZero(doc.value(QStringLiteral("lTimbre")));
+    }
+    Dashboard d;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 5), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.takings.invoices, 7);
+    QCOMPARE(d.takings.ttc, printedTtc);
+    QCOMPARE(d.takings.tva, printedTva);
+    QCOMPARE(d.takings.stamp, printedStamp);
+    // 1 333.34 at 19 %: 253.33 of tax and a stamp of 15 on cash (14 at 9 %: 120.00 of tax).
+    QCOMPARE(d.byMode[Cheque].stamp, Money());
+    QCOMPARE(d.byMode[Cheque].tva, Money::fromDouble(253.33));
+    QCOMPARE(d.byMode[Cash].invoices, 5);
+    QCOMPARE(d.byMode[Cash].stamp, Money::fromUnits(15 * 4 + 14));
+    QCOMPARE(d.byMode[Transfer].htNet, Money::fromDouble(1333.33));
+    QCOMPARE(d.cars.size(), 2);
+    QCOMPARE(d.cars.at(0).takings.invoices, 6);
+    QCOMPARE(d.topClients.size(), 2);
+    QCOMPARE(d.topClients.at(0).code, QStringLiteral("0001"));
+    QCOMPARE(d.topClients.at(0).takings.invoices, 6);
+}
+
+void TestDashboard::codesNumberedByTheirTrimmedText()
+{
+    Records::CodeIndex codes;
+    const QList<QByteArray> texts{"001", " 001 ", "0", "0 ", "", "   ", "ABCDEFG", "ABCDEFGH", " ABCDEFGH",
+                                  "\xc3\x89" "1", "\xc3\x89" "1 ", "\xc2\xa0X"};
+    QList<int> indexes;
+    for (const QByteArray &t : texts)
+        indexes << codes.indexOf(QByteArrayView(t));
+    QCOMPARE(indexes, (QList<int>{0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6}));
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(codes.code(indexes.at(i)), QString::fromUtf8(texts.at(i)).trimmed());
+    QCOMPARE(codes.indexOf(QStringLiteral(" \u00C91")), 5);
+    QCOMPARE(codes.indexOf(QStringLiteral("002")), 7);
+    QCOMPARE(codes.size(), 8);
+}
+
 void TestDashboard::takingsByModeAndMargin()
 {
     Dashboard d;
@@ -238,6 +309,25 @@ void TestDashboard::fleetUseClipsRentalsAtTheEnds()
     QVERIFY(computeDashboard(m_db->db(), datesPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)), {}, &d, &error));
     QCOMPARE(d.cars.at(0).hours, 24.0);
     QCOMPARE(d.cars.at(0).share, 1.0);
+}
+
+// A rental out since October, back in May, fills April: the reads reach back to the longest
+// rental before the period's first day.
+void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
+{
+    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('003', 'IBIZA', '333-16')"));
+    contract(QStringLiteral("000020"), QStringLiteral("C"), QStringLiteral("2023-10-01"), QStringLiteral("0004"),
+             QStringLiteral("003"), QStringLiteral("2023-10-01"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-05-02"), QStringLiteral("08:00:00"), QStringLiteral("1"), 19, 0, {});
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 4), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.cars.size(), 3);
+    const auto ibiza = std::find_if(d.cars.cbegin(), d.cars.cend(), [](const CarUse &c) { return c.code == "003"; });
+    QVERIFY(ibiza != d.cars.cend());
+    QCOMPARE(ibiza->hours, 30 * 24.0);
+    QCOMPARE(ibiza->share, 1.0);
 }
 
 void TestDashboard::quarterSpreadsOverItsMonths()

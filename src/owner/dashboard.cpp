@@ -28,6 +28,25 @@ qint64 moment(const QDate &day, const QTime &time)
     return startOf(day) + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
+// An invoice's totals depend only on these, and a period's invoices share a few thousand of
+// them at most: each is worked out once through the printed invoice's own function.
+struct TotalsKey
+{
+    qint64 linesTotal;
+    qint64 remise;
+    qint64 tvaRate;
+    bool cash;
+    bool operator==(const TotalsKey &o) const
+    {
+        return linesTotal == o.linesTotal && remise == o.remise && tvaRate == o.tvaRate && cash == o.cash;
+    }
+};
+
+size_t qHash(const TotalsKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.linesTotal, k.remise, k.tvaRate, k.cash);
+}
+
 int monthIndex(const QVector<QDate> &months, const QDate &day)
 {
     if (months.isEmpty() || !day.isValid())
@@ -152,38 +171,53 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         *error = fleetError;
         return false;
     }
-    QHash<QString, int> carAt;
+    // Cars by the index the reads give their codes; a code outside the fleet gets a row of its own.
+    Records::ContractCodes codes;
+    QVector<int> carRow;
     for (const Records::FleetCar &car : fleet) {
-        carAt.insert(car.code, d.cars.size());
-        d.cars.append({car.code, car.designation, car.plate, 0, 0, {}});
+        const int id = codes.cars.indexOf(car.code);
+        if (id == carRow.size()) {
+            carRow.append(d.cars.size());
+            d.cars.append({car.code, car.designation, car.plate, 0, 0, {}});
+        }
     }
-    const auto carIndex = [&](const QString &code) {
-        auto it = carAt.constFind(code);
-        if (it != carAt.constEnd())
-            return *it;
-        carAt.insert(code, d.cars.size());
-        d.cars.append({code, QStringLiteral("????"), QStringLiteral("????"), 0, 0, {}});
-        return int(d.cars.size() - 1);
+    const auto carOf = [&](int id) -> CarUse & {
+        while (carRow.size() <= id) {
+            carRow.append(d.cars.size());
+            d.cars.append({codes.cars.code(int(carRow.size() - 1)), QStringLiteral("????"), QStringLiteral("????"), 0,
+                           0, {}});
+        }
+        return d.cars[carRow.at(id)];
     };
 
     // Takings: one invoice per contract, totalled as it prints; one statement per month, so
     // the month is known without reading each contract's date.
-    QHash<QString, Takings> perClient;
+    QVector<Takings> perClient;
+    QVector<int> modeOf; // by the stored mode's index
+    QHash<TotalsKey, Reports::InvoiceTotals> totalsOf;
     for (int m = 0; m < months.size(); ++m) {
         const QDate first = qMax(period.first, months.at(m)), last = qMin(period.last, months.at(m).addMonths(1).addDays(-1));
         if (!Records::visitInvoicedContracts(
-                db, first, last,
+                db, first, last, &codes,
                 [&](const Records::InvoicedContract &c) {
-                    const Reports::InvoiceTotals t =
-                        Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate, c.mp, stampFormula);
+                    while (modeOf.size() <= c.mode)
+                        modeOf.append(paymentModeOf(codes.modes.code(int(modeOf.size()))));
+                    const int mode = modeOf.at(c.mode);
+                    const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
+                    auto known = totalsOf.constFind(key);
+                    if (known == totalsOf.constEnd())
+                        known = totalsOf.insert(key, Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
+                                                                              codes.modes.code(c.mode), stampFormula));
+                    const Reports::InvoiceTotals &t = *known;
                     if (!t.stampValid)
                         d.stampValid = false;
-                    const int mode = paymentModeOf(c.mp);
                     d.takings.add(t);
                     d.byMode[mode].add(t);
                     d.months[m].takings.add(t);
                     d.months[m].byMode[mode].add(t);
-                    d.cars[carIndex(c.car)].takings.add(t);
+                    carOf(c.car).takings.add(t);
+                    if (perClient.size() <= c.client)
+                        perClient.resize(c.client + 1);
                     perClient[c.client].add(t);
                 },
                 error))
@@ -200,13 +234,13 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         d.months[i].fleetHours = fleet.size() * ((monthTo.last() - monthFrom.last()) / 3600.0);
     }
     if (!Records::visitContractSpans(
-            db, period.first, period.last,
+            db, period.first, period.last, &codes,
             [&](const Records::ContractSpan &s) {
                 const qint64 start = moment(s.dateD, s.timeD), end = moment(s.dateF, s.timeF);
                 const double hours = overlapHours(start, end, from, to);
                 if (hours <= 0)
                     return;
-                d.cars[carIndex(s.car)].hours += hours;
+                carOf(s.car).hours += hours;
                 const int m0 = qMax(0, monthIndex(months, qMax(s.dateD, period.first)));
                 for (int m = m0; m < months.size() && monthFrom.at(m) < end; ++m)
                     d.months[m].contractHours += overlapHours(start, end, monthFrom.at(m), monthTo.at(m));
@@ -234,8 +268,9 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 
     // Clients.
     QVector<ClientTakings> clients;
-    for (auto it = perClient.cbegin(); it != perClient.cend(); ++it)
-        clients.append({it.key(), QString(), it.value()});
+    for (int i = 0; i < perClient.size(); ++i)
+        if (perClient.at(i).invoices > 0)
+            clients.append({codes.clients.code(i), QString(), perClient.at(i)});
     std::sort(clients.begin(), clients.end(), [](const ClientTakings &a, const ClientTakings &b) {
         return a.takings.htNet != b.takings.htNet ? a.takings.htNet > b.takings.htNet : a.code < b.code;
     });

@@ -2,12 +2,16 @@
 
 #include "core/money.h"
 
+#include <QByteArrayView>
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -16,12 +20,37 @@
 namespace Records
 {
 
+// Codes (trimmed) numbered 0, 1, ... in order of first sight, so that hundreds of thousands
+// of rows are summed per client or car without a string made for each.
+class CodeIndex
+{
+public:
+    int indexOf(QByteArrayView utf8);
+    int indexOf(const QString &code);
+    QString code(int index) const { return m_codes.at(index); }
+    int size() const { return int(m_codes.size()); }
+
+private:
+    int add(qint64 shortKey, const QString &code);
+
+    std::array<int, 128> m_single{}; // one ASCII character: its index plus one, 0 when unseen
+    QHash<quint64, int> m_short; // up to seven ASCII bytes and their count in one number
+    QHash<QString, int> m_long;
+    QStringList m_codes;
+};
+
+// The codes the visits below number their rows with.
+struct ContractCodes {
+    CodeIndex clients;
+    CodeIndex cars;
+    CodeIndex modes; // payment modes as stored
+};
+
 // A contract with an invoice (at least one line), with the sum of its lines' totals.
 struct InvoicedContract {
-    QString number;
-    QString client;
-    QString car;
-    QString mp; // as stored, trimmed
+    int client = -1;
+    int car = -1;
+    int mode = -1;
     Money tvaRate;
     Money remise;
     Money linesTotal;
@@ -29,18 +58,19 @@ struct InvoicedContract {
 
 // Contracts dated (DATECTR, the date their invoice carries) first..last, both included,
 // that have invoice lines.
-bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last,
+bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
                             const std::function<void(const InvoicedContract &)> &visit, QString *error);
 
 // The car and the moments of a contract.
 struct ContractSpan {
-    QString car;
+    int car = -1;
     QDate dateD, dateF;
     QTime timeD, timeF;
 };
 
-// Contracts whose days meet first..last.
-bool visitContractSpans(const QSqlDatabase &db, const QDate &first, const QDate &last,
+// Contracts whose days meet first..last (read from the start-date index back to the longest
+// rental before first).
+bool visitContractSpans(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
                         const std::function<void(const ContractSpan &)> &visit, QString *error);
 
 // Expenses of first..last summed per day, in day order.

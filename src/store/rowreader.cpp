@@ -81,6 +81,11 @@ public:
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
     }
+    QByteArrayView utf8(int column) const override
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return t ? QByteArrayView(t, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+    }
     QDate date(int column) const override
     {
         const unsigned char *t = sqlite3_column_text(m_stmt, column);
@@ -113,11 +118,17 @@ public:
     bool isNull(int column) const override { return m_q.isNull(column); }
     qint64 integer(int column) const override { return m_q.value(column).toLongLong(); }
     QString text(int column) const override { return SqlValues::toText(m_q.value(column)); }
+    QByteArrayView utf8(int column) const override
+    {
+        m_bytes = text(column).toUtf8();
+        return m_bytes;
+    }
     QDate date(int column) const override { return SqlValues::toDate(m_q.value(column)); }
     QTime time(int column) const override { return SqlValues::toTime(m_q.value(column)); }
 
 private:
     const QSqlQuery &m_q;
+    mutable QByteArray m_bytes;
 };
 
 } // namespace

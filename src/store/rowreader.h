@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,6 +20,8 @@ public:
     virtual bool isNull(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
     virtual QString text(int column) const = 0;
+    // The stored text's UTF-8 bytes, valid until the next call on this row: no string made.
+    virtual QByteArrayView utf8(int column) const = 0;
     virtual QDate date(int column) const = 0;
     virtual QTime time(int column) const = 0;
     Money money(int column) const { return Money::fromRaw(integer(column)); }
