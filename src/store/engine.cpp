@@ -18,4 +18,11 @@ QString name(const QSqlDatabase &db, const QString &identifier)
     return identifier;
 }
 
+QString direction(const QSqlDatabase &db, bool descending)
+{
+    if (!isServer(db))
+        return descending ? QStringLiteral(" DESC") : QString();
+    return descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
 } // namespace Engine

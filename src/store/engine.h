@@ -14,4 +14,8 @@ bool isServer(const QSqlDatabase &db);
 // reserves ("User"), which is quoted in its folded spelling.
 QString name(const QSqlDatabase &db, const QString &identifier);
 
+// " DESC" or nothing, after an ORDER BY term. The server puts NULLs last ascending where the
+// files put them first; it is told to sort them as the files do.
+QString direction(const QSqlDatabase &db, bool descending);
+
 } // namespace Engine
