@@ -25,4 +25,9 @@ QString direction(const QSqlDatabase &db, bool descending)
     return descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
 }
 
+QString unindexed(const QSqlDatabase &db, const QString &column)
+{
+    return isServer(db) ? column : QLatin1Char('+') + column;
+}
+
 } // namespace Engine
