@@ -215,8 +215,15 @@ private slots:
         TestDatabase db;
         Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
         db.exec(QStringLiteral("CREATE TEMP TABLE WRITES (OP TEXT)"));
-        db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_INS AFTER INSERT ON FDEP BEGIN INSERT INTO WRITES VALUES ('I'); END"));
-        db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_UPD AFTER UPDATE ON FDEP BEGIN INSERT INTO WRITES VALUES ('U'); END"));
+        if (TestServer::enabled()) {
+            db.exec(QStringLiteral("CREATE FUNCTION NOTE_WRITE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "INSERT INTO WRITES VALUES (left(TG_OP, 1)); RETURN NULL; END $$"));
+            db.exec(QStringLiteral("CREATE TRIGGER FDEP_WRITES AFTER INSERT OR UPDATE ON FDEP FOR EACH ROW "
+                                   "EXECUTE FUNCTION NOTE_WRITE()"));
+        } else {
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_INS AFTER INSERT ON FDEP BEGIN INSERT INTO WRITES VALUES ('I'); END"));
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_UPD AFTER UPDATE ON FDEP BEGIN INSERT INTO WRITES VALUES ('U'); END"));
+        }
         PromptRecorder prompts;
         TfrmDepense s;
         s.show();
@@ -234,7 +241,8 @@ private slots:
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(s.result(), int(QDialog::Accepted));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(OP, '') FROM WRITES")).toString(), QStringLiteral("I"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM WRITES")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT OP FROM WRITES")).toString(), QStringLiteral("I"));
     }
 
     // Ctrl+S is "Valider" with its checks, from wherever the clerk is typing.

@@ -1,3 +1,4 @@
+#include "store/engine.h"
 #include "store/keysetlist.h"
 
 #include "testdirs.h"
@@ -13,10 +14,10 @@ class TestKeysetList : public QObject
 private:
     std::unique_ptr<TestDatabase> m_db;
 
-    // Every row in the engine's own order, read at once.
+    // Every row in the files' order (empty values first ascending), read at once.
     QStringList orderedKeys(const QString &sort, bool descending, const QString &where = QString()) const
     {
-        const QString direction = descending ? QStringLiteral(" DESC") : QString();
+        const QString direction = Engine::direction(m_db->db(), descending);
         QSqlQuery q(m_db->db());
         q.exec(QStringLiteral("SELECT NUMCTR FROM FCTR A%1 ORDER BY %2NUMCTR%3")
                    .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
@@ -143,7 +144,7 @@ private slots:
         s.baseFrom = s.from;
         list.setSource(s);
         QVERIFY(!list.open(m_db->db(), &error));
-        QVERIFY2(error.contains(QStringLiteral("NOWHERE")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("NOWHERE"), Qt::CaseInsensitive), qPrintable(error));
         QCOMPARE(list.count(), 0);
     }
 };

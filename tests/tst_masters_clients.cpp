@@ -233,7 +233,9 @@ private slots:
         TfrmListClient list;
         list.show();
         auto *grid = child<MasterGrid>(&list, "grdClient");
-        QVERIFY(grid->model()->rowCount() < 1500);
+        // QPSQL reads a result whole: only the files leave rows to load.
+        if (!TestServer::enabled())
+            QVERIFY(grid->model()->rowCount() < 1500);
         setFieldText(&list, "rNom", QStringLiteral("nom 01499"));
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("1499"));
         QCOMPARE(grid->currentRow(), 1498);
@@ -248,6 +250,7 @@ private slots:
     // and while a client is deleted: the writes must reach the table file at once.
     void writesReachTheFileWhileTheListIsPartlyLoaded()
     {
+        LOCAL_FILES_ONLY("reads the client table file beside the list's open query");
         QSqlDatabase db = m_db->db();
         db.transaction();
         for (int i = 1; i <= 1000; ++i)
@@ -518,6 +521,7 @@ private slots:
         if (upgraded) {
             addRental(QStringLiteral("0001"), rentalClient, d1, d2, true);
         } else {
+            LOCAL_FILES_ONLY("an older rental file without the driver columns");
             removeDriverColumns();
             addRental(QStringLiteral("0001"), rentalClient);
         }

@@ -318,20 +318,26 @@ private slots:
 
         int longest = 0;
         QVERIFY(Records::longestRentalDays(db.db(), &longest, &error));
-        QCOMPARE(longest, int(QDate(2016, 12, 31).daysTo(QDate(2017, 6, 1))));
+        const int span = int(QDate(2016, 12, 31).daysTo(QDate(2017, 6, 1)));
+        // Other counters write to the server: its bound spans any history rather than the rows seen.
+        if (TestServer::enabled())
+            QVERIFY(longest >= span);
+        else
+            QCOMPARE(longest, span);
     }
 
     void engineErrorIsReported()
     {
         TestDatabase db;
-        db.exec(QStringLiteral("DROP TABLE FCTR.FCTR"));
+        // Each table file is attached under its table's name; the server folds names to lower case.
+        db.exec(TestServer::enabled() ? QStringLiteral("DROP TABLE FCTR") : QStringLiteral("DROP TABLE FCTR.FCTR"));
         QString error;
         QVERIFY(loadMonthRentals(db.db(), month(2017, 4), &error).isEmpty());
-        QVERIFY2(error.contains(QStringLiteral("FCTR")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("FCTR"), Qt::CaseInsensitive), qPrintable(error));
         CarPeriods periods;
         error.clear();
         QVERIFY(!loadCarPeriods(db.db(), QStringLiteral("001"), &periods, &error));
-        QVERIFY2(error.contains(QStringLiteral("FCTR")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("FCTR"), Qt::CaseInsensitive), qPrintable(error));
     }
 
     // Saturday-first weeks; each cell's date.

@@ -390,7 +390,6 @@ private slots:
 
     void titleClickSortsOnThatColumn()
     {
-        LOCAL_FILES_ONLY("the list model orders an unknown client (NULL) first as SQLite does; the server puts NULLs last");
         TfrmListReserv list;
         list.show();
         list.grid()->horizontalHeader()->sectionClicked(1);
@@ -451,7 +450,6 @@ private slots:
     // and a record longer than any before it (saved after a first opening) keep their places.
     void oddRecordsKeepTheirPlaces()
     {
-        LOCAL_FILES_ONLY("the server sorts a missing return date first in descending order, the files last");
         m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR, DATED_CTR) VALUES "
                                   "('0010', 'R', '0001', '001', '2026-03-12'), ('0011', 'R', '0001', '001', '2026-03-13')"));
         addRental(QStringLiteral("0012"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 3, 20), QDate(2026, 2, 20));

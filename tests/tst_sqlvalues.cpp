@@ -14,6 +14,7 @@ class TestSqlValues : public QObject
 private slots:
     void storedTexts_data();
     void storedTexts();
+    void storedDateAndTimeReadAsTheirTexts();
 };
 
 void TestSqlValues::storedTexts_data()
@@ -54,6 +55,23 @@ void TestSqlValues::storedTexts()
                      },
                      &error));
     QCOMPARE(rows, 1);
+}
+
+// What a screen or a document shows of a stored date or time is the same text on either
+// source: the server hands back native values where the files hold text.
+void TestSqlValues::storedDateAndTimeReadAsTheirTexts()
+{
+    TestDatabase db;
+    db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, DATED_CTR, HRED_CTR) VALUES (?, ?, ?)"),
+            {QStringLiteral("0001"), SqlValues::fromDate(QDate(2024, 3, 5)), SqlValues::fromTime(QTime(8, 30))});
+    const QString sql = QStringLiteral("SELECT DATED_CTR, HRED_CTR FROM FCTR");
+    QCOMPARE(SqlValues::toText(db.scalar(sql)), QStringLiteral("2024-03-05"));
+    QCOMPARE(SqlValues::toText(db.scalar(QStringLiteral("SELECT HRED_CTR FROM FCTR"))), QStringLiteral("08:30:00"));
+    QStringList read;
+    QString error;
+    QVERIFY2(readRows(db.db(), sql, {}, [&](const RowView &row) { read << row.text(0) << row.text(1); }, &error),
+             qPrintable(error));
+    QCOMPARE(read, (QStringList{"2024-03-05", "08:30:00"}));
 }
 
 QTEST_MAIN(TestSqlValues)

@@ -88,7 +88,12 @@ bool toBool(const QVariant &value)
 
 QString toText(const QVariant &value)
 {
-    return value.isNull() ? QString() : value.toString();
+    if (value.isNull())
+        return QString();
+    // The server's native times would read with milliseconds; the files hold "HH:MM:SS".
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    return value.toString();
 }
 
 } // namespace SqlValues

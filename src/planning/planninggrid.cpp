@@ -77,8 +77,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     const bool prepared = q.prepare(
         columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND %1A.DATEF_CTR > :DATE_F")
-              .arg(Engine::isServer(db) ? QString() : QStringLiteral("+")));
+        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND %1 > :DATE_F")
+              .arg(Engine::unindexed(db, QStringLiteral("A.DATEF_CTR"))));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
     q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));

@@ -18,4 +18,16 @@ QString name(const QSqlDatabase &db, const QString &identifier)
     return identifier;
 }
 
+QString direction(const QSqlDatabase &db, bool descending)
+{
+    if (!isServer(db))
+        return descending ? QStringLiteral(" DESC") : QString();
+    return descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
+QString unindexed(const QSqlDatabase &db, const QString &column)
+{
+    return isServer(db) ? column : QLatin1Char('+') + column;
+}
+
 } // namespace Engine

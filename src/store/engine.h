@@ -14,4 +14,12 @@ bool isServer(const QSqlDatabase &db);
 // reserves ("User"), which is quoted in its folded spelling.
 QString name(const QSqlDatabase &db, const QString &identifier);
 
+// " DESC" or nothing, after an ORDER BY term. The server puts NULLs last ascending where the
+// files put them first; it is told to sort them as the files do.
+QString direction(const QSqlDatabase &db, bool descending);
+
+// A column the files' planner must not choose an index for (SQLite's unary plus); the server
+// has no unary plus on dates and plans from its statistics, so the column stays as it is.
+QString unindexed(const QSqlDatabase &db, const QString &column);
+
 } // namespace Engine

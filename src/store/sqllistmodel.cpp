@@ -1,6 +1,7 @@
 #include "sqllistmodel.h"
 
 #include "boundquery.h"
+#include "engine.h"
 
 #include "core/listhelpers.h"
 #include "core/money.h"
@@ -32,7 +33,7 @@ QString MasterListModel::orderClause() const
 {
     // Names sort in French order; codes, dates and amounts as stored. The key breaks ties,
     // so that the grid and the search index agree on the order.
-    const QString direction = m_descending ? QStringLiteral(" DESC") : QString();
+    const QString direction = Engine::direction(m_db, m_descending);
     if (m_orderField.compare(m_keyField, Qt::CaseInsensitive) == 0)
         return m_orderField + direction;
     const ListColumn *shown = nullptr;
@@ -45,6 +46,10 @@ QString MasterListModel::orderClause() const
 
 QString MasterListModel::statement() const
 {
+    // The server orders a UNION by its result columns only, never by an expression such as
+    // a collated name: the select becomes a subquery there.
+    if (Engine::isServer(m_db))
+        return QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") T ORDER BY ") + orderClause();
     return m_select + QStringLiteral(" ORDER BY ") + orderClause();
 }
 
