@@ -13,6 +13,8 @@
 #include "tfrmoption.h"
 #include "tfrmrecherche.h"
 #include "tfrmsplashex.h"
+#include "store/datasource.h"
+#include "tfrmsource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +140,8 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     addScreenCommand(options, ScreenCommand::Reindexation, QStringLiteral("Contrôle de la base de données"), &TfrmMain::mnReindexationClick);
     options->addSeparator();
     addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
+    options->addSeparator();
+    addCommand(options, "mnSource", QStringLiteral("Source des données..."), &TfrmMain::mnSourceClick);
 
     QMenu *about = menuBar()->addMenu(QStringLiteral("&A propos"));
     addCommand(about, "Apropos1", QStringLiteral("A propos ..."), &TfrmMain::Apropos1Click);
@@ -409,6 +413,12 @@ void TfrmMain::mnParamClick()
     screen.exec();
 }
 
+void TfrmMain::mnSourceClick()
+{
+    TfrmSource screen(m_context.settingsFile(), m_context.dataDir(), this);
+    screen.exec();
+}
+
 void TfrmMain::openMissingParameters()
 {
     if (!m_parametersMissing)
@@ -455,7 +465,10 @@ bool TfrmMain::FormClose()
 {
     RentDb::close();
     Startup::removeWorkFiles(m_context);
-    const Prompt::Answer answer = prompt().confirmWithCancel(QStringLiteral("Voulez-vous faire une sauvegarde ?"));
+    // On the server only the counter named in its settings backs up at exit.
+    const Prompt::Answer answer = DataSource::offersExitBackup(DataSource::current())
+                                      ? prompt().confirmWithCancel(QStringLiteral("Voulez-vous faire une sauvegarde ?"))
+                                      : Prompt::Answer::No;
     bool mayClose = answer != Prompt::Answer::Cancel;
     if (answer == Prompt::Answer::Yes) {
         const auto backup = MainCommands::automaticBackup();

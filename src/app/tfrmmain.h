@@ -56,6 +56,7 @@ public slots:
     void mnReindexClick();
     void mnReindexationClick();
     void mnChangePWClick();
+    void mnSourceClick();
     void Apropos1Click();
     void btnFermerClick();
     void FormShortCut();

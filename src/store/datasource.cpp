@@ -35,6 +35,7 @@ ServerSettings read(const QString &settingsFile)
     s.user = ini.value(QStringLiteral("Utilisateur")).toString().trimmed();
     const QString ssl = ini.value(QStringLiteral("SSL")).toString().trimmed().toLower();
     s.sslMode = ssl == QLatin1String("require") ? ssl : QStringLiteral("prefer");
+    s.autoBackup = ini.value(QStringLiteral("SauvegardeAuto")).toString().trimmed().compare(QLatin1String("oui"), Qt::CaseInsensitive) == 0;
     return s;
 }
 
@@ -49,6 +50,7 @@ bool write(const QString &settingsFile, const ServerSettings &settings)
     ini.setValue(QStringLiteral("Utilisateur"), settings.user);
     ini.setValue(QStringLiteral("SSL"), settings.sslMode == QLatin1String("require") ? QStringLiteral("require")
                                                                                        : QStringLiteral("prefer"));
+    ini.setValue(QStringLiteral("SauvegardeAuto"), settings.autoBackup ? QStringLiteral("oui") : QStringLiteral("non"));
     ini.endGroup();
     ini.sync();
     return ini.status() == QSettings::NoError;
@@ -67,6 +69,11 @@ const ServerSettings &current()
 bool isServer()
 {
     return currentSettings().useServer;
+}
+
+bool offersExitBackup(const ServerSettings &settings)
+{
+    return !settings.useServer || settings.autoBackup;
 }
 
 void setPassword(const QString &password)

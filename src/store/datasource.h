@@ -12,6 +12,9 @@ struct ServerSettings {
     QString database;       // Base
     QString user;           // Utilisateur
     QString sslMode = QStringLiteral("prefer"); // SSL: prefer or require
+    // SauvegardeAuto=oui: this counter makes the backup at exit. On the server one counter
+    // does it for all; on the local files every counter does, as always.
+    bool autoBackup = false;
 
     // Whether the server fields are complete enough to try a connection.
     bool isComplete() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty(); }
@@ -28,6 +31,10 @@ bool write(const QString &settingsFile, const ServerSettings &settings);
 void use(const ServerSettings &settings);
 const ServerSettings &current();
 bool isServer();
+
+// Whether this run offers the backup at exit: always on the local files, on the server only
+// on the counter whose settings say so.
+bool offersExitBackup(const ServerSettings &settings);
 
 // The password of this run, kept in memory only. Empty leaves libpq to its own means
 // (~/.pgpass, the service file, PGPASSWORD).
