@@ -26,6 +26,7 @@ namespace {
 // Rows per INSERT on the server: one round trip carries many rows.
 constexpr int BatchRows = 200;
 constexpr qint64 ProgressRows = 500;
+constexpr int FetchRows = 5000;
 
 struct Column {
     QString name;
@@ -200,24 +201,36 @@ bool writeTableFile(const QSqlDatabase &server, const Schema::Table &table, cons
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(table.name), fileNames.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
         return failed(insert.lastError().text());
-    QSqlQuery rows(server);
-    rows.setForwardOnly(true);
-    if (!exec(rows, QStringLiteral("SELECT %1 FROM %2").arg(serverNames.join(QLatin1Char(',')), Engine::name(server, table.name)),
+    // Read through a cursor a slice at a time: the driver would otherwise hold the whole
+    // result of the largest table in memory.
+    QSqlQuery cursor(server);
+    if (!exec(cursor, QStringLiteral("DECLARE kalvis_export NO SCROLL CURSOR FOR SELECT %1 FROM %2")
+                          .arg(serverNames.join(QLatin1Char(',')), Engine::name(server, table.name)),
               &message))
         return failed(message);
     qint64 pending = 0;
-    while (rows.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, toFileValue(columns.at(i).type, rows.value(i)));
-        if (!execPrepared(insert, &message))
+    for (;;) {
+        QSqlQuery rows(server);
+        rows.setForwardOnly(true);
+        if (!exec(rows, QStringLiteral("FETCH FORWARD %1 FROM kalvis_export").arg(FetchRows), &message))
             return failed(message);
-        if (++pending == ProgressRows) {
-            rowsDone(pending);
-            pending = 0;
+        int fetched = 0;
+        while (rows.next()) {
+            ++fetched;
+            for (int i = 0; i < columns.size(); ++i)
+                insert.bindValue(i, toFileValue(columns.at(i).type, rows.value(i)));
+            if (!execPrepared(insert, &message))
+                return failed(message);
+            if (++pending == ProgressRows) {
+                rowsDone(pending);
+                pending = 0;
+            }
         }
+        if (fetched == 0)
+            break;
     }
-    if (rows.lastError().isValid())
-        return failed(rows.lastError().text());
+    if (!exec(cursor, QStringLiteral("CLOSE kalvis_export"), &message))
+        return failed(message);
     rowsDone(pending);
     insert.finish();
     if (!target.commit())
