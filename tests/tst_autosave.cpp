@@ -97,7 +97,7 @@ private slots:
         TestDatabase db;
         PromptRecorder prompts;
         fillTables(db.db(), 4);
-        const QMap<QString, QStringList> tables = dumpTables(db.context().dataDir());
+        const QMap<QString, QStringList> tables = dumpRows(db.db());
         RentDb::close();
         Clock::setFixed(QDateTime(Sunday, QTime(18, 30)));
         const auto backup = MaintenanceCommands::automaticBackup();
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("unzip"),
                                    {QStringLiteral("-q"), dir + QStringLiteral("Kalvis_0.zip"), QStringLiteral("-d"), out.path()}),
                  0);
-        QCOMPARE(dumpTables(out.path()), tables);
+        QCOMPARE(dumpRowsOfFiles(out.path()), tables);
 
         for (int n = 2; n <= 10; ++n)
             QVERIFY(backup(nullptr));
@@ -138,6 +138,7 @@ private slots:
     // A damaged table at exit: the backup keeps the sound tables, warns, and lets the program close.
     void damagedTableLetsTheProgramClose()
     {
+        LOCAL_FILES_ONLY("a damaged table file");
         TestDatabase db;
         PromptRecorder prompts;
         fillTables(db.db(), 4);

@@ -3,11 +3,14 @@
 #include "maintenance/autobackup.h"
 #include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
+#include "maintenance/servertables.h"
+#include "maintenance/tablefilecheck.h"
 #include "maintenance/tfrmmaintenancecommands.h"
 #include "maintenance/tfrmsaverestore.h"
 #include "maintenance/trash.h"
 #include "promptrecorder.h"
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
 #include "testdirs.h"
 #include "tst_backup_fixtures.h"
 
@@ -133,13 +136,17 @@ private slots:
         QStringList expected;
         for (const Schema::Table &table : Schema::tables())
             expected << table.fileName;
-        expected << QStringLiteral("FCTR.X01") << QStringLiteral("FCTR.GZ");
+        // On the server the data directory holds no table: only the server's tables are archived.
+        if (!TestServer::enabled())
+            expected << QStringLiteral("FCTR.X01") << QStringLiteral("FCTR.GZ");
         QStringList entries = zipEntries(archive);
         entries.sort();
         expected.sort();
         QCOMPARE(entries, expected);
         QCOMPARE(compressionOf(archive, QStringLiteral("FCTR.DB")), int(ZIP_CM_DEFLATE));
-        QCOMPARE(compressionOf(archive, QStringLiteral("FCTR.GZ")), int(ZIP_CM_STORE));
+        if (!TestServer::enabled())
+            QCOMPARE(compressionOf(archive, QStringLiteral("FCTR.GZ")), int(ZIP_CM_STORE));
+        QVERIFY(!QDir(db.context().tempDir() + QStringLiteral("serveur")).exists());
         QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
         QVERIFY(!QDir(db.context().tempDir() + QStringLiteral("snapshot")).exists());
         QCOMPARE(BackupArchive::filePatterns(),
@@ -152,7 +159,7 @@ private slots:
     {
         TestDatabase db;
         fillTables(db.db(), 3);
-        const QMap<QString, QStringList> committed = dumpTables(db.context().dataDir());
+        const QMap<QString, QStringList> committed = dumpRows(db.db());
         QVERIFY(db.db().transaction());
         db.exec(QStringLiteral("DELETE FROM FCLD"));
         db.exec(QStringLiteral("INSERT INTO FCTR (NumCTR) VALUES ('999999')"));
@@ -165,13 +172,73 @@ private slots:
 
         QTemporaryDir out;
         QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
-        QCOMPARE(dumpTables(out.path()), committed);
+        QCOMPARE(dumpRowsOfFiles(out.path()), committed);
+    }
+
+    // On the server every table comes from one moment: rows another counter commits while the
+    // tables are written (here between the first table and the others) stay out of all of them.
+    // The bar covers the writing of the tables as well as the compression.
+    void serverSnapshotIsOneMoment()
+    {
+        if (!TestServer::enabled())
+            QSKIP("the agency server's snapshot: run by tst_backup_serveur");
+        TestDatabase db;
+        fillTables(db.db(), 3);
+        const QMap<QString, QStringList> committed = dumpRows(db.db());
+        ServerConnection other(DataSource::current(), DataSource::password());
+        QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+        bool committedMeanwhile = false;
+        ServerTables::afterTableWritten = [&](const QString &table) {
+            if (table != Schema::tables().first().name)
+                return;
+            QSqlDatabase second = other.database();
+            QVERIFY(second.transaction());
+            QSqlQuery q(second);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM FCLD")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM FREF")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO FCTR (NumCTR) VALUES ('999999')")));
+            committedMeanwhile = second.commit();
+        };
+        auto resetSeam = qScopeGuard([] { ServerTables::afterTableWritten = nullptr; });
+        qint64 total = -1;
+        qint64 done = 0;
+        int totals = 0;
+        int ends = 0;
+        qint64 beforeArchive = 0;
+        const QString archive = archiveIn(db.path());
+        ArchiveProgress progress;
+        progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
+        progress.advanced = [&](qint64 bytes) {
+            done += bytes;
+            if (!QDir(db.context().tempDir() + QStringLiteral("snapshot")).exists())
+                beforeArchive += bytes;
+        };
+        progress.endOfBatch = [&] { ++ends; };
+        QString error;
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, progress, &error),
+                 qPrintable(error));
+        QVERIFY(committedMeanwhile);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 0);
+
+        QTemporaryDir out;
+        QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
+        QCOMPARE(dumpRowsOfFiles(out.path()), committed);
+        // Files the local source opens as its own.
+        for (const Schema::Table &table : Schema::tables()) {
+            QString why;
+            QVERIFY2(TableFileCheck::check(QDir(out.path()).filePath(table.fileName), table, &why), qPrintable(why));
+        }
+        QCOMPARE(totals, 1);
+        QCOMPARE(ends, 1);
+        QCOMPARE(done, total);
+        QVERIFY2(beforeArchive > 0 && beforeArchive < total, qPrintable(QString::number(beforeArchive)));
     }
 
     // A table emptied after holding many rows leaves free pages that compress to nearly
     // nothing; its archive must still be taken back by the restore's size bound.
     void emptiedTableStillRestores()
     {
+        LOCAL_FILES_ONLY("free pages of a table file");
         TestDatabase db;
         addBulkyRows(db.db(), 20000);
         db.exec(QStringLiteral("DELETE FROM FCTR"));
@@ -198,6 +265,7 @@ private slots:
     }
     void damagedTableLeftOut()
     {
+        LOCAL_FILES_ONLY("a damaged table file");
         QFETCH(QString, kind);
         TestDatabase db;
         PromptRecorder prompts;
@@ -409,6 +477,7 @@ private slots:
     // leaping a share per file or standing still while the tables are copied.
     void progressFollowsTheBytes()
     {
+        LOCAL_FILES_ONLY("the bytes of the table files (the server's bar: serverSnapshotIsOneMoment)");
         TestDatabase db;
         fillTables(db.db(), 3);
         addBulkyRows(db.db(), 4000);
@@ -552,8 +621,8 @@ private slots:
         fillTables(db.db(), 5);
         addBulkyRows(db.db(), 2000);
         const QString data = db.context().dataDir();
+        const QMap<QString, QStringList> sound = dumpRows(db.db());
         RentDb::close();
-        const QMap<QString, QStringList> sound = dumpTables(data);
 
         QSemaphore timerFired;
         QTimer timer;
@@ -585,17 +654,15 @@ private slots:
         QVERIFY(!onWindowThread);
         QVERIFY(sawTimer);
 
-        {
-            ScopedConnection clients(data + QStringLiteral("FCLD.DB"));
-            QSqlQuery q(clients.database());
-            QVERIFY(q.exec(QStringLiteral("DELETE FROM FCLD")));
-        }
-        QVERIFY(dumpTables(data) != sound);
+        QStringList problems;
+        QString error;
+        QVERIFY2(RentDb::open(data, db.context().tempDir(), &problems, &error), qPrintable(error));
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        QVERIFY(dumpRows(db.db()) != sound);
         RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"), data,
                                         db.context().tempDir()};
-        QString error;
         QVERIFY2(RestoreArchive::restore(options, {}, nullptr, &error), qPrintable(error));
-        QCOMPARE(dumpTables(data), sound);
+        QCOMPARE(dumpRows(db.db()), sound);
     }
 
     // While an archive is written or read, neither Escape nor the close box closes the screen

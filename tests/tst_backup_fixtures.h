@@ -2,6 +2,8 @@
 
 // Helpers shared by the backup, restore, automatic-backup and re-indexing tests.
 
+#include "core/sqlvalues.h"
+#include "store/engine.h"
 #include "store/schema.h"
 #include "store/scopedconnection.h"
 
@@ -11,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -50,12 +53,12 @@ inline void fillTables(QSqlDatabase db, int count, int first = 1)
     for (const Schema::Table &table : Schema::tables()) {
         QStringList names, marks;
         for (const Schema::Field &f : table.fields) {
-            names << QLatin1Char('"') + f.name + QLatin1Char('"');
+            names << Engine::name(db, f.name);
             marks << QStringLiteral("?");
         }
         QSqlQuery q(db);
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                              .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(Engine::name(db, table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
         for (int n = first; n < first + count; ++n) {
             for (const Schema::Field &f : table.fields)
                 q.addBindValue(valueFor(f, n));
@@ -86,6 +89,67 @@ inline QMap<QString, QStringList> dumpTables(const QString &dataDir)
             rows << values.join(QLatin1Char('|'));
         }
         dump.insert(table.name, rows);
+    }
+    return dump;
+}
+
+// Every row of a described table of a connection on either source, in the stored forms of
+// the table files, sorted: what must come through a backup and a restore unchanged.
+inline QStringList dumpTableRows(const QSqlDatabase &db, const Schema::Table &table)
+{
+    QStringList names, columns;
+    QVector<int> types;
+    for (const Schema::Field &f : table.fields) {
+        names << f.name;
+        types << f.type;
+    }
+    for (const Schema::AddedColumn &added : table.addedColumns) {
+        names << added.name;
+        types << Schema::Alpha;
+    }
+    for (const QString &name : names)
+        columns << Engine::name(db, name);
+    QSqlQuery q(db);
+    QStringList rows;
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), Engine::name(db, table.name))))
+        rows << QStringLiteral("<unreadable> ") + q.lastError().text();
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant v = q.value(i);
+            QString text = v.isNull() ? QStringLiteral("<null>") : v.toString();
+            if (!v.isNull() && types.at(i) == Schema::Date)
+                text = SqlValues::fromDate(SqlValues::toDate(v)).toString();
+            else if (!v.isNull() && types.at(i) == Schema::Time)
+                text = SqlValues::fromTime(SqlValues::toTime(v)).toString();
+            values << names.at(i) + QLatin1Char('=') + text;
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+inline QMap<QString, QStringList> dumpRows(const QSqlDatabase &db)
+{
+    QMap<QString, QStringList> dump;
+    for (const Schema::Table &table : Schema::tables())
+        dump.insert(table.name, dumpTableRows(db, table));
+    return dump;
+}
+
+// The same, read from the table files of a directory (an unpacked archive).
+inline QMap<QString, QStringList> dumpRowsOfFiles(const QString &dir)
+{
+    QMap<QString, QStringList> dump;
+    for (const Schema::Table &table : Schema::tables()) {
+        const QString path = QDir(dir).filePath(table.fileName);
+        if (!QFile::exists(path)) {
+            dump.insert(table.name, {QStringLiteral("<absent>")});
+            continue;
+        }
+        ScopedConnection connection(path, true);
+        dump.insert(table.name, dumpTableRows(connection.database(), table));
     }
     return dump;
 }

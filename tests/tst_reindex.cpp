@@ -133,6 +133,7 @@ private slots:
     }
     void undeletableFile()
     {
+        LOCAL_FILES_ONLY("auxiliary files beside the table files");
         QFETCH(QString, how);
         TestDatabase db;
         PromptRecorder prompts;
@@ -169,6 +170,7 @@ private slots:
     }
     void deletedTableRecreated()
     {
+        LOCAL_FILES_ONLY("a table file deleted by hand (the server's case: serverTablesCheckedAndRebuilt)");
         QFETCH(QString, handler);
         TestDatabase db;
         PromptRecorder prompts;
@@ -199,6 +201,7 @@ private slots:
     }
     void damagedTableNamed()
     {
+        LOCAL_FILES_ONLY("a damaged table file");
         QFETCH(QString, kind);
         TestDatabase db;
         PromptRecorder prompts;
@@ -217,6 +220,43 @@ private slots:
                  QStringList{QStringLiteral("error: La table FCTR (fichier FCTR.DB) est endommagée et n'a pas pu être "
                                             "contrôlée : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")});
         QCOMPARE(readFile(path), bytes);
+    }
+    // On the server either command brings the tables back to their description (a dropped
+    // table created again, a dropped index built again) and keeps every row, without a word;
+    // the check finds a key held twice and names its table.
+    void serverTablesCheckedAndRebuilt_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("Réindexation") << "mnReindexClick";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick";
+    }
+    void serverTablesCheckedAndRebuilt()
+    {
+        if (!TestServer::enabled())
+            QSKIP("the agency server's tables: run by tst_reindex_serveur");
+        QFETCH(QString, handler);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 4);
+        db.exec(QStringLiteral("DROP TABLE FDEP"));
+        db.exec(QStringLiteral("DROP INDEX fctr_iclient"));
+        QMap<QString, QStringList> before = dumpRows(db.db());
+        before[QStringLiteral("FDEP")] = QStringList();
+        runCommand(handler);
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
+        QVERIFY(RentDb::isOpen());
+        QCOMPARE(dumpRows(db.db()), before);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'fctr_iclient'")).toInt(), 1);
+
+        const QString key = db.scalar(QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = 'fcld'::regclass "
+                                                     "AND contype = 'p'"))
+                                .toString();
+        QVERIFY(!key.isEmpty());
+        db.exec(QStringLiteral("ALTER TABLE FCLD DROP CONSTRAINT %1").arg(key));
+        db.exec(QStringLiteral("INSERT INTO FCLD SELECT * FROM FCLD WHERE Code = 'Co1'"));
+        runCommand(QStringLiteral("mnReindexationClick"));
+        QVERIFY2(prompts.entries().join('\n').contains(QStringLiteral("La table FCLD a 1 clé(s) en double")),
+                 qPrintable(prompts.entries().join('\n')));
     }
 };
 

@@ -13,6 +13,9 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QSqlError>
 #include <QtTest>
 
@@ -42,6 +45,25 @@ bool backup(const TestDatabase &db)
     if (!ok)
         qWarning() << error;
     return ok;
+}
+
+// Columns (name, declared type, key position) and index names of every table file of dir.
+QMap<QString, QStringList> fileLayout(const QString &dir)
+{
+    QMap<QString, QStringList> layout;
+    for (const Schema::Table &table : Schema::tables()) {
+        ScopedConnection file(QDir(dir).filePath(table.fileName), true);
+        QStringList lines;
+        QSqlQuery q(file.database());
+        q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
+        while (q.next())
+            lines << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ') + q.value(5).toString();
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+        while (q.next())
+            lines << q.value(0).toString();
+        layout.insert(table.name, lines);
+    }
+    return layout;
 }
 
 // Restore through the screen, as the main window opens it, answering Yes.
@@ -161,14 +183,14 @@ private slots:
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
-        const QMap<QString, QStringList> atBackup = dumpTables(db.context().dataDir());
+        const QMap<QString, QStringList> atBackup = dumpRows(db.db());
         QVERIFY(backup(db));
 
         db.exec(QStringLiteral("DELETE FROM FCLD WHERE Code = ?"), {valueFor(Schema::findTable("FCLD")->fields[0], 2)});
         db.exec(QStringLiteral("DELETE FROM FFACT"));
         db.exec(QStringLiteral("UPDATE FCTR SET NB = ?, DRIVER_2 = NULL"), {QStringLiteral("changé")});
         fillTables(db.db(), 2, 100);
-        QVERIFY(dumpTables(db.context().dataDir()) != atBackup);
+        QVERIFY(dumpRows(db.db()) != atBackup);
 
         // A file left by an interrupted earlier restore is never taken for the archive's.
         const QString stale = db.context().tempDir() + QStringLiteral("restore/");
@@ -179,8 +201,8 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QCOMPARE(prompts.entries().first(),
                  QStringLiteral("confirm: Etes-vous sûr de vouloir procéder à la restauration ?"));
-        QCOMPARE(dumpTables(db.context().dataDir()), atBackup);
         QVERIFY(RentDb::isOpen());
+        QCOMPARE(dumpRows(db.db()), atBackup);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 6);
         QCOMPARE(db.scalar(QStringLiteral("SELECT DRIVER_2 FROM FCTR WHERE NumCTR = ?"),
                            {valueFor(Schema::findTable("FCTR")->fields[0], 3)})
@@ -196,6 +218,7 @@ private slots:
     // table's stem in exact case are extracted and dropped.
     void partialArchive()
     {
+        LOCAL_FILES_ONLY("table files made by the local structure check");
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
@@ -224,6 +247,7 @@ private slots:
     // once the user agrees; the refused table keeps its current file.
     void soundTablesRestoredBesideRefusedOne()
     {
+        LOCAL_FILES_ONLY("archives made from the data directory's files");
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
@@ -253,6 +277,7 @@ private slots:
     // attaches beside the others; a second spelling of a table file is never copied.
     void walTableConvertedOtherSpellingDropped()
     {
+        LOCAL_FILES_ONLY("archives made from the data directory's files");
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
@@ -287,6 +312,7 @@ private slots:
     // sound), and nothing in D1000 changes.
     void fullDiskWhileUnpacking()
     {
+        LOCAL_FILES_ONLY("sized by the data directory's files");
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
@@ -349,6 +375,7 @@ private slots:
     }
     void refusedArchives()
     {
+        LOCAL_FILES_ONLY("archives made from the data directory's files");
         QFETCH(QString, kind);
         QFETCH(QString, message);
         TestDatabase db;
@@ -473,6 +500,7 @@ private slots:
     // A table file that cannot be replaced part-way: every file already swapped goes back.
     void failurePartWayRollsBack()
     {
+        LOCAL_FILES_ONLY("a table file that cannot be replaced");
         TestDatabase db;
         PromptRecorder prompts;
         fillSmallData(db);
@@ -507,6 +535,7 @@ private slots:
 
     void killedBetweenRenames()
     {
+        LOCAL_FILES_ONLY("the swap of the table files");
         QFETCH(bool, lastFileStuck);
         TestDatabase db;
         fillSmallData(db);
@@ -586,6 +615,7 @@ private slots:
     // one of the two archives in each table; killed during a backup, it is untouched.
     void killedMidway()
     {
+        LOCAL_FILES_ONLY("the swap of the table files");
         TestDatabase db;
         fillSmallData(db);
         const QString data = db.context().dataDir();
@@ -631,6 +661,140 @@ private slots:
             if (QFile::exists(archive))
                 QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
         }
+    }
+    // The restore runs on a worker as the backup does: the window's timers fire while it works
+    // (here once the archive is unpacked), and the tables are back once it is over.
+    void restoreLeavesTheWindowThreadFree()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        const QMap<QString, QStringList> atBackup = dumpRows(db.db());
+        QVERIFY(backup(db));
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+
+        QSemaphore timerFired;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &timer, [&] { timerFired.release(); });
+        bool onWindowThread = true;
+        bool sawTimer = false;
+        RestoreArchive::afterUnpacking = [&] {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            QMetaObject::invokeMethod(&timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+            sawTimer = timerFired.tryAcquire(1, 5000);
+        };
+        auto resetSeam = qScopeGuard([] { RestoreArchive::afterUnpacking = nullptr; });
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QVERIFY(!onWindowThread);
+        QVERIFY(sawTimer);
+        QVERIFY(RentDb::isOpen());
+        QCOMPARE(dumpRows(db.db()), atBackup);
+    }
+
+    // On the server the tables of an archive go in as one transaction: a value that cannot be
+    // carried exactly (a date that does not exist, in FCTR, after FCLD is already loaded)
+    // leaves every table as it was and says why.
+    void serverRestoreIsAllOrNothing()
+    {
+        if (!TestServer::enabled())
+            QSKIP("the agency server's transaction: run by tst_restore_serveur");
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        QVERIFY(backup(db));
+        const QString archive = archiveIn(db.context().dataDir());
+        QTemporaryDir out;
+        QCOMPARE(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}), 0);
+        {
+            ScopedConnection file(QDir(out.path()).filePath(QStringLiteral("FCTR.DB")));
+            QSqlQuery q(file.database());
+            QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET DateD_Ctr = '2024-02-30' WHERE rowid = (SELECT max(rowid) FROM FCTR)")));
+        }
+        QList<QPair<QString, QByteArray>> entries;
+        for (const Schema::Table &table : Schema::tables())
+            entries << qMakePair(table.fileName, readFile(QDir(out.path()).filePath(table.fileName)));
+        QVERIFY(writeZip(archive, entries));
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        db.exec(QStringLiteral("DELETE FROM FREF"));
+        const QMap<QString, QStringList> before = dumpRows(db.db());
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: La restauration a échoué : FCTR.DB : la valeur « 2024-02-30 » "
+                                                            "de la colonne DateD_Ctr (ligne 6)")),
+                 qPrintable(messages.first()));
+        QVERIFY(messages.first().endsWith(QStringLiteral("les tables du serveur sont restées telles qu'elles étaient.")));
+        QCOMPARE(dumpRows(db.db()), before);
+    }
+
+    // An agency's local archive restored onto the server and backed up there gives back, on the
+    // local files, every row as it was and the same table files (columns, types, keys, indexes).
+    void archiveRoundTripThroughTheServer()
+    {
+        if (!TestServer::enabled())
+            QSKIP("needs the agency server: run by tst_restore_serveur");
+        TestDatabase db;
+        PromptRecorder prompts;
+        const ServerSettings server = DataSource::current();
+        auto backToServer = qScopeGuard([&] {
+            RentDb::close();
+            DataSource::use(server);
+        });
+        QTemporaryDir local;
+        const QString localData = local.filePath(QStringLiteral("D1000/"));
+        const QString localWork = local.filePath(QStringLiteral("Temp/"));
+        QVERIFY(QDir().mkpath(localData) && QDir().mkpath(localWork));
+        QStringList problems;
+        QString error;
+        const auto openOn = [&](const ServerSettings &source, const QString &data, const QString &work) {
+            RentDb::close();
+            DataSource::use(source);
+            problems.clear();
+            return RentDb::open(data, work, &problems, &error) && problems.isEmpty();
+        };
+
+        DataSource::use(ServerSettings());
+        QVERIFY(checkStructure(localData).ok());
+        QVERIFY2(openOn(ServerSettings(), localData, localWork), qPrintable(error + problems.join('\n')));
+        fillTables(RentDb::database(), 7);
+        {
+            // Values at the edges of each stored form.
+            QSqlQuery q(RentDb::database());
+            QVERIFY(q.exec(QStringLiteral("UPDATE FCLD SET Nom = 'Éléonore d''Aïn-Témouchent « ع »', Adr = NULL, Tel = '' "
+                                          "WHERE rowid = 1")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET Tarif = 99999999999999, Remise = -12345, HreD_Ctr = '00:00:00', "
+                                          "HreF_Ctr = '23:59:59', DateD_Ctr = '1900-01-01', DateF_Ctr = NULL, "
+                                          "DRIVER_1 = '01', DRIVER_2 = '' WHERE rowid = 1")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = NULL WHERE rowid = 2")));
+        }
+        const QMap<QString, QStringList> before = dumpRows(RentDb::database());
+        const QMap<QString, QStringList> layout = fileLayout(localData);
+        RentDb::close();
+        const QString first = local.filePath(QStringLiteral("A.zip"));
+        QVERIFY2(BackupArchive::makeBackup(localData, localWork, first, {}, &error), qPrintable(error));
+
+        QVERIFY2(openOn(server, db.context().dataDir(), db.context().tempDir()), qPrintable(error + problems.join('\n')));
+        QStringList restored;
+        RestoreArchive::Options toServer{first, db.context().tempDir() + QStringLiteral("restore/"), db.context().dataDir(),
+                                         db.context().tempDir()};
+        QVERIFY2(RestoreArchive::restore(toServer, {}, &restored, &error), qPrintable(error));
+        QCOMPARE(restored.size(), Schema::tables().size());
+        QCOMPARE(dumpRows(db.db()), before);
+        const QString second = local.filePath(QStringLiteral("B.zip"));
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), second, {}, &error),
+                 qPrintable(error));
+
+        RentDb::close();
+        DataSource::use(ServerSettings());
+        for (const Schema::Table &table : Schema::tables())
+            QVERIFY(QFile::remove(localData + table.fileName));
+        RestoreArchive::Options toFiles{second, localWork + QStringLiteral("restore/"), localData, localWork};
+        QVERIFY2(RestoreArchive::restore(toFiles, {}, &restored, &error), qPrintable(error));
+        QCOMPARE(fileLayout(localData), layout);
+        QVERIFY2(openOn(ServerSettings(), localData, localWork), qPrintable(error + problems.join('\n')));
+        QCOMPARE(dumpRows(RentDb::database()), before);
     }
 };
 

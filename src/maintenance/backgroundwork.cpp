@@ -1,5 +1,6 @@
 #include "backgroundwork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
@@ -32,4 +33,14 @@ bool runInBackground(const std::function<bool(const ArchiveProgress &progress)> 
     loop.exec();
     worker->wait();
     return ok;
+}
+
+void onWindowThread(const std::function<void()> &work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
 }

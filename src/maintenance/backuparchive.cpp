@@ -2,7 +2,10 @@
 
 #include "archiveerrors.h"
 #include "filesync.h"
+#include "progressphases.h"
+#include "servertables.h"
 #include "tablefilecheck.h"
+#include "store/datasource.h"
 #include "store/schema.h"
 #include "trash.h"
 
@@ -19,6 +22,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -559,6 +563,24 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
         return false;
     };
     QString message;
+    // On the agency server the tables are first written as table files from one snapshot of
+    // the server; those files are then archived as the local ones are.
+    QString sourceDir = dataDir;
+    ArchiveProgress archiveProgress = progress;
+    std::unique_ptr<ProgressPhases> phases;
+    const QString serverFiles = QDir(workDir).filePath(QStringLiteral("serveur"));
+    auto dropServerFiles = qScopeGuard([&] {
+        if (phases)
+            QDir(serverFiles).removeRecursively();
+    });
+    if (DataSource::isServer()) {
+        phases = std::make_unique<ProgressPhases>(progress, QVector<int>{2, 3});
+        QDir(serverFiles).removeRecursively();
+        if (!ServerTables::exportSnapshot(serverFiles, phases->phase(0), &message))
+            return failed(message);
+        sourceDir = serverFiles;
+        archiveProgress = phases->phase(1);
+    }
     // One more attempt from fresh snapshots before giving up: the backup at exit is often the
     // agency's only one, and a write can fail once on what a killed earlier run left behind.
     const auto attempt = [&](int number, QString *attemptError) {
@@ -568,7 +590,7 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
         }
         if (damaged)
             damaged->clear();
-        return writeArchive(dataDir, workDir, partial, progress, attemptError, damaged);
+        return writeArchive(sourceDir, workDir, partial, archiveProgress, attemptError, damaged);
     };
     if (!attempt(1, &message)) {
         QString retry;

@@ -1,13 +1,18 @@
 #include "reindex.h"
 
 #include "backuparchive.h"
+#include "store/datasource.h"
+#include "store/engine.h"
 #include "store/schema.h"
+#include "store/serverconnection.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace Reindex {
 
@@ -52,14 +57,55 @@ QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<v
     return failures;
 }
 
+namespace {
+
+// What the server's own checks leave to us: every table answers, and no key is held twice
+// (a damaged index could have let one through).
+QStringList serverTableFailures()
+{
+    ServerConnection server(DataSource::current(), DataSource::password());
+    if (!server.isOpen())
+        return {QStringLiteral("Serveur de l'agence : ") + server.errorText()};
+    const QSqlDatabase db = server.database();
+    QStringList failures;
+    for (const Schema::Table &table : Schema::tables()) {
+        QStringList keys;
+        for (const Schema::Index &index : table.indexes)
+            if (index.primary)
+                for (int field : index.keyFields)
+                    keys << Engine::name(db, table.fields.at(field - 1).name);
+        if (keys.isEmpty())
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1) twice")
+                        .arg(Engine::name(db, table.name), keys.join(QStringLiteral(", "))))
+            || !q.next()) {
+            failures << table.name + QStringLiteral(" : ") + q.lastError().text();
+            continue;
+        }
+        const qint64 twice = q.value(0).toLongLong();
+        if (twice > 0)
+            failures << QStringLiteral("La table %1 a %2 clé(s) en double : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")
+                            .arg(table.name)
+                            .arg(twice);
+    }
+    return failures;
+}
+
+} // namespace
+
 bool checkAndRebuild(const QString &directory, QString *error)
 {
     const StructureCheckReport report = checkStructure(directory);
     QStringList failures = report.failures;
+    // On the server there are no files: every table is rebuilt by the server (REINDEX TABLE).
+    const bool onServer = DataSource::isServer();
+    if (onServer)
+        failures += serverTableFailures();
     const QDir dir(directory);
     for (const Schema::Table &table : Schema::tables()) {
         const QString path = dir.filePath(table.fileName);
-        if (!QFileInfo::exists(path))
+        if (!onServer && !QFileInfo::exists(path))
             continue;
         QString rebuildError;
         if (!rebuildTableIndexes(path, table, &rebuildError))

@@ -19,7 +19,9 @@ bool isAuxiliaryFile(const QString &fileName, const QString &tableFileName);
 QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<void(int line)> &progress = {});
 
 // Structure check on directory, then the engine rebuilds every index of every table.
-// False with the engine's messages when a table could not be checked or rebuilt.
+// False with the engine's messages when a table could not be checked or rebuilt. On the
+// agency server (directory unused): the server's tables checked and brought to their
+// description, every key checked to be held once, every table re-indexed by the server.
 bool checkAndRebuild(const QString &directory, QString *error);
 
 } // namespace Reindex

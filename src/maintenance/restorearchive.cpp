@@ -1,10 +1,14 @@
 #include "restorearchive.h"
 
 #include "archiveerrors.h"
+#include "backgroundwork.h"
 #include "backuparchive.h"
 #include "core/prompt.h"
 #include "filesync.h"
+#include "progressphases.h"
+#include "servertables.h"
 #include "tablefilecheck.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 
@@ -21,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 
 namespace RestoreArchive {
@@ -284,6 +289,7 @@ bool completeSwap(const QDir &data, const QDir &oldDir, const QDir &newDir, cons
 } // namespace
 
 std::function<bool()> faultBetweenRenames;
+std::function<void()> afterUnpacking;
 
 bool finishInterrupted(const QString &dataDir, QString *error)
 {
@@ -374,20 +380,26 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     if (!listEntries(archive, QFileInfo(options.archivePath).size(), &entries, error))
         return false;
 
+    // On the agency server the unpacking is the first part of the bar, loading the rows the rest.
+    const bool onServer = DataSource::isServer();
+    std::unique_ptr<ProgressPhases> phases;
+    if (onServer)
+        phases = std::make_unique<ProgressPhases>(progress, QVector<int>{1, 3});
+    const ArchiveProgress unpacking = onServer ? phases->phase(0) : progress;
     qint64 total = 0;
     for (const Entry &entry : entries)
         total += entry.size;
-    progress.notifyTotal(total);
+    unpacking.notifyTotal(total);
     const QDir work(options.workDir);
     for (const Entry &entry : entries) {
         // The engine's companions are never restored: a stale journal would be played
         // onto the restored table.
         if (BackupArchive::isEngineFile(entry.name)) {
-            progress.notifyAdvanced(entry.size);
+            unpacking.notifyAdvanced(entry.size);
             continue;
         }
         ExtractFailure failure;
-        if (!extractEntry(archive, entry, work.filePath(entry.name), progress, &failure)) {
+        if (!extractEntry(archive, entry, work.filePath(entry.name), unpacking, &failure)) {
             if (failure.disk)
                 *error = QStringLiteral("Impossible de décompresser la sauvegarde dans ") + options.workDir
                     + QStringLiteral(" : ") + failure.text + QStringLiteral(" (") + sizeText(total)
@@ -398,7 +410,9 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             return false;
         }
     }
-    progress.notifyEnd();
+    unpacking.notifyEnd();
+    if (afterUnpacking)
+        afterUnpacking();
 
     // Which extracted files belong to the database; table files are checked before anything
     // moves, and a refused one takes the other files of its table with it.
@@ -436,12 +450,26 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
             (refused.size() == 1 ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide et ne sera pas restauré :\n")
                                  : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides et ne seront pas restaurés :\n"))
             + refused.join(QLatin1Char('\n')) + QStringLiteral("\nRestaurer les autres tables ?");
-        const bool goOn = options.confirmPartial ? options.confirmPartial(question) : prompt().confirm(question);
+        bool goOn = false;
+        onWindowThread([&] { goOn = options.confirmPartial ? options.confirmPartial(question) : prompt().confirm(question); });
         if (!goOn)
             return false;
     }
     if (chosen.isEmpty())
         return true;
+
+    if (onServer) {
+        // The server holds the tables only: the other files of a table have no place there.
+        QStringList tableFiles;
+        for (const QString &name : chosen)
+            if (name == tableOfStem(stemOf(name))->fileName)
+                tableFiles << name;
+        if (!ServerTables::replaceTables(options.workDir, tableFiles, phases->phase(1), error))
+            return false;
+        if (restored)
+            *restored = tableFiles;
+        return true;
+    }
 
     const QDir data(options.dataDir);
     const QDir newDir(data.filePath(NewFilesDir));
@@ -474,14 +502,20 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
         }
     }
 
-    const bool wasOpen = RentDb::isOpen();
-    RentDb::close();
+    // "RentDB" belongs to the main thread, where the restore may not run.
+    bool wasOpen = false;
+    onWindowThread([&] {
+        wasOpen = RentDb::isOpen();
+        RentDb::close();
+    });
     auto reopen = qScopeGuard([&] {
         if (!wasOpen)
             return;
         QStringList problems;
         QString message;
-        if (!RentDb::open(options.dataDir, options.connectionWorkDir, &problems, &message) || !problems.isEmpty()) {
+        bool opened = false;
+        onWindowThread([&] { opened = RentDb::open(options.dataDir, options.connectionWorkDir, &problems, &message); });
+        if (!opened || !problems.isEmpty()) {
             error->append(QStringLiteral("\nImpossible de se connecter à la base de données RentDB : ") + message
                           + problems.join(QLatin1Char('\n')));
         }

@@ -50,5 +50,7 @@ bool finishInterrupted(const QString &dataDir, QString *message);
 // Test seam: called after each table file is swapped in; false stops the restore there as a
 // kill would.
 extern std::function<bool()> faultBetweenRenames;
+// Test seam: called once the archive is unpacked, before its tables are checked.
+extern std::function<void()> afterUnpacking;
 
 } // namespace RestoreArchive

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/prompt.h"
 #include "reindex.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 #include "tfrmautosave.h"
@@ -77,7 +78,9 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
         progress.MyGauge()->setValue(0);
         progress.show();
         QApplication::processEvents();
-        failures = Reindex::deleteAuxiliaryFiles(dataDir, [&progress](int line) { progress.MyGauge()->setValue(line); });
+        // The server keeps no auxiliary files: only its indexes are rebuilt, below.
+        if (!DataSource::isServer())
+            failures = Reindex::deleteAuxiliaryFiles(dataDir, [&progress](int line) { progress.MyGauge()->setValue(line); });
         QApplication::processEvents();
     }
     if (!failures.isEmpty()) {

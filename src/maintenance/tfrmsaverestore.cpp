@@ -181,17 +181,10 @@ void TfrmSaveRestore::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
     m_pBar->setValue(m_rule.position());
 }
 
-ArchiveProgress TfrmSaveRestore::progressNotices(bool letEventsRun)
+ArchiveProgress TfrmSaveRestore::progressNotices()
 {
-    // Work done on this thread lets the window messages run at each notice; a worker's notices
-    // arrive through the event loop already and must not be handled out of order.
-    const auto notify = [this, letEventsRun](ProgressNotice notice, qint64 bytes) {
-        if (letEventsRun)
-            QApplication::processEvents();
-        ZipMaster1Progress(notice, bytes);
-        if (letEventsRun)
-            QApplication::processEvents();
-    };
+    // The worker's notices arrive through this thread's event loop, in order.
+    const auto notify = [this](ProgressNotice notice, qint64 bytes) { ZipMaster1Progress(notice, bytes); };
     ArchiveProgress progress;
     progress.total = [notify](qint64 bytes) { notify(ProgressNotice::TotalSize, bytes); };
     progress.advanced = [notify](qint64 bytes) { notify(ProgressNotice::BytesDone, bytes); };
@@ -241,7 +234,7 @@ void TfrmSaveRestore::btnSaveClick()
         [&](const ArchiveProgress &progress) {
             return BackupArchive::makeBackup(dataDir, workDir, archive, progress, &error, &damaged);
         },
-        progressNotices(false));
+        progressNotices());
     setBusy(false);
     m_btnClose->setEnabled(true);
     if (!ok) {
@@ -277,8 +270,10 @@ void TfrmSaveRestore::btnRestoreClick()
     m_btnClose->setEnabled(false);
     setBusy(true);
     QString error;
-    RestoreArchive::restore(options, progressNotices(true), nullptr, &error);
-    QApplication::processEvents();
+    // On a worker like the backup: the window stays painted and the bar moves while the
+    // archive is unpacked, checked and swapped in (or loaded onto the server).
+    runInBackground([&](const ArchiveProgress &progress) { return RestoreArchive::restore(options, progress, nullptr, &error); },
+                    progressNotices());
     setBusy(false);
     m_btnSave->setEnabled(true);
     m_btnRestore->setEnabled(true);

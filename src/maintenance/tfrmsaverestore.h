@@ -41,7 +41,7 @@ protected:
 
 private:
     QString archivePath() const;
-    ArchiveProgress progressNotices(bool letEventsRun);
+    ArchiveProgress progressNotices();
     void setBusy(bool busy);
 
     QTreeView *m_dirList;
