@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -111,6 +112,35 @@ void BM_ClientTypingToLastName(benchmark::State &state)
     list.close();
 }
 BENCHMARK(BM_ClientTypingToLastName)->Unit(benchmark::kMillisecond);
+
+// The dearest keystroke alone: the last name typed at once into a list just opened (not
+// timed), from the first row to the last.
+void BM_ClientLastNameKeystroke(benchmark::State &state)
+{
+    QString last;
+    {
+        QSqlQuery q(RentDb::database());
+        q.exec(QStringLiteral("SELECT MAX(NOM) FROM FCLD"));
+        if (q.next())
+            last = q.value(0).toString();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TfrmListClient>();
+        list->show();
+        auto *rNom = list->findChild<QLineEdit *>(QStringLiteral("rNom"));
+        auto *grid = list->findChild<MasterGrid *>(QStringLiteral("grdClient"));
+        benchmark::DoNotOptimize(grid->grab());
+        state.ResumeTiming();
+        rNom->setText(last);
+        benchmark::DoNotOptimize(grid->grab());
+        state.PauseTiming();
+        list->close();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClientLastNameKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_CarListOpen(benchmark::State &state)
 {
