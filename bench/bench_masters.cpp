@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -85,6 +86,61 @@ void BM_ClientSearchLastName(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ClientSearchLastName)->Unit(benchmark::kMillisecond);
+
+// Typing the last name of the list a letter at a time into the open list: each keystroke
+// (one iteration) moves the current row and repaints the grid; after the whole name the
+// box starts again from its first letter.
+void BM_ClientTypingToLastName(benchmark::State &state)
+{
+    QString last;
+    {
+        QSqlQuery q(RentDb::database());
+        q.exec(QStringLiteral("SELECT MAX(NOM) FROM FCLD"));
+        if (q.next())
+            last = q.value(0).toString();
+    }
+    TfrmListClient list;
+    list.show();
+    auto *rNom = list.findChild<QLineEdit *>(QStringLiteral("rNom"));
+    auto *grid = list.findChild<MasterGrid *>(QStringLiteral("grdClient"));
+    int typed = 0;
+    for (auto _ : state) {
+        typed = typed % last.size() + 1;
+        rNom->setText(last.left(typed));
+        benchmark::DoNotOptimize(grid->grab());
+    }
+    list.close();
+}
+BENCHMARK(BM_ClientTypingToLastName)->Unit(benchmark::kMillisecond);
+
+// The dearest keystroke alone: the last name typed at once into a list just opened (not
+// timed), from the first row to the last.
+void BM_ClientLastNameKeystroke(benchmark::State &state)
+{
+    QString last;
+    {
+        QSqlQuery q(RentDb::database());
+        q.exec(QStringLiteral("SELECT MAX(NOM) FROM FCLD"));
+        if (q.next())
+            last = q.value(0).toString();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TfrmListClient>();
+        list->show();
+        auto *rNom = list->findChild<QLineEdit *>(QStringLiteral("rNom"));
+        auto *grid = list->findChild<MasterGrid *>(QStringLiteral("grdClient"));
+        benchmark::DoNotOptimize(grid->grab());
+        state.ResumeTiming();
+        rNom->setText(last);
+        benchmark::DoNotOptimize(grid->grab());
+        state.PauseTiming();
+        list->close();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClientLastNameKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_CarListOpen(benchmark::State &state)
 {

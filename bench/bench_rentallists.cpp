@@ -217,6 +217,34 @@ void BM_ContractListSearch(benchmark::State &state)
 }
 BENCHMARK(BM_ContractListSearch)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMicrosecond);
 
+// The first "Chercher" after the screen opens, which also counts the rows of each record date
+// once for the later searches: the screen opened and painted, then one number searched in the
+// middle of the list. Set against BM_ContractListScreenOpen.
+void BM_ContractListOpenAndFirstSearch(benchmark::State &state)
+{
+    if (!BothSizes::use(state, 0))
+        return;
+    NumberPrompt prompt;
+    {
+        TfrmListContrat list;
+        list.show();
+        prompt.numbers << list.listModel()->keyAt(list.listModel()->recordCount() / 2);
+        list.close();
+    }
+    setPrompt(&prompt);
+    for (auto _ : state) {
+        TfrmListContrat list;
+        list.show();
+        list.findChild<QToolButton *>(QStringLiteral("btnFind"))->click();
+        benchmark::DoNotOptimize(list.grab());
+        list.close();
+    }
+    setPrompt(nullptr);
+    if (prompt.errors > 0)
+        state.SkipWithError("number not found");
+}
+BENCHMARK(BM_ContractListOpenAndFirstSearch)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
+
 bool prepareData(QString *error)
 {
     QSqlQuery q(RentDb::database());

@@ -118,6 +118,17 @@ private slots:
                 QCOMPARE(list.keyAt(r), expected.at(r));
             QCOMPARE(list.keyAt(qMax(0, i - 5)), expected.at(qMax(0, i - 5)));
         }
+
+        // One open list searched for every record in turn, in no order: what the first
+        // search learnt of the list serves the others.
+        KeysetList list(4);
+        list.setSource(source(sort, descending));
+        QString error;
+        QVERIFY(list.open(m_db->db(), &error));
+        for (int k = 0; k < expected.size(); ++k) {
+            const int i = (k * 7) % expected.size();
+            QCOMPARE(list.rowOfKey(expected.at(i)), i);
+        }
     }
 
     void aFilteredListAndAbsentKeys()

@@ -246,6 +246,52 @@ private slots:
         QCOMPARE(grid->currentRow(), 1399);
     }
 
+    // Rows far down the list, read by their keys, show their own client in every column,
+    // in the list's order (French, accents and case ignored, code breaking ties) and after
+    // a title click, across the reads' page boundaries; Enter's record is the row's.
+    void farRowsShowTheirOwnClient()
+    {
+        QSqlDatabase db = m_db->db();
+        db.transaction();
+        const QStringList stems{QStringLiteral("BÉCHAR"), QStringLiteral("bechar"), QStringLiteral("AÏN"),
+                                QStringLiteral("ZERROUK"), QStringLiteral("Œuvre")};
+        for (int i = 1; i <= 700; ++i)
+            addClient(QStringLiteral("%1").arg((i * 389) % 9000, 4, 10, QLatin1Char('0')),
+                      stems.at(i % stems.size()) + QStringLiteral(" %1").arg(i % 37), QString::number(i));
+        db.commit();
+        const auto ordered = [&](const QString &order) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT CODE, NOM, ID_PIECE FROM FCLD ORDER BY ") + order);
+            QStringList rows;
+            while (q.next())
+                rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
+            return rows;
+        };
+        const auto shown = [](MasterGrid *grid) {
+            QStringList rows;
+            grid->listModel()->fetchAll();
+            for (int r = grid->model()->rowCount() - 1; r >= 0; --r)
+                rows.prepend(grid->model()->index(r, 0).data().toString() + QLatin1Char('|')
+                             + grid->model()->index(r, 1).data().toString() + QLatin1Char('|')
+                             + grid->listModel()->value(r, QStringLiteral("ID_PIECE")).toString());
+            return rows;
+        };
+        TfrmListClient list;
+        list.show();
+        auto *grid = child<MasterGrid>(&list, "grdClient");
+        const QStringList byName = ordered(QStringLiteral("NOM COLLATE FRENCH, CODE"));
+        QCOMPARE(byName.size(), 700);
+        setFieldText(&list, "rNom", QStringLiteral("zerrouk 3"));
+        const int found = grid->currentRow();
+        QVERIFY(found > 500);
+        QCOMPARE(byName.at(found).section(QLatin1Char('|'), 1, 1).left(10), QStringLiteral("ZERROUK 3"));
+        QVERIFY(!byName.at(found - 1).section(QLatin1Char('|'), 1, 1).startsWith(QStringLiteral("ZERROUK 3")));
+        QCOMPARE(grid->currentText("CODE"), byName.at(found).section(QLatin1Char('|'), 0, 0));
+        QCOMPARE(shown(grid), byName);
+        grid->titleClick(0);
+        QCOMPARE(shown(grid), ordered(QStringLiteral("CODE")));
+    }
+
     // The list's query is still open on rows not yet loaded while the entry screen saves
     // and while a client is deleted: the writes must reach the table file at once.
     void writesReachTheFileWhileTheListIsPartlyLoaded()

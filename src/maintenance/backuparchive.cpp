@@ -1,6 +1,7 @@
 #include "backuparchive.h"
 
 #include "archiveerrors.h"
+#include "chunkeddeflate.h"
 #include "filesync.h"
 #include "progressphases.h"
 #include "servertables.h"
@@ -223,6 +224,33 @@ zip_source_t *countingFileSource(zip_t *archive, const QString &path, SharedProg
     return counting;
 }
 
+// From this size a file is deflated in chunks on every core: a large table on one thread was
+// the whole backup's critical path.
+constexpr qint64 ChunkedFrom = 2 * ChunkedDeflate::DefaultChunkSize;
+
+// The source of one entry of a part archive: a large file already deflated in chunks (its raw
+// stream written beside the part), any other read by libzip and deflated on this thread.
+zip_source_t *entrySource(zip_t *single, const QString &path, const QString &part, bool stored, SharedProgress *read,
+                          QString *error)
+{
+    if (stored || QFileInfo(path).size() < ChunkedFrom) {
+        zip_source_t *source = countingFileSource(single, path, read);
+        if (!source)
+            *error = zipMessage(single);
+        return source;
+    }
+    ChunkedDeflate::Options options;
+    options.consumed = [read](qint64 n) { read->add(n); };
+    ChunkedDeflate::Result deflated;
+    const QString raw = part + QStringLiteral(".deflate");
+    if (!ChunkedDeflate::deflateFile(path, raw, options, &deflated, error))
+        return nullptr;
+    zip_source_t *source = ChunkedDeflate::compressedSource(single, raw, deflated);
+    if (!source)
+        *error = zipMessage(single);
+    return source;
+}
+
 } // namespace
 
 QStringList filePatterns()
@@ -384,16 +412,22 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
             failures[i] = entry.name + QStringLiteral(" : ") + ArchiveErrors::zipCodeText(openCode);
             return;
         }
-        zip_source_t *source = countingFileSource(single, entry.path, &read);
-        const zip_int64_t index = source ? zip_file_add(single, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        const bool stored = isStoredUncompressed(entry.name);
+        QString message;
+        zip_source_t *source = entrySource(single, entry.path, part, stored, &read, &message);
+        auto removeRaw = qScopeGuard([&] { QFile::remove(part + QStringLiteral(".deflate")); });
+        if (!source) {
+            failures[i] = entry.name + QStringLiteral(" : ") + message;
+            zip_discard(single);
+            return;
+        }
+        const zip_int64_t index = zip_file_add(single, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            if (source)
-                zip_source_free(source);
+            zip_source_free(source);
             failures[i] = entry.name + QStringLiteral(" : ") + zipMessage(single);
             zip_discard(single);
             return;
         }
-        const bool stored = isStoredUncompressed(entry.name);
         zip_set_file_compression(single, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
         zip_file_set_mtime(single, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
         if (zip_close(single) < 0) {

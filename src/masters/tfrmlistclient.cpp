@@ -27,6 +27,8 @@ void TfrmListClient::prepareList()
                        {QStringLiteral("NOM"), QStringLiteral("Nom/Raison sociale"), 400}});
     model->setSource(QStringLiteral("SELECT CODE, NOM, ID_PIECE FROM FCLD"), QStringLiteral("CODE"),
                      QStringLiteral("NOM"), QStringLiteral("NOM"));
+    // Twenty thousand clients and more: a search lands on its row without loading those before.
+    model->setPagedByKey(true);
 }
 
 void TfrmListClient::addRecord()

@@ -100,6 +100,7 @@ void KeysetList::release()
 {
     m_total = 0;
     m_runs.clear();
+    m_valueCounts.clear();
     m_pages.clear();
     m_error.clear();
 }
@@ -240,6 +241,107 @@ QString KeysetList::keyAt(int r)
     return values ? values->last().toString() : QString();
 }
 
+// Rows of the anchor's run before it, from the counts of the sort values: those before its
+// value, and its ties before its key. *before is -1 when the run has too many values for it.
+bool KeysetList::placeBySortValue(const Anchor &anchor, int *before)
+{
+    *before = -1;
+    const Run &r = m_runs.at(anchor.run);
+    if (m_source.sortColumn.isEmpty() || r.nulls)
+        return true;
+    if (m_valueCounts.size() != m_runs.size())
+        m_valueCounts = QVector<ValueCounts>(m_runs.size());
+    ValueCounts &counts = m_valueCounts[anchor.run];
+    if (!counts.read) {
+        counts.read = true;
+        // One pass over the sort column's index; given up past this many values, where the
+        // counts would cost as much as counting from the nearer end.
+        const int most = qMax(64, r.count / 32);
+        QVariantMap bindings = m_source.bindings;
+        bindings.insert(QStringLiteral(":SEEK_N"), most + 1);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!execBound(q,
+                       QStringLiteral("SELECT %1, COUNT(*) FROM %2%3 GROUP BY %1 ORDER BY %1%4 LIMIT :SEEK_N")
+                           .arg(m_source.sortColumn, m_source.baseFrom, where({runCondition(r)}),
+                                m_source.descending ? QStringLiteral(" DESC") : QString()),
+                       bindings, &m_error))
+            return false;
+        int rows = 0;
+        while (q.next()) {
+            const int holding = q.value(1).toInt();
+            counts.rows.insert(q.value(0).toString(), {rows, holding});
+            rows += holding;
+        }
+        if (counts.rows.size() > most)
+            counts.rows.clear();
+    }
+    const auto value = counts.rows.constFind(anchor.sortValue.toString());
+    if (value == counts.rows.cend())
+        return true;
+    // Its ties before it, counted from the nearer end of the ties on the index.
+    const int half = value->second / 2 + 1;
+    QVariantMap bindings = m_source.bindings;
+    bindings.insert(QStringLiteral(":SEEK_V"), anchor.sortValue);
+    bindings.insert(QStringLiteral(":SEEK_K"), anchor.key);
+    bindings.insert(QStringLiteral(":SEEK_N"), half);
+    const auto countTies = [&](bool beforeKey, int *n) {
+        QVariant count;
+        const bool smaller = m_source.descending != beforeKey;
+        const bool ok = scalar(m_db,
+                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
+                                   + where({m_source.sortColumn + QStringLiteral(" = :SEEK_V"),
+                                            m_source.keyColumn + (smaller ? QStringLiteral(" < :SEEK_K") : QStringLiteral(" > :SEEK_K"))})
+                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
+                               bindings, &count, &m_error);
+        *n = count.toInt();
+        return ok;
+    };
+    int ties = 0;
+    if (!countTies(true, &ties))
+        return false;
+    if (ties >= half) {
+        int after = 0;
+        if (!countTies(false, &after))
+            return false;
+        ties = value->second - 1 - after;
+    }
+    *before = value->first + ties;
+    return true;
+}
+
+// Rows of the anchor's run before it, counted on the index from the nearer end of the run:
+// the rows before it, given up past half of the run, else the rows after it.
+bool KeysetList::countFromNearerEnd(const Anchor &anchor, int *before)
+{
+    const Run &r = m_runs.at(anchor.run);
+    QVariantMap bindings = m_source.bindings;
+    bindings.insert(QStringLiteral(":SEEK_K"), anchor.key);
+    if (!m_source.sortColumn.isEmpty() && !r.nulls)
+        bindings.insert(QStringLiteral(":SEEK_V"), anchor.sortValue);
+    const int half = r.count / 2 + 1;
+    bindings.insert(QStringLiteral(":SEEK_N"), half);
+    const auto countBeyond = [&](bool reverse, int *n) {
+        QVariant value;
+        const bool ok = scalar(m_db,
+                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
+                                   + where({runCondition(r), seekCondition(r, reverse, false)})
+                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
+                               bindings, &value, &m_error);
+        *n = value.toInt();
+        return ok;
+    };
+    if (!countBeyond(true, before))
+        return false;
+    if (*before >= half) {
+        int after = 0;
+        if (!countBeyond(false, &after))
+            return false;
+        *before = r.count - 1 - after;
+    }
+    return true;
+}
+
 int KeysetList::rowOfKey(const QString &key)
 {
     if (m_total == 0)
@@ -263,34 +365,11 @@ int KeysetList::rowOfKey(const QString &key)
     int position = 0;
     for (int run = 0; run < anchor.run; ++run)
         position += m_runs.at(run).count;
-    const Run &r = m_runs.at(anchor.run);
-    bindings = m_source.bindings;
-    bindings.insert(QStringLiteral(":SEEK_K"), anchor.key);
-    if (!m_source.sortColumn.isEmpty() && !r.nulls)
-        bindings.insert(QStringLiteral(":SEEK_V"), anchor.sortValue);
-    // Counted on the index from the nearer end of its run: the rows before it, given up
-    // past half of the run, else the rows after it.
-    const int half = r.count / 2 + 1;
-    bindings.insert(QStringLiteral(":SEEK_N"), half);
-    const auto countBeyond = [&](bool reverse, int *n) {
-        QVariant value;
-        const bool ok = scalar(m_db,
-                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
-                                   + where({runCondition(r), seekCondition(r, reverse, false)})
-                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
-                               bindings, &value, &m_error);
-        *n = value.toInt();
-        return ok;
-    };
     int before = 0;
-    if (!countBeyond(true, &before))
+    if (!placeBySortValue(anchor, &before))
         return -1;
-    if (before >= half) {
-        int after = 0;
-        if (!countBeyond(false, &after))
-            return -1;
-        before = r.count - 1 - after;
-    }
+    if (before < 0 && !countFromNearerEnd(anchor, &before))
+        return -1;
     position += before;
     if (position >= m_total)
         return -1;

@@ -73,6 +73,8 @@ private:
     bool readForward(const Anchor *after, bool inclusive, int limit, QVector<Row> *rows);
     bool readBackward(const Anchor &before, int limit, QVector<Row> *rows);
     bool locate(int position, Anchor *anchor);
+    bool placeBySortValue(const Anchor &anchor, int *before);
+    bool countFromNearerEnd(const Anchor &anchor, int *before);
     bool fetchPage(int page);
     void keep(int page, const QVector<Row> &rows);
 
@@ -81,6 +83,14 @@ private:
     int m_pageSize;
     int m_total = 0;
     QVector<Run> m_runs;
+    // Per run, the rows before each sort value (its text) and the rows holding it, read in
+    // one pass on the first search and kept until the list is opened again; empty when the
+    // values are too many.
+    struct ValueCounts {
+        bool read = false;
+        QHash<QString, QPair<int, int>> rows;
+    };
+    QVector<ValueCounts> m_valueCounts;
     QHash<int, QVector<Row>> m_pages;
     QString m_error;
 };

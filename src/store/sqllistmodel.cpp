@@ -75,6 +75,8 @@ bool MasterListModel::open(QString *error)
         }
         m_count = count.next() ? count.value(0).toInt() : 0;
     }
+    if (m_pagedByKey)
+        return openPagedByKey(error);
     QSqlQuery q(m_db);
     if (!execBound(q, statement(), m_bindings, error)) {
         release();
@@ -92,6 +94,7 @@ bool MasterListModel::open(QString *error)
 
 void MasterListModel::release()
 {
+    releasePages();
     clear();
     m_open = false;
     m_count = 0;
@@ -100,7 +103,7 @@ void MasterListModel::release()
     m_searchTexts.clear();
 }
 
-bool MasterListModel::buildIndex()
+bool MasterListModel::buildIndex(QString *error)
 {
     if (m_indexed)
         return true;
@@ -109,10 +112,13 @@ bool MasterListModel::buildIndex()
     const QString columns = m_searchField.isEmpty() ? m_keyField : m_keyField + QStringLiteral(", ") + m_searchField;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    QString error;
+    QString message;
     if (!execBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order), m_bindings,
-                      &error))
+                      &message)) {
+        if (error)
+            *error = message;
         return false;
+    }
     const int key = 0;
     const int search = m_searchField.isEmpty() ? -1 : 1;
     m_keys.reserve(m_count);
@@ -185,6 +191,8 @@ QVariant MasterListModel::value(int row, const QString &field) const
     const int col = fieldColumn(field);
     if (row < 0 || col < 0)
         return {};
+    if (m_paged)
+        return row < rowCount() ? pagedRecord(row).value(col) : QVariant();
     return record(row).value(col);
 }
 
@@ -203,7 +211,7 @@ QVariant MasterListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+        const QVariant raw = rawValue(index);
         const ListColumn *c = column(index.column());
         if (c && c->kind == ListColumn::Date)
             return ShortDateText(SqlValues::toDate(raw));
@@ -225,7 +233,7 @@ QVariant MasterListModel::data(const QModelIndex &index, int role) const
             return QBrush(QColor(234, 234, 234));
         return {};
     default:
-        return QSqlQueryModel::data(index, role);
+        return m_paged ? (role == Qt::EditRole ? rawValue(index) : QVariant()) : QSqlQueryModel::data(index, role);
     }
 }
 
@@ -239,4 +247,119 @@ QVariant MasterListModel::headerData(int section, Qt::Orientation orientation, i
             return QVariant::fromValue(c->titleAlignment);
     }
     return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+// Paged by key: the keys and searched texts are read once in the list's order (one sort,
+// which the plain mode also pays on its first fetch); the model's own statement only gives
+// the field names, and each page of rows is read by its keys.
+namespace {
+const int KeyedPageSize = 64;
+const int KeyedPagesKept = 64;
+const int KeyedStep = 256;
+} // namespace
+
+bool MasterListModel::openPagedByKey(QString *error)
+{
+    // One reset for the views, once the keys and the field names are both in place.
+    beginResetModel();
+    releasePages();
+    QSqlQuery q(m_db);
+    bool ok = buildIndex(error)
+        && execBound(q, QStringLiteral("SELECT * FROM (%1) T LIMIT 0").arg(m_select), m_bindings, error);
+    if (ok) {
+        setQuery(std::move(q));
+        ok = !lastError().isValid();
+        if (!ok)
+            *error = lastError().text();
+    }
+    if (ok) {
+        m_count = int(m_keys.size());
+        m_shown = qMin(m_count, KeyedStep);
+        m_paged = true;
+        m_open = true;
+    }
+    endResetModel();
+    if (!ok)
+        release();
+    return ok;
+}
+
+void MasterListModel::releasePages()
+{
+    m_paged = false;
+    m_shown = 0;
+    m_pages.clear();
+}
+
+int MasterListModel::rowCount(const QModelIndex &parent) const
+{
+    if (m_paged)
+        return parent.isValid() ? 0 : m_shown;
+    return QSqlQueryModel::rowCount(parent);
+}
+
+bool MasterListModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (m_paged)
+        return !parent.isValid() && m_shown < m_count;
+    return QSqlQueryModel::canFetchMore(parent);
+}
+
+void MasterListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!m_paged) {
+        QSqlQueryModel::fetchMore(parent);
+        return;
+    }
+    if (parent.isValid() || m_shown >= m_count)
+        return;
+    const int more = qMin(m_count, m_shown + KeyedStep);
+    beginInsertRows(QModelIndex(), m_shown, more - 1);
+    m_shown = more;
+    endInsertRows();
+}
+
+QVariant MasterListModel::rawValue(const QModelIndex &index) const
+{
+    if (!m_paged)
+        return QSqlQueryModel::data(index, Qt::DisplayRole);
+    return index.row() < rowCount() ? pagedRecord(index.row()).value(index.column()) : QVariant();
+}
+
+const QSqlRecord &MasterListModel::pagedRecord(int row) const
+{
+    const int page = row / KeyedPageSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.cend()) {
+        if (m_pages.size() >= KeyedPagesKept)
+            m_pages.clear();
+        const int first = page * KeyedPageSize;
+        const int last = qMin(int(m_keys.size()), first + KeyedPageSize);
+        QVariantMap bindings = m_bindings;
+        QStringList holders;
+        for (int i = first; i < last; ++i) {
+            const QString holder = QStringLiteral(":PAGEKEY%1").arg(i - first);
+            holders << holder;
+            bindings.insert(holder, m_keys.at(i));
+        }
+        QHash<QString, QSqlRecord> byKey;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        QString error;
+        if (execBound(q,
+                      QStringLiteral("SELECT * FROM (%1) T WHERE %2 IN (%3)").arg(m_select, m_keyField, holders.join(QStringLiteral(", "))),
+                      bindings, &error)) {
+            while (q.next()) {
+                const QSqlRecord values = q.record();
+                byKey.insert(SqlValues::toText(values.value(m_keyField)), values);
+            }
+        }
+        QVector<QSqlRecord> rows;
+        rows.reserve(last - first);
+        const QSqlRecord gone = record();
+        for (int i = first; i < last; ++i)
+            rows << byKey.value(m_keys.at(i), gone);
+        it = m_pages.insert(page, rows);
+    }
+    return it->at(row - page * KeyedPageSize);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QHash>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QVariantMap>
 #include <QVector>
 
@@ -74,11 +76,25 @@ public:
     // The ListColumn of a model column, or nullptr for a hidden one.
     const ListColumn *column(int modelColumn) const;
 
+    // Rows read a page at a time by key, from the keys read in the list's order when it
+    // opens: a search lands on any row without loading the rows before it. The views still
+    // get the rows in steps as in the plain mode, each step costing nothing. For a long list
+    // whose key is unique (the clients). Set before open().
+    void setPagedByKey(bool on) { m_pagedByKey = on; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    bool buildIndex();
+    bool buildIndex(QString *error = nullptr);
+    bool openPagedByKey(QString *error);
+    void releasePages();
+    // The row's values in paged mode (an empty record for a key gone since the list opened).
+    const QSqlRecord &pagedRecord(int row) const;
+    QVariant rawValue(const QModelIndex &index) const;
     QString orderClause() const;
 
     QSqlDatabase m_db;
@@ -91,4 +107,8 @@ private:
     bool m_indexed = false;
     QStringList m_keys;
     QStringList m_searchTexts;
+    bool m_pagedByKey = false;
+    bool m_paged = false; // open in paged mode
+    int m_shown = 0;      // rows given to the views so far in paged mode, grown as when loaded
+    mutable QHash<int, QVector<QSqlRecord>> m_pages;
 };
