@@ -4,6 +4,8 @@
 #include "maintenance/tfrmsaverestore.h"
 #include "promptrecorder.h"
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
+#include "store/datasource.h"
 #include "store/structurecheck.h"
 #include "testdirs.h"
 #include "tst_backup_fixtures.h"
@@ -726,6 +728,33 @@ private slots:
                                                             "de la colonne DateD_Ctr (ligne 6)")),
                  qPrintable(messages.first()));
         QVERIFY(messages.first().endsWith(QStringLiteral("les tables du serveur sont restées telles qu'elles étaient.")));
+        QCOMPARE(dumpRows(db.db()), before);
+    }
+
+    // A counter in the middle of a save holds its table: the restore gives up after its wait
+    // with a message saying so, and changes nothing.
+    void serverRestoreGivesUpOnBusyTables()
+    {
+        if (!TestServer::enabled())
+            QSKIP("the agency server's table locks: run by tst_restore_serveur");
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        QVERIFY(backup(db));
+        db.exec(QStringLiteral("DELETE FROM FREF"));
+        const QMap<QString, QStringList> before = dumpRows(db.db());
+
+        ServerConnection other(DataSource::current(), DataSource::password());
+        QVERIFY(other.isOpen());
+        QSqlDatabase counter = other.database();
+        QVERIFY(counter.transaction());
+        QSqlQuery save(counter);
+        QVERIFY2(save.exec(QStringLiteral("UPDATE FCLD SET Nom = Nom")), qPrintable(save.lastError().text()));
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        counter.rollback();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("en cours d'utilisation à un autre poste")), qPrintable(messages.first()));
         QCOMPARE(dumpRows(db.db()), before);
     }
 
