@@ -2,7 +2,11 @@
 
 #include "store/scopedconnection.h"
 #include "core/sqlvalues.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
+#include "store/serverschema.h"
+#include "store/servertransfer.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -473,6 +477,69 @@ QString benchProgramDir(int years)
     return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : fallback;
 }
 
+namespace {
+
+// KALVIS_BENCH_SOURCE=serveur: the agency of that size loaded once into a database of its own
+// on the server of KALVIS_TEST_PGHOST/PGPORT/PGUSER (as the transfer of the Options screen
+// loads it), and chosen as the source; otherwise the local files.
+bool chooseBenchSource(const QString &dataDir, int years, QString *error)
+{
+    if (qEnvironmentVariable("KALVIS_BENCH_SOURCE") != QLatin1String("serveur")) {
+        DataSource::use(ServerSettings());
+        return true;
+    }
+    ServerSettings settings;
+    settings.useServer = true;
+    settings.host = qEnvironmentVariable("KALVIS_TEST_PGHOST");
+    settings.port = qEnvironmentVariableIntValue("KALVIS_TEST_PGPORT");
+    if (settings.port == 0)
+        settings.port = 5432;
+    settings.user = qEnvironmentVariable("KALVIS_TEST_PGUSER", QStringLiteral("postgres"));
+    settings.database = QStringLiteral("kalvis_bench_%1y").arg(years);
+    {
+        ServerSettings admin = settings;
+        admin.database = QStringLiteral("postgres");
+        ServerConnection connection(admin, QString());
+        if (!connection.isOpen()) {
+            *error = connection.errorText();
+            return false;
+        }
+        QSqlQuery q(connection.database());
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        q.addBindValue(settings.database);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (!q.next() && !q.exec(QStringLiteral("CREATE DATABASE ") + settings.database)) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    bool hasData = false;
+    {
+        ServerConnection connection(settings, QString());
+        if (!connection.isOpen()) {
+            *error = connection.errorText();
+            return false;
+        }
+        // A database without the tables yet holds nothing: the transfer creates them.
+        QString unused;
+        if (!ServerSchema::holdsData(connection.database(), &hasData, &unused))
+            hasData = false;
+    }
+    if (!hasData) {
+        std::fprintf(stderr, "loading %s into the server database %s ...\n", qPrintable(dataDir), qPrintable(settings.database));
+        ServerTransfer::Result result;
+        if (!ServerTransfer::run(dataDir, settings, QString(), {}, &result, error))
+            return false;
+    }
+    DataSource::use(settings);
+    return true;
+}
+
+} // namespace
+
 bool openBenchAgency(int years, QString *error)
 {
     const QString programDir = benchProgramDir(years);
@@ -485,6 +552,8 @@ bool openBenchAgency(int years, QString *error)
             return false;
         }
     }
+    if (!chooseBenchSource(dataDir, years, error))
+        return false;
     const StructureCheckReport report = checkStructure(dataDir);
     if (!report.ok()) {
         *error = report.failures.join(QLatin1Char('\n'));
