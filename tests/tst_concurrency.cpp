@@ -8,6 +8,7 @@
 #include "records/clientrecords.h"
 #include "records/expenserecords.h"
 #include "rentals/invoicelines.h"
+#include "rentals/availability.h"
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
 #include "store/recordmapper.h"
@@ -360,6 +361,32 @@ private slots:
         QVERIFY2(own.ok, qPrintable(own.error));
         QTest::qWait(300);
         QCOMPARE(saved.count(), 1);
+    }
+
+    // A rental longer than any this counter has seen, saved at another counter, still makes
+    // its car busy here: the length bound that keeps the check short is not kept per counter.
+    void anotherCountersLongerRentalIsSeen()
+    {
+        QString error;
+        const QDate day(2026, 9, 15);
+        QVERIFY(!CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day, QTime(8, 0),
+                             QTime(9, 0), &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        {
+            std::unique_ptr<ServerConnection> server;
+            QSqlDatabase other = m_db->db();
+            if (TestServer::enabled()) {
+                server = std::make_unique<ServerConnection>(DataSource::current(), QString());
+                QVERIFY(server->isOpen());
+                other = server->database();
+            }
+            const Outcome o = reserve(booking(QStringLiteral("001"), day.addDays(-300), day.addDays(10),
+                                              QStringLiteral("A")))(other)();
+            QVERIFY2(o.ok, qPrintable(o.error));
+        }
+        QVERIFY(CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day, QTime(8, 0),
+                            QTime(9, 0), &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // The planning grid and the monthly view listen on one connection: the first one closed

@@ -319,11 +319,7 @@ private slots:
         int longest = 0;
         QVERIFY(Records::longestRentalDays(db.db(), &longest, &error));
         const int span = int(QDate(2016, 12, 31).daysTo(QDate(2017, 6, 1)));
-        // Other counters write to the server: its bound spans any history rather than the rows seen.
-        if (TestServer::enabled())
-            QVERIFY(longest >= span);
-        else
-            QCOMPARE(longest, span);
+        QCOMPARE(longest, span);
     }
 
     void engineErrorIsReported()

@@ -37,10 +37,15 @@ void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &
 bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
 {
     if (Engine::isServer(db)) {
-        // Other counters save rentals this connection never sees: a bound kept here could hide
-        // one of them from an availability check. On the server the bounds span any history.
-        constexpr int Century = 36525;
-        *days = property == LongestRentalProperty ? Century : -Century;
+        // Other counters save rentals this connection never sees, so nothing is kept: the
+        // server's index on the rental length gives both ends at once, every time.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR - DATED_CTR), MIN(DATEF_CTR - DATED_CTR) FROM FCTR")) || !q.next()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        *days = q.value(property == LongestRentalProperty ? 0 : 1).toInt();
         return true;
     }
     QObject *driver = db.driver();
@@ -169,10 +174,13 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setMoney(QStringLiteral("Domage"), a.Domage);
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
     // A new number is taken inside the save: another counter may take the same one meanwhile.
-    if (key.isEmpty())
-        return insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
-                                 error)
-            && RentalChanges::announce(db, *number, error);
+    if (key.isEmpty()) {
+        if (!insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
+                               error))
+            return false;
+        widenRentalBounds(db, record.dateD, record.dateF);
+        return RentalChanges::announce(db, *number, error);
+    }
     if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
         return false;
     widenRentalBounds(db, record.dateD, record.dateF);

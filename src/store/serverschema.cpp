@@ -234,6 +234,10 @@ QVector<IndexDefinition> indexes(const Schema::Table &table)
     // Two counters adding a line to one contract must not both take a code.
     if (table.name.compare(QLatin1String("FFACT"), Qt::CaseInsensitive) == 0)
         result.append({QStringLiteral("ffact_numctr_code_key"), QStringLiteral("numctr, code"), true});
+    // The longest and shortest rental, read before every availability check and planning
+    // month, in two index probes.
+    if (table.name.compare(QLatin1String("FCTR"), Qt::CaseInsensitive) == 0)
+        result.append({QStringLiteral("fctr_ilongueur"), QStringLiteral("((datef_ctr - dated_ctr))"), false});
     return result;
 }
 
