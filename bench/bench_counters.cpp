@@ -6,6 +6,7 @@
 //
 // The server: KALVIS_TEST_PGHOST/PGPORT/PGUSER when set, otherwise a throwaway cluster of its
 // own (scripts/pgcluster.sh), stopped at the end. A fresh database either way, dropped after.
+#include "agencydata.h"
 #include "core/appcontext.h"
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
@@ -174,22 +175,9 @@ private:
     bool m_started = false;
 };
 
-ServerSettings serverFor(const QString &database)
-{
-    ServerSettings s;
-    s.useServer = true;
-    s.host = qEnvironmentVariable("KALVIS_TEST_PGHOST");
-    s.port = qEnvironmentVariableIntValue("KALVIS_TEST_PGPORT");
-    if (s.port == 0)
-        s.port = 5432;
-    s.user = qEnvironmentVariable("KALVIS_TEST_PGUSER", QStringLiteral("postgres"));
-    s.database = database;
-    return s;
-}
-
 bool adminExec(const QString &sql, QString *error)
 {
-    ServerConnection admin(serverFor(QStringLiteral("postgres")), QString());
+    ServerConnection admin(benchServerSettings(QStringLiteral("postgres")), QString());
     if (!admin.isOpen()) {
         *error = admin.errorText();
         return false;
@@ -234,7 +222,7 @@ int run(int seconds, const QString &database)
     const AppContext context = AppContext::forDirectory(programDir.path());
     setAppContext(context);
     QDir().mkpath(context.dataDir());
-    DataSource::use(serverFor(database));
+    DataSource::use(benchServerSettings(database));
     const StructureCheckReport report = checkStructure(context.dataDir());
     if (!report.ok()) {
         std::fprintf(stderr, "tables: %s\n", qPrintable(report.failures.join(QLatin1Char('\n'))));

@@ -488,18 +488,9 @@ bool chooseBenchSource(const QString &dataDir, int years, QString *error)
         DataSource::use(ServerSettings());
         return true;
     }
-    ServerSettings settings;
-    settings.useServer = true;
-    settings.host = qEnvironmentVariable("KALVIS_TEST_PGHOST");
-    settings.port = qEnvironmentVariableIntValue("KALVIS_TEST_PGPORT");
-    if (settings.port == 0)
-        settings.port = 5432;
-    settings.user = qEnvironmentVariable("KALVIS_TEST_PGUSER", QStringLiteral("postgres"));
-    settings.database = QStringLiteral("kalvis_bench_%1y").arg(years);
+    const ServerSettings settings = benchServerSettings(QStringLiteral("kalvis_bench_%1y").arg(years));
     {
-        ServerSettings admin = settings;
-        admin.database = QStringLiteral("postgres");
-        ServerConnection connection(admin, QString());
+        ServerConnection connection(benchServerSettings(QStringLiteral("postgres")), QString());
         if (!connection.isOpen()) {
             *error = connection.errorText();
             return false;
@@ -539,6 +530,19 @@ bool chooseBenchSource(const QString &dataDir, int years, QString *error)
 }
 
 } // namespace
+
+ServerSettings benchServerSettings(const QString &database)
+{
+    ServerSettings s;
+    s.useServer = true;
+    s.host = qEnvironmentVariable("KALVIS_TEST_PGHOST");
+    s.port = qEnvironmentVariableIntValue("KALVIS_TEST_PGPORT");
+    if (s.port == 0)
+        s.port = 5432;
+    s.user = qEnvironmentVariable("KALVIS_TEST_PGUSER", QStringLiteral("postgres"));
+    s.database = database;
+    return s;
+}
 
 bool openBenchAgency(int years, QString *error)
 {

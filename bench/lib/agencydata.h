@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/datasource.h"
+
 #include <QDate>
 #include <QString>
 
@@ -54,6 +56,9 @@ QString benchProgramDir(int years = 10);
 // with seed 20261212 when its D1000 holds no FCTR.DB; the structure check first gives older
 // data the indexes described since. False with the message.
 bool openBenchAgency(int years, QString *error);
+// The test server of KALVIS_TEST_PGHOST, KALVIS_TEST_PGPORT, KALVIS_TEST_PGUSER (port 5432 and
+// user postgres by default), on that database.
+ServerSettings benchServerSettings(const QString &database);
 inline bool openBenchAgency(QString *error)
 {
     return openBenchAgency(10, error);
