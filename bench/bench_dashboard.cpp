@@ -1,8 +1,10 @@
 // The owner's dashboard on the large agency: every figure of one year (the last full year of
-// the history) and of the ten years, as the screen computes them (targets 200 ms and 1 s).
-// The tables built from them are measured apart. The data directory comes from
-// KALVIS_BENCH_DIR (default /tmp/kalvis-bench-data), generated there on first use.
+// the history) and of the whole history, as the screen computes them (targets 200 ms and 1 s),
+// over ten and twenty years. The tables built from them are measured apart. The data
+// directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y, generated there on first
+// use; KALVIS_BENCH_SOURCE=serveur measures on the agency server.
 #include "agencydata.h"
+#include "bothsizes.h"
 
 #include "core/sqlvalues.h"
 #include "owner/dashboard.h"
@@ -15,7 +17,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#include <cstdio>
 
 namespace {
 
@@ -28,9 +29,11 @@ Owner::Period benchPeriod(int which)
     return Owner::datesPeriod(g_first, g_last);
 }
 
-// Arg 0: one year; 1: the whole history (about ten years).
+// Arg 0: one year; 1: the whole history. Last arg: the years of history.
 void BM_Dashboard(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const Owner::Period period = benchPeriod(int(state.range(0)));
     Owner::Dashboard d;
     for (auto _ : state) {
@@ -44,10 +47,12 @@ void BM_Dashboard(benchmark::State &state)
     state.counters["months"] = d.months.size();
     state.counters["use_pct"] = d.fleetShare * 100;
 }
-BENCHMARK(BM_Dashboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 void BM_DashboardTables(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     Owner::Dashboard d;
     QString error;
     if (!Owner::computeDashboard(RentDb::database(), benchPeriod(int(state.range(0))), {}, &d, &error)) {
@@ -57,12 +62,14 @@ void BM_DashboardTables(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Owner::dashboardTables(d));
 }
-BENCHMARK(BM_DashboardTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardTables)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 // The statements alone, one year: 0 invoiced contracts, 1 contract spans, 2 new clients,
 // 3 expenses per day and per nature.
 void BM_DashboardReads(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     const Owner::Period period = benchPeriod(0);
     const QSqlDatabase db = RentDb::database();
     int rows = 0;
@@ -101,12 +108,10 @@ void BM_DashboardReads(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DashboardReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardReads)->ArgsProduct({{0, 1, 2, 3}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 bool prepareData(QString *error)
 {
-    if (!openBenchAgency(error))
-        return false;
     QSqlQuery q(RentDb::database());
     if (!q.exec(QStringLiteral("SELECT MIN(DATECTR), MAX(DATECTR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");
@@ -122,14 +127,6 @@ bool prepareData(QString *error)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    if (!prepareData(&error)) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RentDb::close();
-    return 0;
+    BothSizes::setPrepare(prepareData);
+    return BothSizes::run(argc, argv);
 }

@@ -1,9 +1,11 @@
 // Finding on a large agency (300 cars, 20 000 clients, 400 000 rental records over ten years):
 // the free cars of a three-day period near the end of the history, five and nine years
 // earlier (target: under 50 ms); the search's names read once when its window opens; one
-// search keystroke (target: under 50 ms); the check of a planning move. The data directory
-// comes from KALVIS_BENCH_DIR, as for the other benchmarks.
+// search keystroke (target: under 50 ms); the check of a planning move; over ten and twenty
+// years. The data directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y, as for the
+// other benchmarks; KALVIS_BENCH_SOURCE=serveur measures on the agency server.
 #include "agencydata.h"
+#include "bothsizes.h"
 
 #include "app/globalsearch.h"
 #include "core/appcontext.h"
@@ -17,7 +19,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#include <cstdio>
 
 namespace {
 
@@ -25,6 +26,8 @@ QDate g_lastStart;
 
 void BM_FreeCars(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     RentalPeriod period;
     period.dateD = g_lastStart.addYears(state.range(0) == 0 ? 0 : state.range(0) == 1 ? -5 : -9);
     period.timeD = QTime(8, 0);
@@ -40,10 +43,12 @@ void BM_FreeCars(benchmark::State &state)
     }
     state.counters["free"] = free;
 }
-BENCHMARK(BM_FreeCars)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeCars)->ArgsProduct({{0, 1, 2}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 void BM_SearchIndexLoad(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     for (auto _ : state) {
         GlobalSearch::Index index;
         QString error;
@@ -51,17 +56,24 @@ void BM_SearchIndexLoad(benchmark::State &state)
             state.SkipWithError(qPrintable(error));
     }
 }
-BENCHMARK(BM_SearchIndexLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndexLoad)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // One keystroke: a letter (most names match), a part of a name, digits (telephones, documents,
 // plates and a rental number).
 void BM_SearchKeystroke(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 1))
+        return;
     static GlobalSearch::Index index;
-    static bool loaded = false;
+    static int loaded = 0; // the years of the agency the index holds
     QString error;
-    if (!loaded)
-        loaded = index.load(RentDb::database(), &error);
+    if (loaded != state.range(1)) {
+        if (!index.load(RentDb::database(), &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        loaded = int(state.range(1));
+    }
     const char *const typed[] = {"a", "ben", "0550", "12345"};
     const QString text = QString::fromLatin1(typed[state.range(0)]);
     int found = 0;
@@ -75,11 +87,13 @@ void BM_SearchKeystroke(benchmark::State &state)
     }
     state.counters["matches"] = found;
 }
-BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->ArgsProduct({{0, 1, 2, 3}, {10, 20}})->Unit(benchmark::kMillisecond);
 
 // The checks on release of a dragged bar: the record read, then the new car's availability.
 void BM_PlanningMoveCheck(benchmark::State &state)
 {
+    if (!BothSizes::use(state, 0))
+        return;
     QSqlQuery q(RentDb::database());
     q.exec(QStringLiteral("SELECT NUMCTR, CAR, DATED_CTR, DATEF_CTR FROM FCTR WHERE DATED_CTR = (SELECT MAX(DATED_CTR) FROM FCTR)"));
     if (!q.next()) {
@@ -97,13 +111,10 @@ void BM_PlanningMoveCheck(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(PlanningMove::checkMove(RentDb::database(), number, car, to));
 }
-BENCHMARK(BM_PlanningMoveCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanningMoveCheck)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 bool prepareData(QString *error)
 {
-    setAppContext(AppContext::forDirectory(benchProgramDir()));
-    if (!openBenchAgency(error))
-        return false;
     QSqlQuery q(RentDb::database());
     if (!q.exec(QStringLiteral("SELECT MAX(DATED_CTR) FROM FCTR")) || !q.next()) {
         *error = QStringLiteral("no rentals");
@@ -118,14 +129,7 @@ bool prepareData(QString *error)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    if (!prepareData(&error)) {
-        std::fprintf(stderr, "bench data: %s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RentDb::close();
-    return 0;
+    setAppContext(AppContext::forDirectory(benchProgramDir()));
+    BothSizes::setPrepare(prepareData);
+    return BothSizes::run(argc, argv);
 }

@@ -1,9 +1,14 @@
-// Start-up to a ready main window (without the splash wait), on a data directory that exists.
+// Start-up to a ready main window (without the splash wait), on a data directory that exists:
+// the large agency of KALVIS_BENCH_DIR (ten years) or KALVIS_BENCH_DIR_20Y (twenty), or with
+// KALVIS_BENCH_SOURCE=serveur that agency on the agency server, named in the settings of a
+// program directory of the benchmark's own.
+#include "agencydata.h"
+
 #include "core/appcontext.h"
 #include "core/prompt.h"
 #include "app/tfrmmain.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/structurecheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,18 +31,32 @@ public:
 
 void BM_StartupToMainWindow(benchmark::State &state)
 {
+    const int years = int(state.range(0));
+    const bool server = qEnvironmentVariable("KALVIS_BENCH_SOURCE") == QLatin1String("serveur");
+    QString error;
+    // Generates the files or loads the server database when missing, then leaves it closed.
+    if (!openBenchAgency(years, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    RentDb::close();
+    DataSource::use(ServerSettings());
     QTemporaryDir dir;
-    const QString programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR") ? qEnvironmentVariable("KALVIS_BENCH_DIR")
-                                                                             : dir.path();
-    const AppContext context = AppContext::forDirectory(programDir);
+    const AppContext context = AppContext::forDirectory(server ? dir.path() : benchProgramDir(years));
     setAppContext(context);
     QDir().mkpath(context.dataDir());
-    checkStructure(context.dataDir());
+    if (server && !DataSource::write(context.settingsFile(), benchServerSettings(QStringLiteral("kalvis_bench_%1y").arg(years)))) {
+        state.SkipWithError("settings not written");
+        return;
+    }
     SilentPrompt prompt;
     setPrompt(&prompt);
     for (auto _ : state) {
         TfrmMain main(context);
-        benchmark::DoNotOptimize(main.FormCreate());
+        if (main.FormCreate() != TfrmMain::StartResult::Ready) {
+            state.SkipWithError("start-up refused");
+            break;
+        }
         main.show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -46,7 +65,7 @@ void BM_StartupToMainWindow(benchmark::State &state)
     }
     setPrompt(nullptr);
 }
-BENCHMARK(BM_StartupToMainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToMainWindow)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,6 +42,8 @@ private slots:
     void fleetUseClipsRentalsAtTheEnds();
     void rentalStartedLongBeforeThePeriodCounts();
     void quarterSpreadsOverItsMonths();
+    void wholeHistoryAddsUpItsMonths();
+    void carsOutsideTheFleetFollowByCode();
     void clients();
     void csvReadsBack();
     void printedDocumentHoldsChartsAndTables();
@@ -344,6 +347,61 @@ void TestDashboard::quarterSpreadsOverItsMonths()
     QCOMPARE(d.months.at(1).fleetHours, 2 * 29 * 24.0);
     QCOMPARE(d.months.at(2).contractHours, 108.0);
     QCOMPARE(d.contractHours, 172.0);
+}
+
+// A period covering the history and one month of it are read differently on the server (the
+// lines summed in one pass or per contract): both give the same figures.
+void TestDashboard::wholeHistoryAddsUpItsMonths()
+{
+    Dashboard whole;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), datesPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31)), CompanyParameters().Formule,
+                              &whole, &error),
+             qPrintable(error));
+    QCOMPARE(whole.months.size(), 12);
+    Takings sum;
+    double hours = 0;
+    QMap<QString, Money> carTtc;
+    for (int month = 1; month <= 12; ++month) {
+        Dashboard d;
+        QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, month), CompanyParameters().Formule, &d, &error),
+                 qPrintable(error));
+        QCOMPARE(whole.months.at(month - 1).takings.ttc, d.takings.ttc);
+        QCOMPARE(whole.months.at(month - 1).byMode[Cash].stamp, d.byMode[Cash].stamp);
+        QCOMPARE(whole.months.at(month - 1).contractHours, d.contractHours);
+        sum.add(d.takings);
+        hours += d.contractHours;
+        for (const CarUse &car : std::as_const(d.cars))
+            carTtc[car.code] += car.takings.ttc;
+    }
+    QCOMPARE(whole.takings.invoices, 4);
+    QCOMPARE(whole.takings.ttc, sum.ttc);
+    QCOMPARE(whole.takings.htNet, sum.htNet);
+    QCOMPARE(whole.contractHours, hours);
+    for (const CarUse &car : std::as_const(whole.cars))
+        QCOMPARE(car.takings.ttc, carTtc.value(car.code));
+}
+
+void TestDashboard::carsOutsideTheFleetFollowByCode()
+{
+    contract(QStringLiteral("000030"), QStringLiteral("C"), QStringLiteral("2024-03-10"), QStringLiteral("0001"),
+             QStringLiteral("009"), QStringLiteral("2024-03-10"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-11"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {100});
+    contract(QStringLiteral("000031"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0001"),
+             QStringLiteral("005"), QStringLiteral("2024-03-01"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-02"), QStringLiteral("20:00:00"), QStringLiteral("0"), 19, 0, {});
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QStringList codes;
+    for (const CarUse &car : std::as_const(d.cars))
+        codes << car.code;
+    QCOMPARE(codes, QStringList({"001", "002", "005", "009"}));
+    QCOMPARE(d.cars.at(2).hours, 36.0);
+    QCOMPARE(d.cars.at(2).takings.invoices, 0);
+    QCOMPARE(d.cars.at(3).hours, 24.0);
+    QCOMPARE(d.cars.at(3).designation, QStringLiteral("????"));
 }
 
 void TestDashboard::clients()

@@ -23,11 +23,6 @@ qint64 startOf(const QDate &day)
     return day.toJulianDay() * 86400;
 }
 
-qint64 moment(const QDate &day, const QTime &time)
-{
-    return startOf(day) + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
-}
-
 // An invoice's totals depend only on these, and a period's invoices share a few thousand of
 // them at most: each is worked out once through the printed invoice's own function.
 struct TotalsKey
@@ -181,6 +176,7 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
             d.cars.append({car.code, car.designation, car.plate, 0, 0, {}});
         }
     }
+    const int fleetRows = int(d.cars.size());
     const auto carOf = [&](int id) -> CarUse & {
         while (carRow.size() <= id) {
             carRow.append(d.cars.size());
@@ -190,63 +186,58 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         return d.cars[carRow.at(id)];
     };
 
-    // Takings: one invoice per contract, totalled as it prints; one statement per month, so
-    // the month is known without reading each contract's date.
+    // Takings: one invoice per contract, totalled as it prints, in the month of its date.
     QVector<Takings> perClient;
     QVector<int> modeOf; // by the stored mode's index
     QHash<TotalsKey, Reports::InvoiceTotals> totalsOf;
-    for (int m = 0; m < months.size(); ++m) {
-        const QDate first = qMax(period.first, months.at(m)), last = qMin(period.last, months.at(m).addMonths(1).addDays(-1));
-        if (!Records::visitInvoicedContracts(
-                db, first, last, &codes,
-                [&](const Records::InvoicedContract &c) {
-                    while (modeOf.size() <= c.mode)
-                        modeOf.append(paymentModeOf(codes.modes.code(int(modeOf.size()))));
-                    const int mode = modeOf.at(c.mode);
-                    const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
-                    auto known = totalsOf.constFind(key);
-                    if (known == totalsOf.constEnd())
-                        known = totalsOf.insert(key, Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
-                                                                              codes.modes.code(c.mode), stampFormula));
-                    const Reports::InvoiceTotals &t = *known;
-                    if (!t.stampValid)
-                        d.stampValid = false;
-                    d.takings.add(t);
-                    d.byMode[mode].add(t);
+    if (!Records::visitInvoicedContracts(
+            db, period.first, period.last, &codes,
+            [&](const Records::InvoicedContract &c) {
+                while (modeOf.size() <= c.mode)
+                    modeOf.append(paymentModeOf(codes.modes.code(int(modeOf.size()))));
+                const int mode = modeOf.at(c.mode);
+                const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
+                auto known = totalsOf.constFind(key);
+                if (known == totalsOf.constEnd())
+                    known = totalsOf.insert(key, Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
+                                                                          codes.modes.code(c.mode), stampFormula));
+                const Reports::InvoiceTotals &t = *known;
+                if (!t.stampValid)
+                    d.stampValid = false;
+                d.takings.add(t);
+                d.byMode[mode].add(t);
+                const int m = monthIndex(months, c.date);
+                if (m >= 0) {
                     d.months[m].takings.add(t);
                     d.months[m].byMode[mode].add(t);
-                    carOf(c.car).takings.add(t);
-                    if (perClient.size() <= c.client)
-                        perClient.resize(c.client + 1);
-                    perClient[c.client].add(t);
-                },
-                error))
-            return false;
-    }
-
-    // Fleet use: each contract's hours clipped to the period and to each month.
-    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
-    d.periodHours = (to - from) / 3600.0;
-    QVector<qint64> monthFrom, monthTo;
-    for (int i = 0; i < months.size(); ++i) {
-        monthFrom.append(qMax(from, startOf(months.at(i))));
-        monthTo.append(qMin(to, startOf(months.at(i).addMonths(1))));
-        d.months[i].fleetHours = fleet.size() * ((monthTo.last() - monthFrom.last()) / 3600.0);
-    }
-    if (!Records::visitContractSpans(
-            db, period.first, period.last, &codes,
-            [&](const Records::ContractSpan &s) {
-                const qint64 start = moment(s.dateD, s.timeD), end = moment(s.dateF, s.timeF);
-                const double hours = overlapHours(start, end, from, to);
-                if (hours <= 0)
-                    return;
-                carOf(s.car).hours += hours;
-                const int m0 = qMax(0, monthIndex(months, qMax(s.dateD, period.first)));
-                for (int m = m0; m < months.size() && monthFrom.at(m) < end; ++m)
-                    d.months[m].contractHours += overlapHours(start, end, monthFrom.at(m), monthTo.at(m));
+                }
+                carOf(c.car).takings.add(t);
+                if (perClient.size() <= c.client)
+                    perClient.resize(c.client + 1);
+                perClient[c.client].add(t);
             },
             error))
         return false;
+
+    // Fleet use: each contract's seconds clipped to the period and to each month, summed whole
+    // and turned into hours once.
+    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
+    d.periodHours = (to - from) / 3600.0;
+    QVector<std::pair<qint64, qint64>> monthWindows;
+    for (int i = 0; i < months.size(); ++i) {
+        monthWindows.append({qMax(from, startOf(months.at(i))), qMin(to, startOf(months.at(i).addMonths(1)))});
+        d.months[i].fleetHours = fleet.size() * ((monthWindows.last().second - monthWindows.last().first) / 3600.0);
+    }
+    Records::ContractSeconds seconds;
+    if (!Records::readContractSeconds(db, period.first, period.last, from, to, monthWindows, &codes, &seconds, error))
+        return false;
+    for (int car = 0; car < seconds.perCar.size(); ++car)
+        if (seconds.perCar.at(car) > 0)
+            carOf(car).hours += seconds.perCar.at(car) / 3600.0;
+    for (int m = 0; m < months.size(); ++m)
+        d.months[m].contractHours = seconds.perWindow.at(m) / 3600.0;
+    // Cars no longer in the fleet after it, by code whatever order the reads met them in.
+    std::sort(d.cars.begin() + fleetRows, d.cars.end(), [](const CarUse &a, const CarUse &b) { return a.code < b.code; });
     for (CarUse &car : d.cars) {
         car.share = d.periodHours > 0 ? car.hours / d.periodHours : 0;
         d.contractHours += car.hours;

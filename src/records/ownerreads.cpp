@@ -3,7 +3,13 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "rentalrecord.h"
+#include "store/engine.h"
 #include "store/rowreader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 #include <QMap>
 
@@ -51,29 +57,178 @@ int CodeIndex::add(qint64 shortKey, const QString &code)
     return index;
 }
 
+namespace {
+
+// On the server a long period's lines are summed in one pass over the (number, total) index
+// and joined to the contracts: one seek per contract costs several times a line read in
+// that pass, so past a third of the history the pass is cheaper.
+bool sumsLinesInOnePass(const QSqlDatabase &db, const QDate &first, const QDate &last, QString *error)
+{
+    if (!Engine::isServer(db))
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MIN(DATECTR), MAX(DATECTR) FROM FCTR")) || !q.next()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const QDate oldest = SqlValues::toDate(q.value(0)), newest = SqlValues::toDate(q.value(1));
+    if (!oldest.isValid() || !newest.isValid())
+        return false;
+    const qint64 covered = qMin(last, newest).toJulianDay() - qMax(first, oldest).toJulianDay() + 1;
+    return covered * 3 > oldest.daysTo(newest) + 1;
+}
+
+} // namespace
+
 bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
                             const std::function<void(const InvoicedContract &)> &visit, QString *error)
 {
     // The engine sums each contract's lines on the (number, total) index, one seek per contract
     // of the date range: the program sees one short row per invoice, never a line. Every line
-    // the program writes has a total, so no sum means no line.
+    // the program writes has a total, so no sum means no line. Sums as integers: the server's
+    // sum of integers is a decimal, slow to convert.
+    error->clear();
+    const bool onePass = sumsLinesInOnePass(db, first, last, error);
+    if (!error->isEmpty())
+        return false;
+    const QString sql = onePass
+        ? QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
+                         "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
+                         "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'")
+        : QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, "
+                         "CAST((SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) AS BIGINT) "
+                         "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
     InvoicedContract c;
     return readRows(
-        db,
-        QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, "
-                       "(SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) "
-                       "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'"),
+        db, sql,
         {{QStringLiteral(":FIRST"), SqlValues::fromDate(first)}, {QStringLiteral(":LAST"), SqlValues::fromDate(last)}},
         [&](const RowView &row) {
-            if (row.isNull(5))
+            if (row.isNull(6))
                 return;
             c.client = codes->clients.indexOf(row.utf8(0));
             c.car = codes->cars.indexOf(row.utf8(1));
             c.mode = codes->modes.indexOf(row.utf8(2));
             c.tvaRate = row.money(3);
             c.remise = row.money(4);
-            c.linesTotal = row.money(5);
+            c.date = row.date(5);
+            c.linesTotal = row.money(6);
             visit(c);
+        },
+        error);
+}
+
+namespace {
+
+qint64 momentOf(const QDate &day, const QTime &time)
+{
+    return day.toJulianDay() * 86400 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
+}
+
+// The server's spelling of a moment: days from 1 January 2000, Julian day 2 451 545.
+QString serverMoment(const QString &date, const QString &time)
+{
+    return QStringLiteral("((CAST(%1 - DATE '2000-01-01' AS BIGINT) + 2451545) * 86400 "
+                          "+ COALESCE(CAST(FLOOR(EXTRACT(EPOCH FROM %2)) AS BIGINT), 0))")
+        .arg(date, time);
+}
+
+// The contracts that may meet [firstDay, lastDay]: they start at most the longest rental
+// before it, so the (start, end) index gives a bounded range.
+const char ContractsMeeting[] = "FROM FCTR WHERE DATED_CTR >= :EARLIEST AND DATED_CTR <= :LASTDAY "
+                                "AND DATEF_CTR >= :FIRSTDAY AND ETAT = 'C'";
+
+bool serverContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, int longest, qint64 from,
+                           qint64 to, const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
+                           ContractSeconds *out, QString *error)
+{
+    const QString moments = QStringLiteral("SELECT CAR, %1 AS S, %2 AS E ")
+                                .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")),
+                                     serverMoment(QStringLiteral("DATEF_CTR"), QStringLiteral("HREF_CTR")))
+                            + QLatin1String(ContractsMeeting);
+    const auto bounds = [&](const QDate &firstDay, const QDate &lastDay, qint64 a, qint64 b) {
+        return QVariantMap{{QStringLiteral(":EARLIEST"), SqlValues::fromDate(firstDay.addDays(-longest))},
+                           {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(firstDay)},
+                           {QStringLiteral(":LASTDAY"), SqlValues::fromDate(lastDay)},
+                           {QStringLiteral(":WF1"), a},
+                           {QStringLiteral(":WT1"), b},
+                           {QStringLiteral(":WF2"), a},
+                           {QStringLiteral(":WT2"), b}};
+    };
+    // Each placeholder once: the server's driver numbers them.
+    const QString clipped = QStringLiteral("LEAST(X.E, :WT1) - GREATEST(X.S, :WF1)");
+    const QString meets = QStringLiteral(" WHERE GREATEST(X.S, :WF2) < LEAST(X.E, :WT2)");
+    if (!readRows(
+            db,
+            QStringLiteral("SELECT X.CAR, CAST(SUM(%1) AS BIGINT) FROM (%2) X").arg(clipped, moments) + meets
+                + QStringLiteral(" GROUP BY X.CAR"),
+            bounds(first, last, from, to),
+            [&](const RowView &row) {
+                const int car = codes->cars.indexOf(row.utf8(0));
+                if (out->perCar.size() <= car)
+                    out->perCar.resize(car + 1);
+                out->perCar[car] += row.integer(1);
+            },
+            error))
+        return false;
+    // One prepared statement for every window.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT CAST(SUM(%1) AS BIGINT) FROM (%2) X").arg(clipped, moments) + meets)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (int w = 0; w < windows.size(); ++w) {
+        const qint64 a = windows.at(w).first, b = windows.at(w).second;
+        const QDate firstDay = QDate::fromJulianDay(a / 86400), lastDay = QDate::fromJulianDay((b - 1) / 86400);
+        const QVariantMap values = bounds(firstDay, lastDay, a, b);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (q.next())
+            out->perWindow[w] = q.value(0).toLongLong();
+    }
+    return true;
+}
+
+} // namespace
+
+bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from, qint64 to,
+                         const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
+                         ContractSeconds *out, QString *error)
+{
+    *out = ContractSeconds();
+    out->perWindow.fill(0, windows.size());
+    int longest = 0;
+    if (!longestRentalDays(db, &longest, error))
+        return false;
+    longest = qMax(0, longest);
+    if (Engine::isServer(db))
+        return serverContractSeconds(db, first, last, longest, from, to, windows, codes, out, error);
+    // The files give their rows quickly: each contract is clipped here, windows in order.
+    return readRows(
+        db,
+        QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR ") + QLatin1String(ContractsMeeting),
+        {{QStringLiteral(":EARLIEST"), SqlValues::fromDate(first.addDays(-longest))},
+         {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(first)},
+         {QStringLiteral(":LASTDAY"), SqlValues::fromDate(last)}},
+        [&](const RowView &row) {
+            const qint64 start = momentOf(row.date(1), row.time(2)), end = momentOf(row.date(3), row.time(4));
+            if (qMax(start, from) >= qMin(end, to))
+                return;
+            const int car = codes->cars.indexOf(row.utf8(0));
+            if (out->perCar.size() <= car)
+                out->perCar.resize(car + 1);
+            out->perCar[car] += qMin(end, to) - qMax(start, from);
+            // The first window that may hold the contract, found by halving.
+            const auto w0 = std::lower_bound(windows.cbegin(), windows.cend(), start,
+                                             [](const std::pair<qint64, qint64> &w, qint64 s) { return w.second <= s; });
+            for (auto w = w0; w != windows.cend() && w->first < end; ++w)
+                if (qMax(start, w->first) < qMin(end, w->second))
+                    out->perWindow[int(w - windows.cbegin())] += qMin(end, w->second) - qMax(start, w->first);
         },
         error);
 }

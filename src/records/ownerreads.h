@@ -48,6 +48,7 @@ struct ContractCodes {
 
 // A contract with an invoice (at least one line), with the sum of its lines' totals.
 struct InvoicedContract {
+    QDate date; // DATECTR
     int client = -1;
     int car = -1;
     int mode = -1;
@@ -60,6 +61,20 @@ struct InvoicedContract {
 // that have invoice lines.
 bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
                             const std::function<void(const InvoicedContract &)> &visit, QString *error);
+
+// Seconds of the contracts' days inside the period and inside each window. Moments count the
+// seconds from the start of Julian day 0, every day 86 400 of them, a missing time as 0h00.
+struct ContractSeconds {
+    QVector<qint64> perCar;    // by the index of the car's code; inside the period
+    QVector<qint64> perWindow; // inside each window
+};
+
+// Contracts whose days meet first..last: the seconds each spends inside [from, to) summed per
+// car, and inside each window [window.first, window.second). Windows lie inside [from, to).
+// Summed by the engine on the agency server, so a long history is not sent row by row.
+bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from, qint64 to,
+                         const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
+                         ContractSeconds *out, QString *error);
 
 // The car and the moments of a contract.
 struct ContractSpan {
