@@ -92,19 +92,19 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     // Overlap of the month, both bounds included, in three disjoint parts that each read one
     // date range: what starts in the month, what ends in it having started before, what runs
     // through it. The unary plus keeps SQLite off the unbounded end-date side (the server has no
-    // unary plus on dates, and its planner needs no such hint). The client names are joined
-    // once to the three parts: the server hashes the clients once, not once per part. No ORDER
+    // unary plus on dates, and its planner needs no such hint). Each client's name is read by
+    // its key: a join had the server hash every client of the agency at each redraw. No ORDER
     // BY: given one, the engine scans the car index whole rather than sort a few thousand rows.
     const QString columns = QStringLiteral(
         "SELECT NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT FROM FCTR ");
     const bool prepared = q.prepare(
-        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, B.NOM "
-                       "FROM (")
+        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
+                       "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (")
         + columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") + columns
         + QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
               .arg(Engine::unindexed(db, QStringLiteral("DATEF_CTR")))
-        + QStringLiteral(") A LEFT JOIN FCLD B ON B.CODE = A.CLIENT"));
+        + QStringLiteral(") A"));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
     q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));
