@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -45,6 +46,36 @@ PlanningGrid::Month benchMonth(int arg)
     return PlanningGrid::Month{d.year(), d.month()};
 }
 
+// On the agency server the wall time of a loaded machine says little: the server process's own
+// CPU time (its scheduler statistics, the benchmark running beside the server as root) is
+// given per iteration beside the client's CPU time, their sum being what an idle machine waits.
+qint64 g_serverPid = 0;
+
+qint64 serverCpuNs()
+{
+    if (!g_serverPid)
+        return 0;
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(g_serverPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toLongLong();
+}
+
+class ServerCpu
+{
+public:
+    explicit ServerCpu(benchmark::State &state) : m_state(state), m_start(serverCpuNs()) {}
+    ~ServerCpu()
+    {
+        if (g_serverPid && m_state.iterations() > 0)
+            m_state.counters["server_ms"] = double(serverCpuNs() - m_start) / 1e6 / double(m_state.iterations());
+    }
+
+private:
+    benchmark::State &m_state;
+    qint64 m_start;
+};
+
 void monthLabel(benchmark::State &state, const PlanningGrid::Month &month)
 {
     state.SetLabel(QStringLiteral("%1-%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0')).toStdString());
@@ -57,6 +88,7 @@ void BM_PlanningMonthLogic(benchmark::State &state)
     const PlanningGrid::Month month = benchMonth(int(state.range(0)));
     monthLabel(state, month);
     int bars = 0;
+    const ServerCpu server(state);
     for (auto _ : state) {
         QString error;
         const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error);
@@ -82,6 +114,7 @@ void BM_PlanningMonthRedrawScreen(benchmark::State &state)
     plan.resize(1280, 1000);
     plan.show();
     auto *box = plan.findChild<QAbstractScrollArea *>(QStringLiteral("myScrollBox"));
+    const ServerCpu server(state);
     for (auto _ : state) {
         plan.SetPeriod(month.year, month.month);
         plan.DrawPlanning();
@@ -96,6 +129,7 @@ void BM_PlanningOpen(benchmark::State &state)
 {
     if (!BothSizes::use(state, 0))
         return;
+    const ServerCpu server(state);
     for (auto _ : state) {
         TfrmNew_Plan plan;
         plan.resize(1280, 1000);
@@ -163,6 +197,7 @@ void BM_ViewReserveCarChange(benchmark::State &state)
     for (int i = 1; i <= 6; ++i)
         grids << view.findChild<QWidget *>(QStringLiteral("grdMonth%1").arg(i));
     int row = 0;
+    const ServerCpu server(state);
     for (auto _ : state) {
         grid->goToRow(row++ % grid->model()->rowCount());
         for (QWidget *g : grids)
@@ -176,6 +211,7 @@ void BM_ViewReserveOpen(benchmark::State &state)
 {
     if (!BothSizes::use(state, 0))
         return;
+    const ServerCpu server(state);
     for (auto _ : state) {
         TfrmViewReserve view;
         view.show();
@@ -197,6 +233,10 @@ bool prepareData(QString *error)
     // The screens open on the month of the last start.
     Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
     Shared::setWorkYear(g_lastStart.year());
+    g_serverPid = 0;
+    if (qEnvironmentVariable("KALVIS_BENCH_SOURCE") == QLatin1String("serveur") && q.exec(QStringLiteral("SELECT pg_backend_pid()"))
+        && q.next())
+        g_serverPid = q.value(0).toLongLong();
     // Read once per connection, not part of a redraw.
     int longest = 0;
     return g_lastStart.isValid() && Records::longestRentalDays(RentDb::database(), &longest, error);

@@ -279,6 +279,29 @@ private slots:
         QCOMPARE(layout.barsOfRow(1).at(0).rect.right(), 30 * 29 - 1);
     }
 
+    // Each bar's client name is its own client's, read by key in every part of the month's
+    // statement (starts in the month, ends in it, runs through it); a client without a row, or
+    // without a name, reads "???"; a client with several records gets its name on each.
+    void monthClientNamesByKey()
+    {
+        TestDatabase db;
+        db.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'BENALI'), ('0002', 'ZERROUK'), "
+                               "('0003', 'HAMIDI'), ('0004', NULL), ('0010', 'AUTRE')"));
+        addRental(db, "0001", "001", QDate(2017, 4, 10), QDate(2017, 4, 12), "0002"); // starts in April
+        addRental(db, "0002", "001", QDate(2017, 3, 30), QDate(2017, 4, 2), "0003");  // ends in April
+        addRental(db, "0003", "002", QDate(2017, 3, 31), QDate(2017, 5, 1), "0009");  // through, no client row
+        addRental(db, "0004", "002", QDate(2017, 5, 2), QDate(2017, 5, 3), "0001");   // after April
+        addRental(db, "0005", "003", QDate(2017, 4, 20), QDate(2017, 4, 21), "0002"); // same client again
+        addRental(db, "0006", "003", QDate(2017, 4, 22), QDate(2017, 4, 23), "0004"); // client without a name
+        addRental(db, "0007", "004", QDate(2017, 4, 25), QDate(2017, 4, 26), "");     // no client code
+        QString error;
+        QStringList got;
+        for (const Rental &r : loadMonthRentals(db.db(), month(2017, 4), &error))
+            got << r.number + QLatin1Char('=') + r.clientName;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(got.join(' '), QStringLiteral("0002=HAMIDI 0001=ZERROUK 0003=??? 0005=ZERROUK 0006=??? 0007=???"));
+    }
+
     // The part of the statement that finds records running through the month is bounded by
     // the longest record: a record longer than any before it, saved after a first redraw, is
     // still found, in the months it runs through and only there.

@@ -26,6 +26,9 @@ QString dateText(const QDate &date)
 // thousands of them.
 QDate storedDate(const QVariant &value)
 {
+    // The server's driver hands back dates already read.
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
     const QString t = value.toString();
     if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
         return SqlValues::toDate(value);
@@ -33,6 +36,24 @@ QDate storedDate(const QVariant &value)
     const QDate d(QStringView(t).left(4).toInt(&okY), QStringView(t).mid(5, 2).toInt(&okM),
                   QStringView(t).mid(8, 2).toInt(&okD));
     return okY && okM && okD ? d : QDate();
+}
+
+// A stored time as the files hold it ("HH:MM:SS"): the server's driver hands back times
+// already read, which the general formatter would write thousands of times a redraw.
+QString storedTime(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QTime)
+        return SqlValues::toText(value);
+    const QTime t = value.toTime();
+    if (!t.isValid())
+        return QString();
+    const int parts[] = {t.hour(), t.minute(), t.second()};
+    QString text(8, QLatin1Char(':'));
+    for (int i = 0; i < 3; ++i) {
+        text[i * 3] = QLatin1Char(char('0' + parts[i] / 10));
+        text[i * 3 + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return text;
 }
 
 QString timeText(const QString &stored)
@@ -64,21 +85,26 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     if (!Records::longestRentalDays(db, &longest, error))
         return rentals;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // The server's driver reads a forward-only result one row at a time (a result object per
+    // row); buffered, the few thousand rows come in one. The files' driver would copy a
+    // buffered result's values once more.
+    q.setForwardOnly(!Engine::isServer(db));
     // Overlap of the month, both bounds included, in three disjoint parts that each read one
     // date range: what starts in the month, what ends in it having started before, what runs
     // through it. The unary plus keeps SQLite off the unbounded end-date side (the server has no
-    // unary plus on dates, and its planner needs no such hint). No ORDER BY:
-    // given one, the engine scans the car index whole rather than sort a few thousand rows.
+    // unary plus on dates, and its planner needs no such hint). Each client's name is read by
+    // its key: a join had the server hash every client of the agency at each redraw. No ORDER
+    // BY: given one, the engine scans the car index whole rather than sort a few thousand rows.
     const QString columns = QStringLiteral(
-        "SELECT A.NUMCTR AS NUMCTR, A.CLIENT AS CLIENT, A.CAR AS CAR, A.DATED_CTR AS DATED_CTR, "
-        "A.DATEF_CTR AS DATEF_CTR, A.HRED_CTR AS HRED_CTR, A.HREF_CTR AS HREF_CTR, A.ETAT AS ETAT, B.NOM AS NOM "
-        "FROM FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT ");
+        "SELECT NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT FROM FCTR ");
     const bool prepared = q.prepare(
-        columns + QStringLiteral("WHERE A.DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
-        + QStringLiteral("WHERE A.DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND A.DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE A.DATED_CTR >= :FIRST_START AND A.DATED_CTR < :DATE_D AND %1 > :DATE_F")
-              .arg(Engine::unindexed(db, QStringLiteral("A.DATEF_CTR"))));
+        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
+                       "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (")
+        + columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
+        + QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") + columns
+        + QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
+              .arg(Engine::unindexed(db, QStringLiteral("DATEF_CTR")))
+        + QStringLiteral(") A"));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
     q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));
@@ -88,6 +114,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         return rentals;
     }
     QVector<Rental> read;
+    // The server's buffered result knows its size; the files' does not.
+    read.reserve(q.size() > 0 ? q.size() : 4096);
     while (q.next()) {
         Rental r;
         r.number = q.value(0).toString();
@@ -95,8 +123,8 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
         r.car = q.value(2).toString().trimmed();
         r.start = storedDate(q.value(3));
         r.end = storedDate(q.value(4));
-        r.startTime = SqlValues::toText(q.value(5));
-        r.endTime = SqlValues::toText(q.value(6));
+        r.startTime = storedTime(q.value(5));
+        r.endTime = storedTime(q.value(6));
         r.state = SqlValues::toText(q.value(7));
         r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
         read.append(std::move(r));

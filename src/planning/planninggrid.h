@@ -43,6 +43,13 @@ struct Rental {
     bool isContract() const { return state == QLatin1String("C"); }
 };
 
+} // namespace PlanningGrid
+
+// Months of a few thousand records grow and sort their vectors by moving bytes.
+Q_DECLARE_TYPEINFO(PlanningGrid::Rental, Q_RELOCATABLE_TYPE);
+
+namespace PlanningGrid {
+
 struct Month {
     int year = 0;
     int month = 0;
