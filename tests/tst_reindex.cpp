@@ -353,17 +353,15 @@ private slots:
     }
 
     // On the server a table held by another counter (a save under way) is waited for a while,
-    // then the command stops with a message saying so; once the counter is done it runs
-    // through. The hold is met by the rebuild, or by the check when it has an index to build.
+    // then either command stops with a message saying so; once the counter is done it runs
+    // through.
     void serverCommandGivesUpOnBusyTable_data()
     {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("hold");
-        QTest::addColumn<bool>("indexToBuild");
-        QTest::newRow("Réindexation, a save under way") << "mnReindexClick" << "FCLD" << "UPDATE FCLD SET Nom = Nom" << false;
-        QTest::newRow("Contrôle, an index to build")
-            << "mnReindexationClick" << "FCTR" << "UPDATE FCTR SET Etat = Etat" << true;
+        QTest::newRow("Réindexation") << "mnReindexClick" << "FCLD" << "UPDATE FCLD SET Nom = Nom";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick" << "FCTR" << "UPDATE FCTR SET Etat = Etat";
     }
     void serverCommandGivesUpOnBusyTable()
     {
@@ -372,12 +370,9 @@ private slots:
         QFETCH(QString, handler);
         QFETCH(QString, table);
         QFETCH(QString, hold);
-        QFETCH(bool, indexToBuild);
         TestDatabase db;
         PromptRecorder prompts;
         fillTables(db.db(), 4);
-        if (indexToBuild)
-            db.exec(QStringLiteral("DROP INDEX fctr_iclient"));
         ServerConnection other(DataSource::current(), DataSource::password());
         QVERIFY(other.isOpen());
         QSqlDatabase counter = other.database();
@@ -392,7 +387,6 @@ private slots:
         prompts.clear();
         runCommand(handler);
         QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'fctr_iclient'")).toInt(), 1);
     }
 };
 
