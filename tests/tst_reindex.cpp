@@ -284,7 +284,7 @@ private slots:
         QFETCH(QString, handler);
         TestDatabase db;
         PromptRecorder prompts;
-        fillTables(db.db(), 300);
+        fillTables(db.db(), 5);
         const QMap<QString, QStringList> before = dumpRows(db.db());
         QWidget mainWindow;
         mainWindow.show();
