@@ -6,6 +6,7 @@
 
 #include "records/carrecords.h"
 #include "records/clientrecords.h"
+#include "records/driverrecords.h"
 #include "records/expenserecords.h"
 #include "rentals/invoicelines.h"
 #include "rentals/availability.h"
@@ -228,6 +229,42 @@ private slots:
         for (const char *table : {"FCLD", "FCARS", "FDEP", "FFACT"})
             QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM %1").arg(QLatin1String(table))).toInt(),
                      2 * Rounds);
+    }
+
+    // Two counters adding a driver to the same client at once: each driver stored under a code
+    // of its own (the code space is the client's, and FDRIVER has no key to refuse a twin).
+    void newDriversAtOnceGetDifferentCodes()
+    {
+        if (!TestServer::enabled())
+            QSKIP("two counters share one database on the agency server only");
+        const QString client = QStringLiteral("0001");
+        const auto addDriver = [client](const QString &name) -> Prepare {
+            return [client, name](const QSqlDatabase &db) -> Work {
+                return [db, client, name] {
+                    Outcome o;
+                    Records::DriverData driver;
+                    driver.client = client;
+                    driver.name = name;
+                    QString code;
+                    o.ok = Records::SaveNewDriver(db, driver, &code, &o.error);
+                    o.codes << code;
+                    return o;
+                };
+            };
+        };
+        for (int round = 0; round < Rounds; ++round) {
+            const QString nameA = QStringLiteral("A%1").arg(round);
+            const QString nameB = QStringLiteral("B%1").arg(round);
+            Outcome a, b;
+            together(addDriver(nameA), addDriver(nameB), &a, &b);
+            QVERIFY2(a.ok && b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            QVERIFY2(a.codes.first() != b.codes.first(), qPrintable(a.codes.first()));
+            const QString byCode = QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = ? AND CODE = ?");
+            QCOMPARE(m_db->scalar(byCode, {client, a.codes.first()}).toString(), nameA);
+            QCOMPARE(m_db->scalar(byCode, {client, b.codes.first()}).toString(), nameB);
+        }
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FDRIVER")).toInt(), 2 * Rounds);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")).toInt(), 2 * Rounds);
     }
 
     // A code taken since the generator looked is passed over for the next one, on either

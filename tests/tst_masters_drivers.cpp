@@ -158,6 +158,47 @@ private slots:
                  QStringLiteral("OTHER CLIENT"));
     }
 
+    // The new driver's code is taken when it is saved: drivers stored meanwhile (at another
+    // counter, after the screen opened) are passed over and the screen hands back the code
+    // stored; with every code taken the save stops with the message and writes nothing.
+    void newDriverCodeTakenAtTheSave_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("none") << QStringList() << "02";
+        QTest::newRow("two stored meanwhile") << QStringList{"02", "03"} << "04";
+        QTest::newRow("every code taken") << QStringList() << QString();
+    }
+    void newDriverCodeTakenAtTheSave()
+    {
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QString, stored);
+        PromptRecorder prompts;
+        auto s = filledDriverScreen();
+        if (stored.isEmpty())
+            for (int i = 1; i <= 99; ++i)
+                meanwhile << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (const QString &code : meanwhile)
+            addDriver(QStringLiteral("0001"), code, QStringLiteral("AUTRE POSTE"));
+        clickValider(s.get());
+        if (stored.isEmpty()) {
+            QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Ce client a déjà 99 chauffeurs : plus aucun code libre !")});
+            QVERIFY(s->isVisible());
+            QVERIFY(s->RecordKey.isEmpty());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE NOM = 'MEZIANE ALI'")), 0);
+            return;
+        }
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
+        QCOMPARE(s->result(), int(QDialog::Accepted));
+        QCOMPARE(s->RecordKey, stored);
+        QCOMPARE(child<QLineEdit>(s.get(), "edCode")->text(), stored);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = '0001' AND CODE = ?"), {stored}).toString(),
+                 QStringLiteral("MEZIANE ALI"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE NOM = 'AUTRE POSTE'")), int(meanwhile.size()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FDRIVER WHERE CLIENT = '0001'")),
+                 int(meanwhile.size()) + 1);
+    }
+
     void importClientIdentity_data()
     {
         QTest::addColumn<QString>("address");

@@ -4,11 +4,21 @@
 #include "maintenance/tfrmprogress.h"
 #include "promptrecorder.h"
 #include "store/rentdb.h"
+#include "store/serverconnection.h"
 #include "testdirs.h"
 #include "tst_backup_fixtures.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSemaphore>
+#include <QSqlError>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Fixtures;
 
@@ -257,6 +267,126 @@ private slots:
         runCommand(QStringLiteral("mnReindexationClick"));
         QVERIFY2(prompts.entries().join('\n').contains(QStringLiteral("La table FCLD a 1 clé(s) en double")),
                  qPrintable(prompts.entries().join('\n')));
+    }
+
+    // Both commands work off the window's thread: a timer of that thread fires while the
+    // deletion step waits for it, the progress window shows meanwhile and its gauge moves in
+    // order, neither it nor the window behind takes Escape or a close, and the tables come
+    // out as they went in, "RentDB" open again.
+    void commandsLeaveTheWindowThreadFree_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("Réindexation") << "mnReindexClick";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick";
+    }
+    void commandsLeaveTheWindowThreadFree()
+    {
+        QFETCH(QString, handler);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 5);
+        const QMap<QString, QStringList> before = dumpRows(db.db());
+        QWidget mainWindow;
+        mainWindow.show();
+
+        QSemaphore timerFired;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QString label;
+        int gaugeMaximum = -1;
+        QList<int> gauge;
+        bool closed = false;
+        connect(&timer, &QTimer::timeout, &timer, [&] {
+            TfrmProgress *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TfrmProgress *>(w); p && p->isVisible())
+                    progress = p;
+            if (progress) {
+                label = progress->lblProgress()->text();
+                gaugeMaximum = progress->MyGauge()->maximum();
+                gauge << progress->MyGauge()->value();
+                connect(progress->MyGauge(), &QProgressBar::valueChanged, &timer, [&](int value) { gauge << value; });
+                for (QWidget *w : {static_cast<QWidget *>(progress), &mainWindow}) {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    QCloseEvent closeBox;
+                    QApplication::sendEvent(w, &closeBox);
+                    closed |= closeBox.isAccepted() || w->close() || !w->isVisible();
+                }
+            }
+            timerFired.release();
+        });
+        bool onWindowThread = true;
+        bool sawTimer = false;
+        Reindex::duringDeletion = [&] {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            QMetaObject::invokeMethod(&timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+            sawTimer = timerFired.tryAcquire(1, 5000);
+        };
+        auto resetSeam = qScopeGuard([] { Reindex::duringDeletion = nullptr; });
+        const MainCommands::Command command = MainCommands::screenCommand(handler);
+        QVERIFY(command);
+        command(&mainWindow);
+
+        QVERIFY(!onWindowThread);
+        QVERIFY(sawTimer);
+        QCOMPARE(label, QStringLiteral("Réindexation en cours, patientez ..."));
+        QCOMPARE(gaugeMaximum, int(Schema::descriptorLines().size()));
+        QVERIFY(!closed);
+        QVERIFY(mainWindow.isVisible());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<TfrmProgress *>(w), "progress window left behind");
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
+        // The gauge follows the descriptor's table lines, in order, up to the last one.
+        QCOMPARE(gauge.value(0), 0);
+        QVERIFY(std::is_sorted(gauge.cbegin(), gauge.cend()));
+        if (!TestServer::enabled()) {
+            QCOMPARE(gauge.size(), Schema::tables().size() + 1);
+            const QStringList &descriptor = Schema::descriptorLines();
+            int lastTableLine = -1;
+            for (int i = 0; i < descriptor.size(); ++i)
+                if (descriptor[i].startsWith(QStringLiteral("object Table: ")))
+                    lastTableLine = i;
+            QCOMPARE(gauge.last(), lastTableLine + 1);
+        }
+        QVERIFY(RentDb::isOpen());
+        QCOMPARE(dumpRows(db.db()), before);
+    }
+
+    // On the server a table held by another counter (a save under way) is waited for a while,
+    // then either command stops with a message saying so; once the counter is done it runs
+    // through.
+    void serverCommandGivesUpOnBusyTable_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("Réindexation") << "mnReindexClick" << "FCLD" << "UPDATE FCLD SET Nom = Nom";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick" << "FCTR" << "UPDATE FCTR SET Etat = Etat";
+    }
+    void serverCommandGivesUpOnBusyTable()
+    {
+        if (!TestServer::enabled())
+            QSKIP("another counter's hold on a table: run by tst_reindex_serveur");
+        QFETCH(QString, handler);
+        QFETCH(QString, table);
+        QFETCH(QString, hold);
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillTables(db.db(), 4);
+        ServerConnection other(DataSource::current(), DataSource::password());
+        QVERIFY(other.isOpen());
+        QSqlDatabase counter = other.database();
+        QVERIFY(counter.transaction());
+        QSqlQuery save(counter);
+        QVERIFY2(save.exec(hold), qPrintable(save.lastError().text()));
+        runCommand(handler);
+        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: ") + Reindex::busyMessage(table)});
+        QVERIFY(RentDb::isOpen());
+        save.finish();
+        counter.rollback();
+        prompts.clear();
+        runCommand(handler);
+        QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
     }
 };
 

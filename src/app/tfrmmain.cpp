@@ -146,14 +146,9 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QMenu *about = menuBar()->addMenu(QStringLiteral("&A propos"));
     addCommand(about, "Apropos1", QStringLiteral("A propos ..."), &TfrmMain::Apropos1Click);
 
-    auto *toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("pnlButton"));
-    toolbar->setMovable(false);
+    QToolBar *toolbar = newToolBar(QStringLiteral("pnlButton"), Qt::TopToolBarArea);
     // 43 pixels held the icons alone; the bar grows to show the captions under them.
     toolbar->setMinimumHeight(43);
-    toolbar->setIconSize(QSize(32, 32));
-    toolbar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
-    addToolBar(Qt::TopToolBarArea, toolbar);
     addToolButton("btnSelectDossier", QStringLiteral("Planning"), QStringLiteral("Afficher le planning"), mnPlanning,
                   QStyle::SP_FileDialogDetailedView);
     addToolButton("btnClient", QStringLiteral("Clients"), QStringLiteral("Listing des clients"), mnClient,
@@ -173,12 +168,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars, QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
     mnDispo->setShortcut(QKeySequence(Qt::Key_F6));
     // The top bar is full at the window's width: the added buttons stand in a bar of their own on the left.
-    auto *addedBar = new QToolBar(this);
-    addedBar->setObjectName(QStringLiteral("pnlAjouts"));
-    addedBar->setMovable(false);
-    addedBar->setIconSize(QSize(32, 32));
-    addedBar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
-    addToolBar(Qt::LeftToolBarArea, addedBar);
+    QToolBar *addedBar = newToolBar(QStringLiteral("pnlAjouts"), Qt::LeftToolBarArea);
     addToolButton("btnDispo", QStringLiteral("Libres"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
                   QStyle::SP_DialogApplyButton, addedBar);
     QAction *mnRecherche = addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
@@ -242,6 +232,17 @@ QAction *TfrmMain::addScreenCommand(QMenu *menu, ScreenCommand command, const QS
     connect(action, &QAction::triggered, this, slot);
     action->setEnabled(bool(MainCommands::screenCommand(command)));
     return action;
+}
+
+QToolBar *TfrmMain::newToolBar(const QString &objectName, Qt::ToolBarArea area)
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(objectName);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(32, 32));
+    bar->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(228, 228, 228); }"));
+    addToolBar(area, bar);
+    return bar;
 }
 
 void TfrmMain::setToolButtonLook(QToolButton *button, const QString &caption, int standardIcon)

@@ -5,6 +5,7 @@
 #include "store/engine.h"
 #include "store/schema.h"
 #include "store/serverconnection.h"
+#include "store/serverschema.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -57,16 +58,32 @@ QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<v
     return failures;
 }
 
+std::function<void()> duringDeletion;
+
+QString busyMessage(const QString &tableName)
+{
+    return QStringLiteral("La réindexation a échoué : la table %1 est en cours d'utilisation à un autre poste, "
+                          "réessayez dans un moment.")
+        .arg(tableName);
+}
+
 namespace {
+
+// Another counter's transaction must not keep the maintenance waiting without end.
+const QString LockWait = QStringLiteral("SET lock_timeout = '15s'");
+const QLatin1String LockNotAvailable("55P03");
+
+// The structure check's statements give only their text, where the server driver writes the
+// error code in parentheses.
+bool lockTimedOut(const QString &message)
+{
+    return message.contains(QLatin1Char('(') + LockNotAvailable + QLatin1Char(')'));
+}
 
 // What the server's own checks leave to us: every table answers, and no key is held twice
 // (a damaged index could have let one through).
-QStringList serverTableFailures()
+QStringList serverTableFailures(const QSqlDatabase &db)
 {
-    ServerConnection server(DataSource::current(), DataSource::password());
-    if (!server.isOpen())
-        return {QStringLiteral("Serveur de l'agence : ") + server.errorText()};
-    const QSqlDatabase db = server.database();
     QStringList failures;
     for (const Schema::Table &table : Schema::tables()) {
         QStringList keys;
@@ -92,30 +109,91 @@ QStringList serverTableFailures()
     return failures;
 }
 
+// The server's tables brought to their description, their keys checked and every table
+// re-indexed by the server, all on one connection of the calling thread. A table held
+// elsewhere beyond the wait stops the work with busyMessage.
+QStringList checkAndRebuildOnServer()
+{
+    ServerConnection server(DataSource::current(), DataSource::password());
+    if (!server.isOpen())
+        return {QStringLiteral("Serveur de l'agence : ") + server.errorText()};
+    const QSqlDatabase db = server.database();
+    {
+        QSqlQuery wait(db);
+        if (!wait.exec(LockWait))
+            return {QStringLiteral("Serveur de l'agence : ") + wait.lastError().text()};
+    }
+    QStringList failures;
+    QString message;
+    if (!ServerSchema::ensureCollation(db, &message))
+        failures << message;
+    for (const Schema::Table &table : Schema::tables()) {
+        message.clear();
+        ServerSchema::Outcome outcome;
+        if (ServerSchema::bringToDescription(db, table, &outcome, &message))
+            continue;
+        if (lockTimedOut(message))
+            return failures << busyMessage(table.name);
+        failures << table.name + QStringLiteral(" : ") + message;
+    }
+    failures += serverTableFailures(db);
+    for (const Schema::Table &table : Schema::tables()) {
+        QSqlQuery reindex(db);
+        if (reindex.exec(QStringLiteral("REINDEX TABLE %1").arg(Engine::name(db, table.name))))
+            continue;
+        if (reindex.lastError().nativeErrorCode() == LockNotAvailable)
+            return failures << busyMessage(table.name);
+        failures << table.name + QStringLiteral(" : ") + reindex.lastError().text();
+    }
+    return failures;
+}
+
 } // namespace
 
 bool checkAndRebuild(const QString &directory, QString *error)
 {
-    const StructureCheckReport report = checkStructure(directory);
-    QStringList failures = report.failures;
-    // On the server there are no files: every table is rebuilt by the server (REINDEX TABLE).
-    const bool onServer = DataSource::isServer();
-    if (onServer)
-        failures += serverTableFailures();
-    const QDir dir(directory);
-    for (const Schema::Table &table : Schema::tables()) {
-        const QString path = dir.filePath(table.fileName);
-        if (!onServer && !QFileInfo::exists(path))
-            continue;
-        QString rebuildError;
-        if (!rebuildTableIndexes(path, table, &rebuildError))
-            failures << rebuildError;
+    QStringList failures;
+    if (DataSource::isServer()) {
+        failures = checkAndRebuildOnServer();
+    } else {
+        failures = checkStructure(directory).failures;
+        const QDir dir(directory);
+        for (const Schema::Table &table : Schema::tables()) {
+            const QString path = dir.filePath(table.fileName);
+            if (!QFileInfo::exists(path))
+                continue;
+            QString rebuildError;
+            if (!rebuildTableIndexes(path, table, &rebuildError))
+                failures << rebuildError;
+        }
     }
     // A damaged table is named once, by the check or by its rebuild.
     failures.removeDuplicates();
     if (!failures.isEmpty() && error)
         *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();
+}
+
+Outcome run(const QString &directory, bool checkFirst, const ArchiveProgress &deletion)
+{
+    Outcome outcome;
+    if (checkFirst && !checkAndRebuild(directory, &outcome.checkError))
+        return outcome;
+    deletion.notifyTotal(Schema::descriptorLines().size());
+    if (duringDeletion)
+        duringDeletion();
+    // The server keeps no auxiliary files: only its indexes are rebuilt, below.
+    if (!DataSource::isServer()) {
+        int reached = 0;
+        outcome.undeletable = deleteAuxiliaryFiles(directory, [&](int line) {
+            deletion.notifyAdvanced(line - reached);
+            reached = line;
+        });
+    }
+    deletion.notifyEnd();
+    if (outcome.undeletable.isEmpty())
+        checkAndRebuild(directory, &outcome.rebuildError);
+    return outcome;
 }
 
 } // namespace Reindex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archiveprogress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,26 @@ QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<v
 // False with the engine's messages when a table could not be checked or rebuilt. On the
 // agency server (directory unused): the server's tables checked and brought to their
 // description, every key checked to be held once, every table re-indexed by the server.
+// On the server a table another counter holds (a save under way, a long transaction) is
+// waited for 15 seconds at most; then the work stops with busyMessage.
 bool checkAndRebuild(const QString &directory, QString *error);
+QString busyMessage(const QString &tableName);
+
+// What one run of "Réindexation" or "Contrôle de la base de données" came to; at most one
+// of them is set, each stopping the run where it arose.
+struct Outcome {
+    QString checkError;      // the check before re-indexing: nothing deleted, nothing rebuilt
+    QStringList undeletable; // the "- " lines of deleteAuxiliaryFiles: nothing rebuilt
+    QString rebuildError;    // the final check and rebuild
+};
+
+// The whole command on the calling thread, every connection its own ("RentDB" closed
+// meanwhile): the check first when checkFirst, the deletion step (deletion gets the number
+// of descriptor lines as its total, the lines passed as they are passed, and its end; on
+// the server there is nothing to delete), then the check and rebuild.
+Outcome run(const QString &directory, bool checkFirst, const ArchiveProgress &deletion);
+
+// Test seam: called on the working thread once the deletion step has announced its total.
+extern std::function<void()> duringDeletion;
 
 } // namespace Reindex

@@ -1,11 +1,10 @@
 #include "tfrmmaintenancecommands.h"
 
+#include "backgroundwork.h"
 #include "core/appcontext.h"
 #include "core/prompt.h"
 #include "reindex.h"
-#include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/schema.h"
 #include "tfrmautosave.h"
 #include "tfrmprogress.h"
 #include "tfrmsaverestore.h"
@@ -13,12 +12,42 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <memory>
+
 namespace MaintenanceCommands {
+
+namespace {
+
+// While maintenance works off the window's thread, the windows keep painting but take no
+// key, click or close: the main window behind must not start another command meanwhile.
+class InputRefusal : public QObject
+{
+public:
+    InputRefusal() { qApp->installEventFilter(this); }
+    ~InputRefusal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            event->ignore();
+            return true;
+        default:
+            return event->isInputEvent();
+        }
+    }
+};
+
+} // namespace
 
 void setSaveMode(TfrmSaveRestore *screen)
 {
@@ -65,32 +94,42 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
                       + problems.join(QLatin1Char('\n')));
     });
 
-    if (checkFirst && !Reindex::checkAndRebuild(dataDir, &error)) {
-        ShowError(error);
-        return;
-    }
-
-    QStringList failures;
+    // The work runs on a worker with connections of its own: the windows stay painted, and
+    // nothing the user does reaches them until it is over ("RentDB" is closed meanwhile).
+    Reindex::Outcome outcome;
     {
-        TfrmProgress progress(parent);
-        progress.lblProgress()->setText(QStringLiteral("Réindexation en cours, patientez ..."));
-        progress.MyGauge()->setRange(0, int(Schema::descriptorLines().size()));
-        progress.MyGauge()->setValue(0);
-        progress.show();
-        QApplication::processEvents();
-        // The server keeps no auxiliary files: only its indexes are rebuilt, below.
-        if (!DataSource::isServer())
-            failures = Reindex::deleteAuxiliaryFiles(dataDir, [&progress](int line) { progress.MyGauge()->setValue(line); });
-        QApplication::processEvents();
+        InputRefusal refusal;
+        std::unique_ptr<TfrmProgress> progress;
+        ArchiveProgress deletion;
+        deletion.total = [&](qint64 lines) {
+            progress = std::make_unique<TfrmProgress>(parent);
+            progress->lblProgress()->setText(QStringLiteral("Réindexation en cours, patientez ..."));
+            progress->MyGauge()->setRange(0, int(lines));
+            progress->MyGauge()->setValue(0);
+            progress->show();
+        };
+        deletion.advanced = [&](qint64 lines) {
+            if (progress)
+                progress->MyGauge()->setValue(progress->MyGauge()->value() + int(lines));
+        };
+        deletion.endOfBatch = [&] { progress.reset(); };
+        runInBackground(
+            [&](const ArchiveProgress &notices) {
+                outcome = Reindex::run(dataDir, checkFirst, notices);
+                return true;
+            },
+            deletion);
     }
-    if (!failures.isEmpty()) {
-        prompt().message(QStringLiteral("Impossible de supprimer : \n") + failures.join(QLatin1Char('\n'))
-                         + QLatin1Char('\n'));
-        return;
-    }
-    if (!Reindex::checkAndRebuild(dataDir, &error))
+    if (!outcome.checkError.isEmpty()) {
+        error = outcome.checkError;
         ShowError(error);
-    QApplication::processEvents();
+    } else if (!outcome.undeletable.isEmpty()) {
+        prompt().message(QStringLiteral("Impossible de supprimer : \n") + outcome.undeletable.join(QLatin1Char('\n'))
+                         + QLatin1Char('\n'));
+    } else if (!outcome.rebuildError.isEmpty()) {
+        error = outcome.rebuildError;
+        ShowError(error);
+    }
 }
 
 void add(ScreenCommandMap *commands)

@@ -14,7 +14,8 @@ void setSaveMode(TfrmSaveRestore *screen);
 void setRestoreMode(TfrmSaveRestore *screen);
 
 // "Réindexation" (checkFirst false) and "Contrôle de la base de données" (checkFirst true)
-// on the data directory, "RentDB" closed meanwhile and opened again after.
+// on the data directory, "RentDB" closed meanwhile and opened again after. The work runs on a
+// worker; the window's thread keeps painting and refuses keys, clicks and closes until it is over.
 void reindexDataDir(QWidget *parent, bool checkFirst);
 } // namespace MaintenanceCommands
 

@@ -1,5 +1,6 @@
 #include "tfrmprogress.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,4 +25,9 @@ TfrmProgress::TfrmProgress(QWidget *parent)
     layout->addWidget(m_gauge);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmProgress::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
 }

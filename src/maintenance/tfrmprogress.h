@@ -15,6 +15,10 @@ public:
     QLabel *lblProgress() const { return m_lblProgress; }
     QProgressBar *MyGauge() const { return m_gauge; }
 
+protected:
+    // It shows while maintenance works and goes when the work is over, never before.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QLabel *m_lblProgress;
     QProgressBar *m_gauge;

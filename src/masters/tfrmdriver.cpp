@@ -170,13 +170,6 @@ void TfrmDriver::save()
     const QSqlDatabase db = RentDb::database();
     QString error;
     QString code = RecordKey.trimmed();
-    if (code.isEmpty()) {
-        code = Records::NextDriverCode(db, ClientCode, &error);
-        if (code.isEmpty()) {
-            ShowError(error);
-            return;
-        }
-    }
     Records::DriverData d;
     d.client = ClientCode;
     d.code = code;
@@ -192,11 +185,15 @@ void TfrmDriver::save()
     d.datePsp = values.datePsp;
     d.authorityPsp = m_edAutoritePsp->text();
     d.nationality = m_edNationalite->text();
-    if (!Records::SaveDriver(db, d, &error)) {
-        ShowError(error);
+    // A new driver's code is taken inside its save: another counter may take one meanwhile.
+    const bool saved = code.isEmpty() ? Records::SaveNewDriver(db, d, &code, &error) : Records::SaveDriver(db, d, &error);
+    if (!saved) {
+        if (!error.isEmpty())
+            ShowError(error);
         return;
     }
     RecordKey = code;
+    m_edCode->setText(code);
     accept();
 }
 

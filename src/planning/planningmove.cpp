@@ -1,7 +1,5 @@
 #include "planningmove.h"
 
-#include "core/clock.h"
-#include "core/companyparams.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "rentals/availability.h"
@@ -179,11 +177,7 @@ bool saveMove(const QSqlDatabase &db, const QString &number, const QString &newC
     reservation.timeD = to.timeD;
     reservation.dateF = to.dateF;
     reservation.timeF = to.timeF;
-    Rentals::ReservationTerms terms;
-    terms.tva = CompanyParameters().Tva;
-    terms.pricePerExtraKm = CompanyParameters().PxKmSup;
-    terms.today = Clock::today();
-    terms.workYear = Shared::workYear();
+    const Rentals::ReservationTerms terms = Rentals::currentReservationTerms();
     Rentals::Reservation saved;
     return Rentals::saveReservation(db, reservation, terms, &saved, error);
 }

@@ -27,6 +27,26 @@ Record driverKey(const QString &client, const QString &code)
     return key;
 }
 
+Record driverRow(const DriverData &d)
+{
+    Record r;
+    r.setText(QStringLiteral("Client"), d.client);
+    r.setText(QStringLiteral("Code"), d.code);
+    r.setText(QStringLiteral("Nom"), d.name);
+    r.setDate(QStringLiteral("Dn"), d.birthDate);
+    r.setText(QStringLiteral("LN"), d.birthPlace);
+    r.setText(QStringLiteral("Adr"), d.address);
+    r.setText(QStringLiteral("Tel"), d.phone);
+    r.setText(QStringLiteral("Num_Permis"), d.numPermis);
+    r.setDate(QStringLiteral("Date_Permis"), d.datePermis);
+    r.setText(QStringLiteral("Autorite_Permis"), d.authorityPermis);
+    r.setText(QStringLiteral("Num_Psp"), d.numPsp);
+    r.setDate(QStringLiteral("Date_Psp"), d.datePsp);
+    r.setText(QStringLiteral("Autorite_Psp"), d.authorityPsp);
+    r.setText(QStringLiteral("Nationalite"), d.nationality);
+    return r;
+}
+
 } // namespace
 
 bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *d,
@@ -56,22 +76,18 @@ bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &co
 
 bool SaveDriver(const QSqlDatabase &db, const DriverData &d, QString *error)
 {
-    Record r;
-    r.setText(QStringLiteral("Client"), d.client);
-    r.setText(QStringLiteral("Code"), d.code);
-    r.setText(QStringLiteral("Nom"), d.name);
-    r.setDate(QStringLiteral("Dn"), d.birthDate);
-    r.setText(QStringLiteral("LN"), d.birthPlace);
-    r.setText(QStringLiteral("Adr"), d.address);
-    r.setText(QStringLiteral("Tel"), d.phone);
-    r.setText(QStringLiteral("Num_Permis"), d.numPermis);
-    r.setDate(QStringLiteral("Date_Permis"), d.datePermis);
-    r.setText(QStringLiteral("Autorite_Permis"), d.authorityPermis);
-    r.setText(QStringLiteral("Num_Psp"), d.numPsp);
-    r.setDate(QStringLiteral("Date_Psp"), d.datePsp);
-    r.setText(QStringLiteral("Autorite_Psp"), d.authorityPsp);
-    r.setText(QStringLiteral("Nationalite"), d.nationality);
-    return saveRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, r, error);
+    return saveRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, driverRow(d), error);
+}
+
+bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *code, QString *error)
+{
+    Record r = driverRow(driver);
+    r.remove(QStringLiteral("Code"));
+    const CodeSource next = [&db, client = driver.client](QString *candidate, QString *message) {
+        *candidate = NextDriverCode(db, client, message);
+        return !candidate->isEmpty();
+    };
+    return insertNewRecord(db, Fdriver, QStringLiteral("Code"), r, next, code, error);
 }
 
 QString NextDriverCode(const QSqlDatabase &db, const QString &client, QString *error)

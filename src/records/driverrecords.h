@@ -29,6 +29,10 @@ struct DriverData {
 bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *driver,
                 bool *found, QString *error);
 bool SaveDriver(const QSqlDatabase &db, const DriverData &driver, QString *error);
+// A new driver of driver.client (driver.code unused): its code is taken inside the save, so a
+// code another counter stored meanwhile is passed over for the next; on the server the new
+// driver codes are taken one counter at a time. *code is the code stored.
+bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *code, QString *error);
 // The highest driver code of the client plus one, on two characters ("02" for the first
 // driver). Past "99" the lowest free code from "01" is taken; an empty text (and *error
 // set) when all are taken.

@@ -1,7 +1,10 @@
 #include "reservationentry.h"
 
 #include "contractentry.h"
+#include "core/clock.h"
+#include "core/companyparams.h"
 #include "core/numbertext.h"
+#include "core/sharedvalues.h"
 #include "records/clientrecords.h"
 #include "rentalrules.h"
 #include "store/transaction.h"
@@ -73,6 +76,16 @@ bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation 
     r.isContract = stored.state == QLatin1String("C");
     *reservation = r;
     return true;
+}
+
+ReservationTerms currentReservationTerms()
+{
+    ReservationTerms terms;
+    terms.tva = CompanyParameters().Tva;
+    terms.pricePerExtraKm = CompanyParameters().PxKmSup;
+    terms.today = Clock::today();
+    terms.workYear = Shared::workYear();
+    return terms;
 }
 
 bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, const ReservationTerms &terms,

@@ -73,6 +73,8 @@ struct ReservationTerms
     QDate today;
     int workYear = 0;
 };
+// The terms of a reservation saved now: this run's parameters, today and work year.
+ReservationTerms currentReservationTerms();
 
 // Saves the reservation in one transaction: a client made of the bare name when it has no
 // code, and the rental row found by its number alone (a new number from the rental sequence

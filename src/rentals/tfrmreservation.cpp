@@ -3,14 +3,12 @@
 #include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "core/clock.h"
-#include "core/companyparams.h"
 #include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "records/carrecords.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
-#include "core/sharedvalues.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "rentalrules.h"
@@ -405,11 +403,7 @@ void TfrmReservation::save()
     reservation.timeF = in.period.timeF;
     reservation.rate = amounts.rate;
     reservation.advance = amounts.advance;
-    Rentals::ReservationTerms terms;
-    terms.tva = CompanyParameters().Tva;
-    terms.pricePerExtraKm = CompanyParameters().PxKmSup;
-    terms.today = Clock::today();
-    terms.workYear = Shared::workYear();
+    const Rentals::ReservationTerms terms = Rentals::currentReservationTerms();
 
     Rentals::Reservation saved;
     QString error;
