@@ -231,7 +231,7 @@ bool prepareData(QString *error)
     q.finish();
     // A client without records, or a code no client has: the same probe of the index.
     g_idleClient = QStringLiteral("ZZZZ");
-    if (q.exec(QStringLiteral("SELECT MIN(CODE) FROM FCLD WHERE CODE NOT IN (SELECT CLIENT FROM FCTR)")) && q.next()
+    if (q.exec(QStringLiteral("SELECT MIN(C.CODE) FROM FCLD C WHERE NOT EXISTS (SELECT 1 FROM FCTR A WHERE A.CLIENT = C.CODE)")) && q.next()
         && !q.value(0).isNull())
         g_idleClient = q.value(0).toString();
     return true;

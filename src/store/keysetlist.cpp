@@ -400,9 +400,7 @@ bool KeysetList::placeBySortValue(const Anchor &anchor, int *before)
 {
     *before = -1;
     const Run &r = m_runs.at(anchor.run);
-    // The server aggregates the whole index in hundreds of milliseconds, many searches' worth
-    // of counting from the nearer end.
-    if (m_source.sortColumn.isEmpty() || r.nulls || Engine::isServer(m_db))
+    if (m_source.sortColumn.isEmpty() || r.nulls)
         return true;
     if (m_valueCounts.size() != m_runs.size())
         m_valueCounts = QVector<ValueCounts>(m_runs.size());

@@ -124,7 +124,7 @@ private:
     std::function<void()> m_countArrived;
     // Per run, the rows before each sort value (its text) and the rows holding it, read in
     // one pass on the first search and kept until the list is opened again; empty when the
-    // values are too many. Not on the server, where a search counts from the nearer end.
+    // values are too many.
     struct ValueCounts {
         bool read = false;
         QHash<QString, QPair<int, int>> rows;
