@@ -5,6 +5,7 @@
 #include "promptrecorder.h"
 #include "reports/tfrmpreview.h"
 #include "rentals/contractlist.h"
+#include "store/keysetlist.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmfact.h"
 #include "rentals/tfrmlistcontrat.h"
@@ -13,6 +14,7 @@
 #include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimeEdit>
@@ -218,14 +221,27 @@ private slots:
     }
 
     // Rows are read a page at a time: a row found far down shows its own values.
+    // Also with the count arriving later, as for a large table on the server (on the files
+    // the count is always exact at once): the search lands on its row before it arrives, and
+    // the grid, the scroll bar and the status end at the last row once it has.
+    void searchBeyondTheFirstPages_data()
+    {
+        QTest::addColumn<bool>("countLater");
+        QTest::newRow("counted at once") << false;
+        QTest::newRow("count arriving later") << true;
+    }
+
     void searchBeyondTheFirstPages()
     {
+        QFETCH(bool, countLater);
         for (int n = 1000; n < 1600; ++n)
             addRental(QString::number(n), n % 3 ? "C" : "R", "0001", "002", "2020-01-01", "2020-01-01 08:00",
                       "2020-01-02 08:00", n);
+        const int countFrom = KeysetList::setBackgroundCountFrom(countLater ? 0 : 50000);
+        const auto restore = qScopeGuard([countFrom] { KeysetList::setBackgroundCountFrom(countFrom); });
         TfrmListContrat list;
+        QAbstractItemModelTester tester(list.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.show();
-        QCOMPARE(status(list), QStringLiteral("606 Client(s)"));
         PromptRecorder prompts;
         prompts.answerInput(QStringLiteral("1001"));
         child<QToolButton>(&list, "btnFind")->click();
@@ -243,6 +259,9 @@ private slots:
         QCOMPARE(shownRow(model, 6 + 1599 - 1500).at(0), QStringLiteral("1500"));
         QCOMPARE(shownRow(model, 6).at(0), QStringLiteral("1599"));
         QCOMPARE(child<QLineEdit>(&list, "Edit1")->text(), QStringLiteral("01/01/2020 08:00"));
+        QTRY_COMPARE(status(list), QStringLiteral("606 Client(s)"));
+        QCOMPARE(model->rowCount(), 606);
+        QCOMPARE(shownRow(model, 605).at(0), QStringLiteral("1000"));
     }
 
     void deleteTakesTheInvoiceLinesOfThatNumberOnly_data()

@@ -3,6 +3,7 @@
 
 #include "testdirs.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -128,6 +129,72 @@ private slots:
         for (int k = 0; k < expected.size(); ++k) {
             const int i = (k * 7) % expected.size();
             QCOMPARE(list.rowOfKey(expected.at(i)), i);
+        }
+    }
+
+    // On the server every list of the whole table is sized from the planner's estimate here
+    // (the table has never been analysed: the estimate is off); the rows read from the first
+    // one, a search and a far jump do not wait for the exact count or wait for it, and the
+    // list ends at its last row once it arrives. On the files the count is exact at once.
+    void anEstimatedCountEndsAtTheLastRow_data()
+    {
+        QTest::addColumn<bool>("analysedThenGrown");
+        QTest::newRow("estimate of a table never analysed") << false;
+        QTest::newRow("more rows than the estimate") << true;
+    }
+
+    void anEstimatedCountEndsAtTheLastRow()
+    {
+        QFETCH(bool, analysedThenGrown);
+        if (analysedThenGrown && Engine::isServer(m_db->db())) {
+            m_db->exec(QStringLiteral("ANALYZE fctr"));
+            for (int i = 0; i < 30; ++i)
+                m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, ETAT, DATECTR) VALUES (?, '0001', 'C', ?)"),
+                           {QStringLiteral("%1").arg(200 + i, 4, 10, QLatin1Char('0')), QStringLiteral("2026-04-01")});
+        }
+        const int countFrom = KeysetList::setBackgroundCountFrom(0);
+        const auto restore = qScopeGuard([countFrom] { KeysetList::setBackgroundCountFrom(countFrom); });
+        const QStringList expected = orderedKeys(QStringLiteral("DATECTR"), true);
+        const auto open = [&](KeysetList *list, int *arrivals) {
+            list->setSource(source(QStringLiteral("DATECTR"), true));
+            list->setCountArrived([arrivals] { ++*arrivals; });
+            QString error;
+            const bool ok = list->open(m_db->db(), &error);
+            if (!ok)
+                qWarning("%s", qPrintable(error + list->lastError()));
+            return ok;
+        };
+        int arrivals = 0;
+        {
+            KeysetList list(4);
+            QVERIFY(open(&list, &arrivals));
+            for (int r = 0; r < qMin(list.count(), 6); ++r)
+                QCOMPARE(list.keyAt(r), expected.at(r));
+            QTRY_VERIFY(list.countIsExact());
+            QTRY_COMPARE(arrivals, Engine::isServer(m_db->db()) ? 1 : 0);
+            QCOMPARE(list.count(), expected.size());
+            QStringList keys;
+            for (int r = 0; r < list.count(); ++r)
+                keys << list.keyAt(r);
+            QCOMPARE(keys, expected);
+            QVERIFY(list.row(list.count()) == nullptr);
+        }
+        {
+            // Searched at once: the search takes the exact count first.
+            KeysetList list(4);
+            QVERIFY(open(&list, &arrivals));
+            QCOMPARE(list.rowOfKey(expected.last()), expected.size() - 1);
+            QVERIFY(list.countIsExact());
+            QCOMPARE(list.count(), expected.size());
+        }
+        {
+            // A far jump at once (the scroll bar dragged to the end).
+            KeysetList list(4);
+            QVERIFY(open(&list, &arrivals));
+            const int last = qMin(list.count(), expected.size()) - 1;
+            QCOMPARE(list.keyAt(last), expected.at(last));
+            QVERIFY(list.countIsExact());
+            QCOMPARE(list.keyAt(expected.size() - 1), expected.last());
         }
     }
 

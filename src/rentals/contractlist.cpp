@@ -60,6 +60,7 @@ Qt::Alignment alignment(int column)
 ContractListModel::ContractListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     listAll();
+    m_rows.setCountArrived([this] { showExactCount(); });
 }
 
 void ContractListModel::listAll()
@@ -129,6 +130,7 @@ bool ContractListModel::open(QString *error)
 {
     beginResetModel();
     const bool ok = m_rows.open(m_db, error);
+    m_shown = m_rows.count();
     endResetModel();
     return ok;
 }
@@ -137,7 +139,32 @@ void ContractListModel::release()
 {
     beginResetModel();
     m_rows.release();
+    m_shown = 0;
     endResetModel();
+}
+
+void ContractListModel::showExactCount()
+{
+    const int exact = m_rows.count();
+    if (exact == m_shown)
+        return;
+    if (exact > m_shown) {
+        beginInsertRows(QModelIndex(), m_shown, exact - 1);
+        m_shown = exact;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), exact, m_shown - 1);
+        m_shown = exact;
+        endRemoveRows();
+    }
+    emit countChanged();
+}
+
+int ContractListModel::rowOfKey(const QString &key)
+{
+    const int row = m_rows.rowOfKey(key);
+    showExactCount();
+    return row;
 }
 
 QVariant ContractListModel::value(int r, const QString &field) const

@@ -28,7 +28,9 @@ struct Probe {
 //
 // Opening counts the listing; its rows are read a page at a time by key on the index of the
 // listing's order (KeysetList), when the grid shows them, so neither opening nor finding a
-// row by its number reads the records before it.
+// row by its number reads the records before it. On the agency server a listing of every
+// record opens on an estimate of their number; the rows are added or taken off at the end
+// when the exact count arrives (countChanged).
 class ContractListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -54,9 +56,10 @@ public:
     bool open(QString *error);
     void release();
 
-    int recordCount() const { return m_rows.count(); }
-    // Row of the record with that number (exact match), or -1.
-    int rowOfKey(const QString &key) const { return m_rows.rowOfKey(key); }
+    // The rows listed (an estimate until the exact count arrives, see above).
+    int recordCount() const { return m_shown; }
+    // Row of the record with that number (exact match), or -1; takes the exact count first.
+    int rowOfKey(const QString &key);
     QString keyAt(int row) const { return m_rows.keyAt(row); }
     // A column of the row as stored: NUMCTR, DATECTR, NOM, DESIG, DATED_CTR, HRED_CTR,
     // DATEF_CTR, HREF_CTR, CAUTION, ETAT, CLIENT or CAR.
@@ -69,8 +72,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    // The exact count arrived and differed from the estimate; the rows are already there.
+    void countChanged();
+
 private:
+    void showExactCount();
+
     QSqlDatabase m_db;
+    int m_shown = 0;
     // Read on demand by the const accessors of the grid.
     mutable KeysetList m_rows{PageSize};
 };

@@ -2,6 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "records/rentalrecord.h"
+#include "store/engine.h"
 #include "store/sqllistmodel.h"
 
 namespace ReservationList {
@@ -46,6 +47,9 @@ void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, 
     model->setSource(sql, QStringLiteral("NUMCTR"), QString(), QStringLiteral("DATEF_CTR"));
     model->setCountStatement(QStringLiteral("SELECT COUNT(*) FROM FCTR A WHERE ") + window);
     model->setOrderField(QStringLiteral("DATEF_CTR"), true);
+    // The server sends a whole result at once, a window of half a year with its joins
+    // included: there the keys are read in order and the rows a page at a time.
+    model->setPagedByKey(Engine::isServer(db));
     model->clearBindings();
     model->setBinding(QStringLiteral(":DATE_D"), SqlValues::fromDate(from));
     model->setBinding(QStringLiteral(":DATE_F"), SqlValues::fromDate(to));

@@ -220,6 +220,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     connect(m_grdCtr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmListContrat::showCurrentStart);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmListContrat::showCurrentStart);
+    connect(m_model, &ContractListModel::countChanged, this, &TfrmListContrat::showCount);
 }
 
 void TfrmListContrat::FormShow()
@@ -244,8 +245,7 @@ void TfrmListContrat::ReloadList(const QString &key)
     const int row = key.isEmpty() ? -1 : m_model->rowOfKey(key);
     goToRow(row < 0 ? 0 : row, row >= 0);
     m_grdCtr->setUpdatesEnabled(true);
-    updateButtons();
-    m_stPanel1->setText(QString::number(m_model->recordCount()) + QStringLiteral(" Client(s)"));
+    showCount();
     QApplication::restoreOverrideCursor();
     if (!opened)
         ShowError(error);
@@ -279,6 +279,12 @@ QString TfrmListContrat::navigate(int step)
         return {};
     goToRow(row);
     return m_model->keyAt(row);
+}
+
+void TfrmListContrat::showCount()
+{
+    updateButtons();
+    m_stPanel1->setText(QString::number(m_model->recordCount()) + QStringLiteral(" Client(s)"));
 }
 
 void TfrmListContrat::updateButtons()

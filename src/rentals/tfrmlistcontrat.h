@@ -61,6 +61,8 @@ private:
     // number, or empty when the row cannot move.
     QString navigate(int step);
     void updateButtons();
+    // The number of rows in the status bar, again when the exact count arrives.
+    void showCount();
     void showCurrentStart();
 
     ContractListModel *m_model;

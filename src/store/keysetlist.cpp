@@ -1,16 +1,30 @@
 #include "keysetlist.h"
 
 #include "boundquery.h"
+#include "engine.h"
 
+#include <QAtomicInt>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
 // A long scroll keeps at most this many pages in memory.
 const int CachedPages = 256;
+
+// Below this many rows the server counts in a few milliseconds: no estimate then.
+int backgroundCountFrom = 50000;
+
+QAtomicInt countConnections;
 
 bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings, QVariant *value, QString *error)
 {
@@ -22,7 +36,38 @@ bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindi
     return true;
 }
 
+// The exact count on a connection of its own, made like the list's (run in a pool thread); -1
+// when the connection or the statement fails.
+qint64 countOnOwnConnection(const QString &listConnection, const QString &sql, const QVariantMap &bindings)
+{
+    const QString name = QStringLiteral("%1-count-%2").arg(listConnection).arg(countConnections.fetchAndAddRelaxed(1));
+    qint64 total = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(listConnection, name);
+        if (db.isValid() && db.open()) {
+            // As on the counter's own connection: no parallel workers for one statement.
+            QSqlQuery set(db);
+            set.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+            QVariant value;
+            QString error;
+            if (scalar(db, sql, bindings, &value, &error))
+                total = value.toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return total;
+}
+
 } // namespace
+
+KeysetList::KeysetList(int pageSize) : m_pageSize(pageSize) {}
+
+KeysetList::~KeysetList() = default;
+
+int KeysetList::setBackgroundCountFrom(int rows)
+{
+    return std::exchange(backgroundCountFrom, rows);
+}
 
 QString KeysetList::where(const QStringList &conditions) const
 {
@@ -76,29 +121,129 @@ bool KeysetList::open(const QSqlDatabase &db, QString *error)
 {
     release();
     m_db = db;
-    QVariant total;
-    if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings, &total,
-                error))
-        return false;
-    if (m_source.sortColumn.isEmpty()) {
-        m_runs = {Run{false, total.toInt()}};
-    } else {
-        Run nulls{true, 0};
+    int total = 0;
+    bool later = false;
+    // Only a list of the whole table: the planner's estimate of a filtered one may be far off.
+    if (Engine::isServer(m_db) && m_source.where.isEmpty()) {
+        if (!estimate(&total)) {
+            *error = m_error;
+            return false;
+        }
+        later = total >= backgroundCountFrom;
+    }
+    if (!later) {
+        QVariant exact;
+        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings,
+                    &exact, error))
+            return false;
+        total = exact.toInt();
+    }
+    if (!m_source.sortColumn.isEmpty()) {
         QVariant n;
-        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({runCondition(nulls)}),
+        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({runCondition(Run{true, 0})}),
                     m_source.bindings, &n, error))
             return false;
-        nulls.count = n.toInt();
-        const Run values{false, total.toInt() - nulls.count};
-        m_runs = m_source.descending ? QVector<Run>{values, nulls} : QVector<Run>{nulls, values};
+        m_nulls = n.toInt();
     }
-    m_total = total.toInt();
+    m_total = qMax(total, m_nulls);
+    setRuns();
+    m_exact = !later;
+    if (later)
+        startBackgroundCount();
     return true;
+}
+
+void KeysetList::setRuns()
+{
+    if (m_source.sortColumn.isEmpty()) {
+        m_runs = {Run{false, m_total}};
+        return;
+    }
+    const Run nulls{true, m_nulls};
+    const Run values{false, m_total - m_nulls};
+    m_runs = m_source.descending ? QVector<Run>{values, nulls} : QVector<Run>{nulls, values};
+}
+
+bool KeysetList::estimate(int *rows)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    // Not a statement the server prepares; the table alone binds nothing.
+    if (!q.exec(QStringLiteral("EXPLAIN SELECT 1 FROM ") + m_source.baseFrom)) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    static const QRegularExpression planRows(QStringLiteral(" rows=(\\d+)"));
+    const auto match = planRows.match(q.next() ? q.value(0).toString() : QString());
+    *rows = match.hasMatch() ? int(qMin<qint64>(match.captured(1).toLongLong(), std::numeric_limits<int>::max())) : 0;
+    return true;
+}
+
+void KeysetList::startBackgroundCount()
+{
+    auto promise = std::make_shared<QPromise<qint64>>();
+    promise->start();
+    m_counting = std::make_unique<QFutureWatcher<qint64>>();
+    QObject::connect(m_counting.get(), &QFutureWatcherBase::finished, m_counting.get(), [this] { backgroundCountDone(); });
+    m_counting->setFuture(promise->future());
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({});
+    QThreadPool::globalInstance()->start(
+        [promise, connection = m_db.connectionName(), sql, bindings = m_source.bindings] {
+            promise->addResult(countOnOwnConnection(connection, sql, bindings));
+            promise->finish();
+        });
+}
+
+bool KeysetList::waitForExactCount()
+{
+    if (m_exact)
+        return true;
+    qint64 total = -1;
+    if (m_counting) {
+        m_counting->waitForFinished();
+        if (m_counting->future().resultCount() > 0)
+            total = m_counting->future().result();
+    }
+    if (total < 0) {
+        // The own connection failed: counted here.
+        QVariant exact;
+        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings,
+                    &exact, &m_error))
+            return false;
+        total = exact.toLongLong();
+    }
+    adoptCount(total);
+    return true;
+}
+
+void KeysetList::adoptCount(qint64 total)
+{
+    m_total = int(qMax<qint64>(total, m_nulls));
+    setRuns();
+    m_exact = true;
+    // Pages cut short by the estimate, or beyond the list's end, are read again.
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it->size() < m_pageSize || it.key() * m_pageSize >= m_total)
+            it = m_pages.erase(it);
+        else
+            ++it;
+    }
+}
+
+void KeysetList::backgroundCountDone()
+{
+    if (!m_exact)
+        waitForExactCount();
+    if (m_countArrived)
+        m_countArrived();
 }
 
 void KeysetList::release()
 {
+    m_counting.reset();
+    m_exact = true;
     m_total = 0;
+    m_nulls = 0;
     m_runs.clear();
     m_valueCounts.clear();
     m_pages.clear();
@@ -160,6 +305,9 @@ bool KeysetList::readBackward(const Anchor &before, int limit, QVector<Row> *row
 
 bool KeysetList::locate(int position, Anchor *anchor)
 {
+    // A far jump places rows by the counts of the runs.
+    if (!waitForExactCount())
+        return false;
     int start = 0;
     int run = 0;
     while (run < m_runs.size() && position >= start + m_runs.at(run).count)
@@ -198,17 +346,22 @@ void KeysetList::keep(int page, const QVector<Row> &rows)
 bool KeysetList::fetchPage(int page)
 {
     const int first = page * m_pageSize;
+    const auto previous = m_pages.constFind(page - 1);
+    const auto next = m_pages.constFind(page + 1);
+    const bool afterPrevious = previous != m_pages.cend() && !previous->isEmpty();
+    const bool beforeNext = next != m_pages.cend() && !next->isEmpty();
+    // A far page is placed by the exact counts: taken before its size is known.
+    if (first > 0 && !afterPrevious && !beforeNext && !waitForExactCount())
+        return false;
     const int size = qMin(m_pageSize, m_total - first);
     QVector<Row> rows;
     bool ok = false;
-    const auto previous = m_pages.constFind(page - 1);
-    const auto next = m_pages.constFind(page + 1);
     if (first == 0) {
         ok = readForward(nullptr, false, size, &rows);
-    } else if (previous != m_pages.cend() && !previous->isEmpty()) {
+    } else if (afterPrevious) {
         const Anchor after = anchorOf(previous->last());
         ok = readForward(&after, false, size, &rows);
-    } else if (next != m_pages.cend() && !next->isEmpty()) {
+    } else if (beforeNext) {
         ok = readBackward(anchorOf(next->first()), size, &rows);
     } else {
         Anchor after;
@@ -344,7 +497,7 @@ bool KeysetList::countFromNearerEnd(const Anchor &anchor, int *before)
 
 int KeysetList::rowOfKey(const QString &key)
 {
-    if (m_total == 0)
+    if (!waitForExactCount() || m_total == 0)
         return -1;
     const QString sortValue = m_source.sortColumn.isEmpty() ? m_source.keyColumn : m_source.sortColumn;
     QVariantMap bindings = m_source.bindings;

@@ -65,6 +65,9 @@ bool MasterListModel::open(QString *error)
         release();
         return false;
     }
+    // Paged by key, the keys read in order give the count.
+    if (m_pagedByKey)
+        return openPagedByKey(error);
     {
         QSqlQuery count(m_db);
         const QString countSql =
@@ -75,8 +78,6 @@ bool MasterListModel::open(QString *error)
         }
         m_count = count.next() ? count.value(0).toInt() : 0;
     }
-    if (m_pagedByKey)
-        return openPagedByKey(error);
     QSqlQuery q(m_db);
     if (!execBound(q, statement(), m_bindings, error)) {
         release();
