@@ -43,6 +43,8 @@ private slots:
     void rentalStartedLongBeforeThePeriodCounts();
     void quarterSpreadsOverItsMonths();
     void wholeHistoryAddsUpItsMonths();
+    void shortPeriodsSumOnlyTheirContractsLines_data();
+    void shortPeriodsSumOnlyTheirContractsLines();
     void carsOutsideTheFleetFollowByCode();
     void clients();
     void csvReadsBack();
@@ -380,6 +382,34 @@ void TestDashboard::wholeHistoryAddsUpItsMonths()
     QCOMPARE(whole.contractHours, hours);
     for (const CarUse &car : std::as_const(whole.cars))
         QCOMPARE(car.takings.ttc, carTtc.value(car.code));
+}
+
+// A period of a few days is read by the range of its contracts' numbers on the server: the
+// lines of the numbers around it stay out, and a period without contracts reads nothing.
+void TestDashboard::shortPeriodsSumOnlyTheirContractsLines_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<int>("invoices");
+    QTest::addColumn<Money>("ttc");
+    QTest::newRow("first contract alone") << QDate(2024, 3, 1) << QDate(2024, 3, 8) << 1 << Money::fromUnits(11418);
+    QTest::newRow("second and third") << QDate(2024, 3, 19) << QDate(2024, 3, 31) << 2
+                                      << Money::fromUnits(10115) + Money::fromDouble(10.55);
+    QTest::newRow("no contract") << QDate(2024, 3, 6) << QDate(2024, 3, 10) << 0 << Money();
+}
+
+void TestDashboard::shortPeriodsSumOnlyTheirContractsLines()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(int, invoices);
+    QFETCH(Money, ttc);
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), datesPeriod(first, last), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.takings.invoices, invoices);
+    QCOMPARE(d.takings.ttc, ttc);
 }
 
 void TestDashboard::carsOutsideTheFleetFollowByCode()

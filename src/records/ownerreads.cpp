@@ -92,17 +92,48 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
     const bool onePass = sumsLinesInOnePass(db, first, last, error);
     if (!error->isEmpty())
         return false;
-    const QString sql = onePass
-        ? QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
-                         "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
-                         "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'")
-        : QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, "
-                         "CAST((SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) AS BIGINT) "
-                         "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+    QVariantMap bindings{{QStringLiteral(":FIRST"), SqlValues::fromDate(first)},
+                         {QStringLiteral(":LAST"), SqlValues::fromDate(last)}};
+    QString sql;
+    if (onePass) {
+        sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
+                             "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
+                             "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+    } else if (Engine::isServer(db)) {
+        // A shorter period's contracts hold numbers of a narrow range: the lines of that range are
+        // summed in one pass over the (number, total) index, which costs less on the server than a
+        // seek per contract. The range holds every line of the period's contracts, whatever it
+        // holds besides: the join keeps only theirs.
+        QString lowest, highest;
+        if (!readRows(
+                db,
+                QStringLiteral("SELECT MIN(X.NUMCTR), MAX(X.NUMCTR) FROM (SELECT NUMCTR FROM FCTR WHERE DATECTR >= "
+                               ":FIRST AND DATECTR <= :LAST AND ETAT = 'C' OFFSET 0) X"),
+                bindings,
+                [&](const RowView &row) {
+                    if (!row.isNull(0)) {
+                        lowest = row.text(0);
+                        highest = row.text(1);
+                    }
+                },
+                error))
+            return false;
+        if (lowest.isEmpty() && highest.isEmpty())
+            return true;
+        bindings.insert(QStringLiteral(":LOWEST"), lowest);
+        bindings.insert(QStringLiteral(":HIGHEST"), highest);
+        sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
+                             "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT WHERE NUMCTR >= :LOWEST "
+                             "AND NUMCTR <= :HIGHEST GROUP BY NUMCTR) L ON L.NUMCTR = A.NUMCTR "
+                             "WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+    } else {
+        sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, "
+                             "CAST((SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) AS BIGINT) "
+                             "FROM FCTR A WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+    }
     InvoicedContract c;
     return readRows(
-        db, sql,
-        {{QStringLiteral(":FIRST"), SqlValues::fromDate(first)}, {QStringLiteral(":LAST"), SqlValues::fromDate(last)}},
+        db, sql, bindings,
         [&](const RowView &row) {
             if (row.isNull(6))
                 return;
