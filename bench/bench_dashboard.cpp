@@ -64,7 +64,7 @@ void BM_DashboardTables(benchmark::State &state)
 }
 BENCHMARK(BM_DashboardTables)->ArgsProduct({{0, 1}, {10, 20}})->Unit(benchmark::kMillisecond);
 
-// The statements alone, one year: 0 invoiced contracts, 1 contract spans, 2 new clients,
+// The statements alone, one year: 0 invoiced contracts, 1 contract seconds per car, 2 new clients,
 // 3 expenses per day and per nature.
 void BM_DashboardReads(benchmark::State &state)
 {
@@ -83,10 +83,13 @@ void BM_DashboardReads(benchmark::State &state)
             ok = Records::visitInvoicedContracts(db, period.first, period.last, &codes,
                                                  [&](const Records::InvoicedContract &) { ++rows; }, &error);
             break;
-        case 1:
-            ok = Records::visitContractSpans(db, period.first, period.last, &codes, [&](const Records::ContractSpan &) { ++rows; },
-                                             &error);
+        case 1: {
+            const qint64 from = period.first.toJulianDay() * 86400, to = period.last.addDays(1).toJulianDay() * 86400;
+            Records::ContractSeconds seconds;
+            ok = Records::readContractSeconds(db, period.first, period.last, from, to, {}, &codes, &seconds, &error);
+            rows = int(seconds.perCar.size());
             break;
+        }
         case 2: {
             QVector<std::pair<QDate, int>> days;
             ok = Records::readNewClientsPerDay(db, period.first, period.last, &days, &error);

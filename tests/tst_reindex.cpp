@@ -48,6 +48,17 @@ void runCommand(const QString &handler)
         QVERIFY2(!qobject_cast<TfrmProgress *>(w), "progress window left behind");
 }
 
+// The descriptor's line of its last table: the deletion step's progress ends past it.
+int lastTableLine()
+{
+    const QStringList &descriptor = Schema::descriptorLines();
+    int last = -1;
+    for (int i = 0; i < descriptor.size(); ++i)
+        if (descriptor[i].startsWith(QStringLiteral("object Table: ")))
+            last = i;
+    return last;
+}
+
 } // namespace
 
 class TestReindex : public QObject
@@ -94,12 +105,7 @@ private slots:
         QCOMPARE(left, QStringList({"FCTR.DB", "FCTR.DB-journal", "FCTR.MB", "FCTRX.X01", "FENTRETIEN.db",
                                     "KALVIS.INI", "Kalvis.zip"}));
         QCOMPARE(lines.size(), Schema::tables().size());
-        const QStringList &descriptor = Schema::descriptorLines();
-        int lastTableLine = -1;
-        for (int i = 0; i < descriptor.size(); ++i)
-            if (descriptor[i].startsWith(QStringLiteral("object Table: ")))
-                lastTableLine = i;
-        QCOMPARE(lines.last(), lastTableLine + 1);
+        QCOMPARE(lines.last(), lastTableLine() + 1);
     }
 
     // "Réindexation": auxiliary files gone, a dropped index built again, rows and
@@ -341,12 +347,7 @@ private slots:
         QVERIFY(std::is_sorted(gauge.cbegin(), gauge.cend()));
         if (!TestServer::enabled()) {
             QCOMPARE(gauge.size(), Schema::tables().size() + 1);
-            const QStringList &descriptor = Schema::descriptorLines();
-            int lastTableLine = -1;
-            for (int i = 0; i < descriptor.size(); ++i)
-                if (descriptor[i].startsWith(QStringLiteral("object Table: ")))
-                    lastTableLine = i;
-            QCOMPARE(gauge.last(), lastTableLine + 1);
+            QCOMPARE(gauge.last(), lastTableLine() + 1);
         }
         QVERIFY(RentDb::isOpen());
         QCOMPARE(dumpRows(db.db()), before);

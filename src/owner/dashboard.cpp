@@ -142,12 +142,6 @@ void Takings::add(const Takings &o)
     ttc += o.ttc;
 }
 
-double overlapHours(qint64 start, qint64 end, qint64 from, qint64 to)
-{
-    const qint64 a = qMax(start, from), b = qMin(end, to);
-    return a < b ? (b - a) / 3600.0 : 0.0;
-}
-
 bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula, Dashboard *out,
                       QString *error)
 {

@@ -114,7 +114,4 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 // The n cars of highest use (lowest when !most), ties by code.
 QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most);
 
-// Hours of [start, end) that lie inside [from, to), moments in seconds.
-double overlapHours(qint64 start, qint64 end, qint64 from, qint64 to);
-
 } // namespace Owner

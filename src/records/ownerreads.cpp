@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <algorithm>
 
@@ -260,33 +261,6 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
             for (auto w = w0; w != windows.cend() && w->first < end; ++w)
                 if (qMax(start, w->first) < qMin(end, w->second))
                     out->perWindow[int(w - windows.cbegin())] += qMin(end, w->second) - qMax(start, w->first);
-        },
-        error);
-}
-
-bool visitContractSpans(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
-                        const std::function<void(const ContractSpan &)> &visit, QString *error)
-{
-    // Bounded on both sides of the start date, so the (start, end) index gives the period's
-    // contracts and not every one that started before its end.
-    int longest = 0;
-    if (!longestRentalDays(db, &longest, error))
-        return false;
-    return readRows(
-        db,
-        QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                       "WHERE DATED_CTR >= :EARLIEST AND DATED_CTR <= :LAST AND DATEF_CTR >= :FIRST AND ETAT = 'C'"),
-        {{QStringLiteral(":EARLIEST"), SqlValues::fromDate(first.addDays(-qMax(0, longest)))},
-         {QStringLiteral(":FIRST"), SqlValues::fromDate(first)},
-         {QStringLiteral(":LAST"), SqlValues::fromDate(last)}},
-        [&](const RowView &row) {
-            ContractSpan s;
-            s.car = codes->cars.indexOf(row.utf8(0));
-            s.dateD = row.date(1);
-            s.timeD = row.time(2);
-            s.dateF = row.date(3);
-            s.timeF = row.time(4);
-            visit(s);
         },
         error);
 }

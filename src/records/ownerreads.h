@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QVector>
 
 #include <array>
@@ -75,18 +74,6 @@ struct ContractSeconds {
 bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from, qint64 to,
                          const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
                          ContractSeconds *out, QString *error);
-
-// The car and the moments of a contract.
-struct ContractSpan {
-    int car = -1;
-    QDate dateD, dateF;
-    QTime timeD, timeF;
-};
-
-// Contracts whose days meet first..last (read from the start-date index back to the longest
-// rental before first).
-bool visitContractSpans(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
-                        const std::function<void(const ContractSpan &)> &visit, QString *error);
 
 // Expenses of first..last summed per day, in day order.
 bool readExpensesPerDay(const QSqlDatabase &db, const QDate &first, const QDate &last,

@@ -2,6 +2,7 @@
 
 #include "boundquery.h"
 #include "engine.h"
+#include "serverconnection.h"
 
 #include <QAtomicInt>
 #include <QFutureWatcher>
@@ -45,9 +46,7 @@ qint64 countOnOwnConnection(const QString &listConnection, const QString &sql, c
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(listConnection, name);
         if (db.isValid() && db.open()) {
-            // As on the counter's own connection: no parallel workers for one statement.
-            QSqlQuery set(db);
-            set.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+            ServerConnection::applyCounterSettings(db);
             QVariant value;
             QString error;
             if (scalar(db, sql, bindings, &value, &error))
@@ -67,6 +66,11 @@ KeysetList::~KeysetList() = default;
 int KeysetList::setBackgroundCountFrom(int rows)
 {
     return std::exchange(backgroundCountFrom, rows);
+}
+
+QString KeysetList::countStatement(const QStringList &conditions) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where(conditions);
 }
 
 QString KeysetList::where(const QStringList &conditions) const
@@ -133,14 +137,14 @@ bool KeysetList::open(const QSqlDatabase &db, QString *error)
     }
     if (!later) {
         QVariant exact;
-        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings,
+        if (!scalar(m_db, countStatement({}), m_source.bindings,
                     &exact, error))
             return false;
         total = exact.toInt();
     }
     if (!m_source.sortColumn.isEmpty()) {
         QVariant n;
-        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({runCondition(Run{true, 0})}),
+        if (!scalar(m_db, countStatement({runCondition(Run{true, 0})}),
                     m_source.bindings, &n, error))
             return false;
         m_nulls = n.toInt();
@@ -186,7 +190,7 @@ void KeysetList::startBackgroundCount()
     m_counting = std::make_unique<QFutureWatcher<qint64>>();
     QObject::connect(m_counting.get(), &QFutureWatcherBase::finished, m_counting.get(), [this] { backgroundCountDone(); });
     m_counting->setFuture(promise->future());
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({});
+    const QString sql = countStatement({});
     QThreadPool::globalInstance()->start(
         [promise, connection = m_db.connectionName(), sql, bindings = m_source.bindings] {
             promise->addResult(countOnOwnConnection(connection, sql, bindings));
@@ -207,7 +211,7 @@ bool KeysetList::waitForExactCount()
     if (total < 0) {
         // The own connection failed: counted here.
         QVariant exact;
-        if (!scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM ") + m_source.baseFrom + where({}), m_source.bindings,
+        if (!scalar(m_db, countStatement({}), m_source.bindings,
                     &exact, &m_error))
             return false;
         total = exact.toLongLong();

@@ -96,6 +96,7 @@ private:
     QString orderBy(const Run &run, bool reverse) const;
     QString seekCondition(const Run &run, bool reverse, bool inclusive) const;
     QString where(const QStringList &conditions) const;
+    QString countStatement(const QStringList &conditions) const;
     Anchor anchorOf(const Row &row) const;
 
     bool readRun(int run, const Anchor *after, bool reverse, bool inclusive, int limit, QVector<Row> *rows);

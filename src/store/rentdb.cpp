@@ -157,16 +157,8 @@ bool openServer(QStringList *problems, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    // A counter's statements read a few thousand rows by index: starting parallel workers
-    // costs more than they save, and an agency's tables sit in the server's memory, where an
-    // index read costs about what a sequential one does. Compiling a statement to machine code
-    // costs tens of milliseconds, more than a report's statement runs.
-    for (const QString &setting : {QStringLiteral("SET max_parallel_workers_per_gather = 0"),
-                                   QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET jit = off")}) {
-        QSqlQuery set(db);
-        if (!set.exec(setting) && problems)
-            problems->append(set.lastError().text());
-    }
+    if (const QStringList refused = ServerConnection::applyCounterSettings(db); !refused.isEmpty() && problems)
+        problems->append(refused);
     if (QString message; !Collation::registerCollations(db, &message) && problems)
         problems->append(message);
     // As with the files, a table that lacks a column or an index the program adds gets it now.

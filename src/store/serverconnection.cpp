@@ -35,6 +35,23 @@ QSqlDatabase ServerConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
+
+QStringList ServerConnection::applyCounterSettings(const QSqlDatabase &db)
+{
+    // A counter's statements read a few thousand rows by index: starting parallel workers
+    // costs more than they save, and an agency's tables sit in the server's memory, where an
+    // index read costs about what a sequential one does. Compiling a statement to machine code
+    // costs tens of milliseconds, more than a report's statement runs.
+    QStringList refused;
+    for (const QString &setting : {QStringLiteral("SET max_parallel_workers_per_gather = 0"),
+                                   QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET jit = off")}) {
+        QSqlQuery set(db);
+        if (!set.exec(setting))
+            refused << set.lastError().text();
+    }
+    return refused;
+}
+
 void ServerConnection::configure(QSqlDatabase &db, const ServerSettings &settings, const QString &password)
 {
     db.setHostName(settings.host);

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // A connection of its own to the agency server, removed from Qt's registry when it goes out
 // of scope: the structure check before "RentDB" opens, the connection test, a transfer, a
@@ -22,6 +23,9 @@ public:
 
     // Sets up a QPSQL connection from the settings (not opened).
     static void configure(QSqlDatabase &db, const ServerSettings &settings, const QString &password);
+    // The session settings of a counter's open connection; the server's messages of those it
+    // refused.
+    static QStringList applyCounterSettings(const QSqlDatabase &db);
 
 private:
     QString m_name;
