@@ -41,6 +41,7 @@ private slots:
     void takingsByModeAndMargin();
     void fleetUseClipsRentalsAtTheEnds();
     void rentalStartedLongBeforeThePeriodCounts();
+    void secondsInsideWindowsEndingAtAnyMoment();
     void quarterSpreadsOverItsMonths();
     void wholeHistoryAddsUpItsMonths();
     void shortPeriodsSumOnlyTheirContractsLines_data();
@@ -333,6 +334,38 @@ void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
     QVERIFY(ibiza != d.cars.cend());
     QCOMPARE(ibiza->hours, 30 * 24.0);
     QCOMPARE(ibiza->share, 1.0);
+}
+
+// Ends inside days: the reads' day arithmetic must give way to moments. A rental ending
+// before it starts counts nothing, a missing time counts as 0h00.
+void TestDashboard::secondsInsideWindowsEndingAtAnyMoment()
+{
+    contract(QStringLiteral("000007"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0004"),
+             QStringLiteral("002"), QStringLiteral("2024-03-20"), QStringLiteral("10:00:00"),
+             QStringLiteral("2024-03-20"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {});
+    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                              "DATEF_CTR, HREF_CTR) VALUES ('000008', '2024', '2024-03-15', 'C', '0004', '001', "
+                              "'2024-03-15', NULL, '2024-03-16', NULL)"));
+    // Two hours on the morning of a day a window ends at noon: they belong to that window.
+    contract(QStringLiteral("000009"), QStringLiteral("C"), QStringLiteral("2024-03-11"), QStringLiteral("0004"),
+             QStringLiteral("002"), QStringLiteral("2024-03-11"), QStringLiteral("08:00:00"),
+             QStringLiteral("2024-03-11"), QStringLiteral("10:00:00"), QStringLiteral("0"), 19, 0, {});
+    const auto at = [](int day, int hour) { return QDate(2024, 3, day).toJulianDay() * 86400 + hour * 3600; };
+    const QVector<std::pair<qint64, qint64>> windows{{at(1, 6), at(2, 0)}, {at(2, 0), at(11, 12)}, {at(11, 12), at(31, 22)}};
+    Records::ContractCodes codes;
+    Records::ContractSeconds seconds;
+    QString error;
+    QVERIFY2(Records::readContractSeconds(m_db->db(), QDate(2024, 3, 1), QDate(2024, 3, 31), at(1, 6), at(31, 22),
+                                          windows, &codes, &seconds, &error),
+             qPrintable(error));
+    const auto hoursOf = [&](const char *car) {
+        const int i = codes.cars.indexOf(QString::fromLatin1(car));
+        return i < seconds.perCar.size() ? seconds.perCar.at(i) / 3600.0 : 0.0;
+    };
+    // 001: 26 hours of the rental from February, 26 of the one into April, 24 undated hours.
+    QCOMPARE(hoursOf("001"), 76.0);
+    QCOMPARE(hoursOf("002"), 48.0 + 2.0);
+    QCOMPARE(seconds.perWindow, (QVector<qint64>{18 * 3600, 38 * 3600, 70 * 3600}));
 }
 
 void TestDashboard::quarterSpreadsOverItsMonths()

@@ -15,6 +15,7 @@ private slots:
     void storedTexts_data();
     void storedTexts();
     void storedDateAndTimeReadAsTheirTexts();
+    void rowReaderReadsEveryStoredKind();
 };
 
 void TestSqlValues::storedTexts_data()
@@ -72,6 +73,44 @@ void TestSqlValues::storedDateAndTimeReadAsTheirTexts()
     QVERIFY2(readRows(db.db(), sql, {}, [&](const RowView &row) { read << row.text(0) << row.text(1); }, &error),
              qPrintable(error));
     QCOMPARE(read, (QStringList{"2024-03-05", "08:30:00"}));
+}
+
+// The server's reader takes integers, texts, dates and times from the text the server sent:
+// signs, the largest amounts, names outside ASCII and missing values read as stored.
+void TestSqlValues::rowReaderReadsEveryStoredKind()
+{
+    TestDatabase db;
+    const QString arabic = QStringLiteral("سعيد بن علي");
+    db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, TVA, REMISE, DATED_CTR, HRED_CTR, KMDP) "
+                           "VALUES ('0001', ?, ?, ?, ?, ?, 0)"),
+            {arabic, Q_INT64_C(-1234567), Q_INT64_C(922337203685477580), SqlValues::fromDate(QDate(1999, 12, 31)),
+             SqlValues::fromTime(QTime(23, 59, 59))});
+    int rows = 0;
+    QString error;
+    QVERIFY2(readRows(db.db(),
+                      QStringLiteral("SELECT CLIENT, TVA, REMISE, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, KMDP, "
+                                     "CAST(TVA * 2 AS BIGINT), MP FROM FCTR"),
+                      {},
+                      [&](const RowView &row) {
+                          ++rows;
+                          QCOMPARE(row.text(0), arabic);
+                          QCOMPARE(QString::fromUtf8(row.utf8(0).toByteArray()), arabic);
+                          QCOMPARE(row.integer(1), Q_INT64_C(-1234567));
+                          QCOMPARE(row.money(2).raw(), Q_INT64_C(922337203685477580));
+                          QCOMPARE(row.date(3), QDate(1999, 12, 31));
+                          QCOMPARE(row.time(4), QTime(23, 59, 59));
+                          for (int missing : {5, 6, 9}) {
+                              QVERIFY(row.isNull(missing));
+                              QVERIFY(row.text(missing).isNull());
+                          }
+                          QVERIFY(!row.date(5).isValid());
+                          QVERIFY(!row.time(6).isValid());
+                          QCOMPARE(row.integer(7), 0);
+                          QCOMPARE(row.integer(8), Q_INT64_C(-2469134));
+                      },
+                      &error),
+             qPrintable(error));
+    QCOMPARE(rows, 1);
 }
 
 QTEST_MAIN(TestSqlValues)

@@ -5,7 +5,9 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -131,6 +133,110 @@ private:
     mutable QByteArray m_bytes;
 };
 
+// The server's result read from libpq's buffer: Qt's driver makes a QVariant of every value
+// (hundreds of thousands of them for a long history). Integers, texts, ISO dates and whole-second
+// times are taken from the text as it came; any other value goes through the driver as before.
+class ServerRow : public RowView
+{
+public:
+    ServerRow(QSqlQuery &q, const PGresult *result) : m_q(q), m_result(result) {}
+    void setRow(int row) { m_row = row; }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column) != 0; }
+    qint64 integer(int column) const override
+    {
+        if (isIntegerType(column) && !isNull(column)) {
+            const char *t = PQgetvalue(m_result, m_row, column);
+            const int length = PQgetlength(m_result, m_row, column);
+            const bool negative = length > 0 && t[0] == '-';
+            qint64 n = 0;
+            int i = negative ? 1 : 0;
+            for (; i < length && i < 19 && t[i] >= '0' && t[i] <= '9'; ++i)
+                n = n * 10 + (t[i] - '0');
+            if (i == length && length > (negative ? 1 : 0))
+                return negative ? -n : n;
+        }
+        return value(column).toLongLong();
+    }
+    QString text(int column) const override
+    {
+        if (isTextType(column))
+            return isNull(column) ? QString()
+                                  : QString::fromUtf8(PQgetvalue(m_result, m_row, column),
+                                                      PQgetlength(m_result, m_row, column));
+        return SqlValues::toText(value(column));
+    }
+    QByteArrayView utf8(int column) const override
+    {
+        if (isTextType(column))
+            return isNull(column) ? QByteArrayView()
+                                  : QByteArrayView(PQgetvalue(m_result, m_row, column),
+                                                   PQgetlength(m_result, m_row, column));
+        m_bytes = text(column).toUtf8();
+        return m_bytes;
+    }
+    QDate date(int column) const override
+    {
+        if (PQftype(m_result, column) == DateType && !isNull(column)
+            && PQgetlength(m_result, m_row, column) == 10) {
+            const auto *t = reinterpret_cast<const unsigned char *>(PQgetvalue(m_result, m_row, column));
+            if (t[4] == '-' && t[7] == '-') {
+                const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+                if (y >= 0 && m >= 0 && d >= 0)
+                    return QDate(y, m, d);
+            }
+        }
+        return SqlValues::toDate(value(column));
+    }
+    QTime time(int column) const override
+    {
+        if (PQftype(m_result, column) == TimeType && !isNull(column) && PQgetlength(m_result, m_row, column) == 8) {
+            const auto *t = reinterpret_cast<const unsigned char *>(PQgetvalue(m_result, m_row, column));
+            if (t[2] == ':' && t[5] == ':') {
+                const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), s = digitsAt(t, 6, 2);
+                if (h >= 0 && m >= 0 && s >= 0)
+                    return QTime(h, m, s);
+            }
+        }
+        return SqlValues::toTime(value(column));
+    }
+
+private:
+    // The server's fixed type numbers (pg_type).
+    static constexpr Oid Int8Type = 20, Int2Type = 21, Int4Type = 23, TextType = 25, CharType = 1042,
+                         VarcharType = 1043, DateType = 1082, TimeType = 1083;
+
+    bool isIntegerType(int column) const
+    {
+        const Oid type = PQftype(m_result, column);
+        return type == Int8Type || type == Int4Type || type == Int2Type;
+    }
+    bool isTextType(int column) const
+    {
+        const Oid type = PQftype(m_result, column);
+        return type == VarcharType || type == TextType || type == CharType;
+    }
+    QVariant value(int column) const
+    {
+        if (m_q.at() != m_row)
+            m_q.seek(m_row);
+        return m_q.value(column);
+    }
+
+    QSqlQuery &m_q;
+    const PGresult *m_result;
+    int m_row = 0;
+    mutable QByteArray m_bytes;
+};
+
+const PGresult *serverResult(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    // The driver registers the handle under libpq's struct name.
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<PGresult *const *>(handle.constData());
+}
+
 } // namespace
 
 bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
@@ -157,9 +263,20 @@ bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bin
         return ok;
     }
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // Buffered on the server: its driver reads a forward-only result one row per message.
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    q.setForwardOnly(!server);
     if (!execBound(q, sql, bindings, error))
         return false;
+    if (const PGresult *result = server ? serverResult(q) : nullptr) {
+        ServerRow row(q, result);
+        const int rows = PQntuples(result);
+        for (int i = 0; i < rows; ++i) {
+            row.setRow(i);
+            visit(row);
+        }
+        return true;
+    }
     const QueryRow row(q);
     while (q.next())
         visit(row);
