@@ -5,10 +5,9 @@
 #include "records/carrecords.h"
 #include "records/rentalrecord.h"
 #include "store/engine.h"
+#include "store/rowreader.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <numeric>
@@ -20,40 +19,6 @@ namespace {
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// A stored date ("YYYY-MM-DD"), read without the general date parser: a month's redraw reads
-// thousands of them.
-QDate storedDate(const QVariant &value)
-{
-    // The server's driver hands back dates already read.
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    const QString t = value.toString();
-    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
-        return SqlValues::toDate(value);
-    bool okY = false, okM = false, okD = false;
-    const QDate d(QStringView(t).left(4).toInt(&okY), QStringView(t).mid(5, 2).toInt(&okM),
-                  QStringView(t).mid(8, 2).toInt(&okD));
-    return okY && okM && okD ? d : QDate();
-}
-
-// A stored time as the files hold it ("HH:MM:SS"): the server's driver hands back times
-// already read, which the general formatter would write thousands of times a redraw.
-QString storedTime(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QTime)
-        return SqlValues::toText(value);
-    const QTime t = value.toTime();
-    if (!t.isValid())
-        return QString();
-    const int parts[] = {t.hour(), t.minute(), t.second()};
-    QString text(8, QLatin1Char(':'));
-    for (int i = 0; i < 3; ++i) {
-        text[i * 3] = QLatin1Char(char('0' + parts[i] / 10));
-        text[i * 3 + 1] = QLatin1Char(char('0' + parts[i] % 10));
-    }
-    return text;
 }
 
 QString timeText(const QString &stored)
@@ -84,51 +49,45 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
     int longest = 0;
     if (!Records::longestRentalDays(db, &longest, error))
         return rentals;
-    QSqlQuery q(db);
-    // The server's driver reads a forward-only result one row at a time (a result object per
-    // row); buffered, the few thousand rows come in one. The files' driver would copy a
-    // buffered result's values once more.
-    q.setForwardOnly(!Engine::isServer(db));
     // Overlap of the month, both bounds included, in three disjoint parts that each read one
     // date range: what starts in the month, what ends in it having started before, what runs
     // through it. The unary plus keeps SQLite off the unbounded end-date side (the server has no
     // unary plus on dates, and its planner needs no such hint). Each client's name is read by
     // its key: a join had the server hash every client of the agency at each redraw. No ORDER
     // BY: given one, the engine scans the car index whole rather than sort a few thousand rows.
+    // Read by the row reader: thousands of rows of nine values, no QVariant made for each.
     const QString columns = QStringLiteral(
         "SELECT NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT FROM FCTR ");
-    const bool prepared = q.prepare(
+    const QString sql =
         QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
                        "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (")
         + columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
         + QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") + columns
         + QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
               .arg(Engine::unindexed(db, QStringLiteral("DATEF_CTR")))
-        + QStringLiteral(") A"));
-    q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(first));
-    q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(last));
-    q.bindValue(QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest)));
-    // A failed prepare keeps the engine's message; exec would replace it with a binding one.
-    if (!prepared || !q.exec()) {
-        *error = q.lastError().text();
-        return rentals;
-    }
+        + QStringLiteral(") A");
     QVector<Rental> read;
-    // The server's buffered result knows its size; the files' does not.
-    read.reserve(q.size() > 0 ? q.size() : 4096);
-    while (q.next()) {
-        Rental r;
-        r.number = q.value(0).toString();
-        r.client = q.value(1).toString();
-        r.car = q.value(2).toString().trimmed();
-        r.start = storedDate(q.value(3));
-        r.end = storedDate(q.value(4));
-        r.startTime = storedTime(q.value(5));
-        r.endTime = storedTime(q.value(6));
-        r.state = SqlValues::toText(q.value(7));
-        r.clientName = q.value(8).isNull() ? QStringLiteral("???") : q.value(8).toString();
-        read.append(std::move(r));
-    }
+    read.reserve(4096);
+    if (!readRows(
+            db, sql,
+            {{QStringLiteral(":DATE_D"), SqlValues::fromDate(first)},
+             {QStringLiteral(":DATE_F"), SqlValues::fromDate(last)},
+             {QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest))}},
+            [&](const RowView &row) {
+                Rental r;
+                r.number = row.text(0);
+                r.client = row.text(1);
+                r.car = row.text(2).trimmed();
+                r.start = row.date(3);
+                r.end = row.date(4);
+                r.startTime = row.text(5);
+                r.endTime = row.text(6);
+                r.state = row.text(7);
+                r.clientName = row.isNull(8) ? QStringLiteral("???") : row.text(8);
+                read.append(std::move(r));
+            },
+            error))
+        return rentals;
     // Sorted as places, then moved once: a few thousand records of nine texts each.
     QVector<int> order(read.size());
     std::iota(order.begin(), order.end(), 0);

@@ -159,10 +159,13 @@ public:
     }
     QString text(int column) const override
     {
-        if (isTextType(column))
-            return isNull(column) ? QString()
-                                  : QString::fromUtf8(PQgetvalue(m_result, m_row, column),
-                                                      PQgetlength(m_result, m_row, column));
+        if (isNull(column))
+            return QString();
+        // An ISO date and a whole-second time are sent as the files hold them.
+        const Oid type = PQftype(m_result, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        if (isTextType(column) || (type == DateType && length == 10) || (type == TimeType && length == 8))
+            return QString::fromUtf8(PQgetvalue(m_result, m_row, column), length);
         return SqlValues::toText(value(column));
     }
     QByteArrayView utf8(int column) const override
