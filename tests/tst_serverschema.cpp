@@ -2,6 +2,8 @@
 #include "testdirs.h"
 
 #include "store/datasource.h"
+#include "store/rentdb.h"
+#include "store/serverconnection.h"
 #include "store/schema.h"
 #include "store/structurecheck.h"
 
@@ -110,6 +112,34 @@ private slots:
         QCOMPARE(report.restructured, QStringList{QStringLiteral("FCTR")});
         QVERIFY(rebuildTableIndexes(QString(), *Schema::findTable(QStringLiteral("FCTR")), &error));
         QCOMPARE(db.scalar(QStringLiteral("SELECT NOM FROM FCLD")).toString(), QStringLiteral("AMRANI"));
+    }
+
+    // A table another counter holds (a save under way) while a start must add an index to
+    // it: the start waits a while, then goes on and says so; the next start adds the index.
+    void startGoesOnPastATableHeldElsewhere()
+    {
+        if (!TestServer::enabled())
+            QSKIP("another counter's hold on a server table");
+        TestDatabase db;
+        db.exec(QStringLiteral("DROP INDEX fctr_iinvoice"));
+        ServerConnection other(DataSource::current(), DataSource::password());
+        QVERIFY(other.isOpen());
+        QSqlDatabase counter = other.database();
+        QVERIFY(counter.transaction());
+        QSqlQuery save(counter);
+        QVERIFY2(save.exec(QStringLiteral("UPDATE FCTR SET ETAT = ETAT")), qPrintable(save.lastError().text()));
+        QStringList problems;
+        QString error;
+        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
+        QCOMPARE(problems, QStringList{RentDb::busyTableMessage(QStringLiteral("FCTR"))});
+        // The counter's own statements do not inherit the wait.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(), QStringLiteral("0"));
+        save.finish();
+        counter.rollback();
+        problems.clear();
+        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fctr_iinvoice'")).toInt(), 1);
     }
 };
 

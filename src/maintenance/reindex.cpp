@@ -69,17 +69,6 @@ QString busyMessage(const QString &tableName)
 
 namespace {
 
-// Another counter's transaction must not keep the maintenance waiting without end.
-const QString LockWait = QStringLiteral("SET lock_timeout = '15s'");
-const QLatin1String LockNotAvailable("55P03");
-
-// The structure check's statements give only their text, where the server driver writes the
-// error code in parentheses.
-bool lockTimedOut(const QString &message)
-{
-    return message.contains(QLatin1Char('(') + LockNotAvailable + QLatin1Char(')'));
-}
-
 // What the server's own checks leave to us: every table answers, and no key is held twice
 // (a damaged index could have let one through).
 QStringList serverTableFailures(const QSqlDatabase &db)
@@ -118,13 +107,11 @@ QStringList checkAndRebuildOnServer()
     if (!server.isOpen())
         return {QStringLiteral("Serveur de l'agence : ") + server.errorText()};
     const QSqlDatabase db = server.database();
-    {
-        QSqlQuery wait(db);
-        if (!wait.exec(LockWait))
-            return {QStringLiteral("Serveur de l'agence : ") + wait.lastError().text()};
-    }
     QStringList failures;
     QString message;
+    // Another counter's transaction must not keep the maintenance waiting without end.
+    if (!ServerConnection::setLockWait(db, false, &message))
+        return {QStringLiteral("Serveur de l'agence : ") + message};
     if (!ServerSchema::ensureCollation(db, &message))
         failures << message;
     for (const Schema::Table &table : Schema::tables()) {
@@ -132,7 +119,7 @@ QStringList checkAndRebuildOnServer()
         ServerSchema::Outcome outcome;
         if (ServerSchema::bringToDescription(db, table, &outcome, &message))
             continue;
-        if (lockTimedOut(message))
+        if (outcome == ServerSchema::Outcome::Busy)
             return failures << busyMessage(table.name);
         failures << table.name + QStringLiteral(" : ") + message;
     }
@@ -141,7 +128,7 @@ QStringList checkAndRebuildOnServer()
         QSqlQuery reindex(db);
         if (reindex.exec(QStringLiteral("REINDEX TABLE %1").arg(Engine::name(db, table.name))))
             continue;
-        if (reindex.lastError().nativeErrorCode() == LockNotAvailable)
+        if (ServerConnection::isLockTimeout(reindex.lastError()))
             return failures << busyMessage(table.name);
         failures << table.name + QStringLiteral(" : ") + reindex.lastError().text();
     }

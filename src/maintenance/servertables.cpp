@@ -451,13 +451,13 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
         names << Engine::name(db, table->name);
     {
         // Another counter's long transaction must not keep the restore waiting without end.
-        QSqlQuery lock(db);
-        if (!exec(lock, QStringLiteral("SET LOCAL lock_timeout = '15s'"), &message)) {
+        if (!ServerConnection::setLockWait(db, true, &message)) {
             *error = QStringLiteral("La restauration a échoué : ") + message + undone;
             return false;
         }
+        QSqlQuery lock(db);
         if (!exec(lock, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))), &message)) {
-            const bool busy = lock.lastError().nativeErrorCode() == QLatin1String("55P03");
+            const bool busy = ServerConnection::isLockTimeout(lock.lastError());
             *error = QStringLiteral("La restauration a échoué : ")
                 + (busy ? QStringLiteral("les tables sont en cours d'utilisation à un autre poste, réessayez dans un moment.") : message)
                 + undone;

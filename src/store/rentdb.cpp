@@ -161,17 +161,33 @@ bool openServer(QStringList *problems, QString *error)
         problems->append(refused);
     if (QString message; !Collation::registerCollations(db, &message) && problems)
         problems->append(message);
-    // As with the files, a table that lacks a column or an index the program adds gets it now.
+    // As with the files, a table that lacks a column or an index the program adds gets it now,
+    // unless another counter holds it longer than the wait: the start goes on without it.
+    QString message;
+    const bool waits = ServerConnection::setLockWait(db, false, &message);
+    if (!waits && problems)
+        problems->append(message);
     for (const Schema::Table &table : Schema::tables()) {
-        QString message;
+        message.clear();
         ServerSchema::Outcome outcome;
-        if (!ServerSchema::bringToDescription(db, table, &outcome, &message) && problems)
-            problems->append(table.name + QStringLiteral(" : ") + message);
+        if (ServerSchema::bringToDescription(db, table, &outcome, &message) || !problems)
+            continue;
+        problems->append(outcome == ServerSchema::Outcome::Busy ? busyTableMessage(table.name)
+                                                                 : table.name + QStringLiteral(" : ") + message);
     }
+    if (waits)
+        ServerConnection::clearLockWait(db);
     return true;
 }
 
 } // namespace
+
+QString busyTableMessage(const QString &tableName)
+{
+    return QStringLiteral("La table %1 n'a pas pu être mise à jour : elle est en cours d'utilisation à un autre poste. "
+                          "Relancez le programme dans un moment.")
+        .arg(tableName);
+}
 
 bool open(const QString &dataDir, const QString &workDir, QStringList *problems, QString *error)
 {

@@ -52,6 +52,27 @@ QStringList ServerConnection::applyCounterSettings(const QSqlDatabase &db)
     return refused;
 }
 
+bool ServerConnection::setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error)
+{
+    QSqlQuery set(db);
+    if (set.exec(transactionOnly ? QStringLiteral("SET LOCAL lock_timeout = '15s'")
+                                 : QStringLiteral("SET lock_timeout = '15s'")))
+        return true;
+    *error = set.lastError().text();
+    return false;
+}
+
+bool ServerConnection::clearLockWait(const QSqlDatabase &db)
+{
+    QSqlQuery reset(db);
+    return reset.exec(QStringLiteral("RESET lock_timeout"));
+}
+
+bool ServerConnection::isLockTimeout(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("55P03");
+}
+
 void ServerConnection::configure(QSqlDatabase &db, const ServerSettings &settings, const QString &password)
 {
     db.setHostName(settings.host);

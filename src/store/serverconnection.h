@@ -3,6 +3,7 @@
 #include "datasource.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ public:
     // The session settings of a counter's open connection; the server's messages of those it
     // refused.
     static QStringList applyCounterSettings(const QSqlDatabase &db);
+
+    // How long maintenance and the structure check wait for a table another counter holds
+    // (its transaction, a save under way), then give up with a message saying so.
+    static bool setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error);
+    static bool clearLockWait(const QSqlDatabase &db);
+    // Whether a statement failed on that wait.
+    static bool isLockTimeout(const QSqlError &error);
 
 private:
     QString m_name;

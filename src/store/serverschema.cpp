@@ -1,5 +1,7 @@
 #include "serverschema.h"
 
+#include "serverconnection.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -165,7 +167,7 @@ QString createIndexStatement(const Schema::Table &table, const IndexDefinition &
         .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), idx.name, ident(table.name), idx.columns);
 }
 
-bool runInTransaction(const QSqlDatabase &db, const QStringList &statements, QString *error)
+bool runInTransaction(const QSqlDatabase &db, const QStringList &statements, QString *error, bool *busy = nullptr)
 {
     QSqlDatabase conn = db;
     if (!conn.transaction()) {
@@ -175,6 +177,8 @@ bool runInTransaction(const QSqlDatabase &db, const QStringList &statements, QSt
     for (const QString &sql : statements) {
         QSqlQuery q(conn);
         if (!exec(q, sql, error)) {
+            if (busy)
+                *busy = ServerConnection::isLockTimeout(q.lastError());
             conn.rollback();
             return false;
         }
@@ -236,8 +240,13 @@ QVector<IndexDefinition> indexes(const Schema::Table &table)
         result.append({QStringLiteral("ffact_numctr_code_key"), QStringLiteral("numctr, code"), true});
     // The longest and shortest rental, read before every availability check and planning
     // month, in two index probes.
-    if (table.name.compare(QLatin1String("FCTR"), Qt::CaseInsensitive) == 0)
+    if (table.name.compare(QLatin1String("FCTR"), Qt::CaseInsensitive) == 0) {
         result.append({QStringLiteral("fctr_ilongueur"), QStringLiteral("((datef_ctr - dated_ctr))"), false});
+        // The owner's takings: every invoice's inputs in number order, merged with the lines'
+        // (number, total) index without a visit of the table's rows.
+        result.append({QStringLiteral("fctr_iinvoice"),
+                       QStringLiteral("numctr, datectr, etat, client, car, mp, tva, remise"), false});
+    }
     return result;
 }
 
@@ -299,8 +308,12 @@ bool bringToDescription(const QSqlDatabase &db, const Schema::Table &table, Outc
         statements << createIndexStatement(table, idx);
     if (statements.isEmpty())
         return true;
-    if (!runInTransaction(db, statements, error))
+    bool busy = false;
+    if (!runInTransaction(db, statements, error, &busy)) {
+        if (busy)
+            *outcome = Outcome::Busy;
         return false;
+    }
     *outcome = Outcome::Changed;
     return true;
 }

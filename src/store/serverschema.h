@@ -29,9 +29,11 @@ QStringList createTableStatements(const Schema::Table &table);
 // The ICU collation behind Collation::frenchOrder; created when the database lacks it.
 bool ensureCollation(const QSqlDatabase &db, QString *error);
 
-enum class Outcome { Unchanged, Created, Changed };
+enum class Outcome { Unchanged, Created, Changed, Busy };
 // Creates the table, or adds what it lacks (columns, indexes), in one transaction. A
 // column of another type or another primary key is an error: the table is left as it is.
+// Busy: the change gave up waiting for a table another counter holds (see
+// ServerConnection::setLockWait).
 bool bringToDescription(const QSqlDatabase &db, const Schema::Table &table, Outcome *outcome, QString *error);
 // Whether the table exists with every described column, its primary key and its indexes.
 bool tableMatches(const QSqlDatabase &db, const Schema::Table &table, QString *error);
