@@ -72,6 +72,31 @@ int digitsAt(const unsigned char *text, int from, int count)
     return n;
 }
 
+// A date stored as "YYYY-MM-DD" (the first ten bytes of t), read without the general parser:
+// false for any other shape. An impossible date reads as an invalid one.
+bool readStoredDate(const unsigned char *t, QDate *date)
+{
+    if (t[4] != '-' || t[7] != '-')
+        return false;
+    const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return false;
+    *date = QDate(y, m, d);
+    return true;
+}
+
+// A time stored as "HH:MM:SS" (the first eight bytes of t), the same way.
+bool readStoredTime(const unsigned char *t, QTime *time)
+{
+    if (t[2] != ':' || t[5] != ':')
+        return false;
+    const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), sec = digitsAt(t, 6, 2);
+    if (h < 0 || m < 0 || sec < 0)
+        return false;
+    *time = QTime(h, m, sec);
+    return true;
+}
+
 class SqliteRow : public RowView
 {
 public:
@@ -91,21 +116,17 @@ public:
     QDate date(int column) const override
     {
         const unsigned char *t = sqlite3_column_text(m_stmt, column);
-        if (t && sqlite3_column_bytes(m_stmt, column) >= 10 && t[4] == '-' && t[7] == '-') {
-            const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
-            if (y >= 0 && m >= 0 && d >= 0)
-                return QDate(y, m, d);
-        }
+        QDate date;
+        if (t && sqlite3_column_bytes(m_stmt, column) >= 10 && readStoredDate(t, &date))
+            return date;
         return isNull(column) ? QDate() : SqlValues::toDate(text(column));
     }
     QTime time(int column) const override
     {
         const unsigned char *t = sqlite3_column_text(m_stmt, column);
-        if (t && sqlite3_column_bytes(m_stmt, column) == 8 && t[2] == ':' && t[5] == ':') {
-            const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), s = digitsAt(t, 6, 2);
-            if (h >= 0 && m >= 0 && s >= 0)
-                return QTime(h, m, s);
-        }
+        QTime time;
+        if (t && sqlite3_column_bytes(m_stmt, column) == 8 && readStoredTime(t, &time))
+            return time;
         return isNull(column) ? QTime() : SqlValues::toTime(text(column));
     }
 
@@ -179,27 +200,19 @@ public:
     }
     QDate date(int column) const override
     {
-        if (PQftype(m_result, column) == DateType && !isNull(column)
-            && PQgetlength(m_result, m_row, column) == 10) {
-            const auto *t = reinterpret_cast<const unsigned char *>(PQgetvalue(m_result, m_row, column));
-            if (t[4] == '-' && t[7] == '-') {
-                const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
-                if (y >= 0 && m >= 0 && d >= 0)
-                    return QDate(y, m, d);
-            }
-        }
+        // Exactly ten characters: a date before Christ or after 9999 has more.
+        QDate date;
+        if (PQftype(m_result, column) == DateType && !isNull(column) && PQgetlength(m_result, m_row, column) == 10
+            && readStoredDate(bytes(column), &date))
+            return date;
         return SqlValues::toDate(value(column));
     }
     QTime time(int column) const override
     {
-        if (PQftype(m_result, column) == TimeType && !isNull(column) && PQgetlength(m_result, m_row, column) == 8) {
-            const auto *t = reinterpret_cast<const unsigned char *>(PQgetvalue(m_result, m_row, column));
-            if (t[2] == ':' && t[5] == ':') {
-                const int h = digitsAt(t, 0, 2), m = digitsAt(t, 3, 2), s = digitsAt(t, 6, 2);
-                if (h >= 0 && m >= 0 && s >= 0)
-                    return QTime(h, m, s);
-            }
-        }
+        QTime time;
+        if (PQftype(m_result, column) == TimeType && !isNull(column) && PQgetlength(m_result, m_row, column) == 8
+            && readStoredTime(bytes(column), &time))
+            return time;
         return SqlValues::toTime(value(column));
     }
 
@@ -208,6 +221,10 @@ private:
     static constexpr Oid Int8Type = 20, Int2Type = 21, Int4Type = 23, TextType = 25, CharType = 1042,
                          VarcharType = 1043, DateType = 1082, TimeType = 1083;
 
+    const unsigned char *bytes(int column) const
+    {
+        return reinterpret_cast<const unsigned char *>(PQgetvalue(m_result, m_row, column));
+    }
     bool isIntegerType(int column) const
     {
         const Oid type = PQftype(m_result, column);
