@@ -115,7 +115,8 @@ private slots:
     }
 
     // A table another counter holds (a save under way) while a start must add an index to
-    // it: the start waits a while, then goes on and says so; the next start adds the index.
+    // it: the start's structure check waits a while, then leaves the table as it is without
+    // failing; the connection's own pass says so; the next start adds the index.
     void startGoesOnPastATableHeldElsewhere()
     {
         if (!TestServer::enabled())
@@ -128,6 +129,11 @@ private slots:
         QVERIFY(counter.transaction());
         QSqlQuery save(counter);
         QVERIFY2(save.exec(QStringLiteral("UPDATE FCTR SET ETAT = ETAT")), qPrintable(save.lastError().text()));
+        RentDb::close();
+        StructureCheckReport report = checkStructure(db.context().dataDir());
+        QVERIFY2(report.ok(), qPrintable(report.failures.join(QLatin1Char('\n'))));
+        QCOMPARE(report.busy, QStringList{QStringLiteral("FCTR")});
+        QVERIFY(report.restructured.isEmpty());
         QStringList problems;
         QString error;
         QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
@@ -136,6 +142,9 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(), QStringLiteral("0"));
         save.finish();
         counter.rollback();
+        report = checkStructure(db.context().dataDir());
+        QVERIFY(report.busy.isEmpty());
+        QCOMPARE(report.restructured, QStringList{QStringLiteral("FCTR")});
         problems.clear();
         QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));

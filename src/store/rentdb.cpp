@@ -162,9 +162,10 @@ bool openServer(QStringList *problems, QString *error)
     if (QString message; !Collation::registerCollations(db, &message) && problems)
         problems->append(message);
     // As with the files, a table that lacks a column or an index the program adds gets it now,
-    // unless another counter holds it longer than the wait: the start goes on without it.
+    // unless another counter holds it: the start goes on without it. The start's structure
+    // check has waited for it already, so a short wait here.
     QString message;
-    const bool waits = ServerConnection::setLockWait(db, false, &message);
+    const bool waits = ServerConnection::setLockWait(db, false, &message, 1);
     if (!waits && problems)
         problems->append(message);
     for (const Schema::Table &table : Schema::tables()) {

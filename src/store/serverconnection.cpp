@@ -52,11 +52,12 @@ QStringList ServerConnection::applyCounterSettings(const QSqlDatabase &db)
     return refused;
 }
 
-bool ServerConnection::setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error)
+bool ServerConnection::setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error, int seconds)
 {
     QSqlQuery set(db);
-    if (set.exec(transactionOnly ? QStringLiteral("SET LOCAL lock_timeout = '15s'")
-                                 : QStringLiteral("SET lock_timeout = '15s'")))
+    if (set.exec(QStringLiteral("SET %1lock_timeout = '%2s'")
+                     .arg(transactionOnly ? QStringLiteral("LOCAL ") : QString())
+                     .arg(seconds)))
         return true;
     *error = set.lastError().text();
     return false;

@@ -30,7 +30,9 @@ public:
 
     // How long maintenance and the structure check wait for a table another counter holds
     // (its transaction, a save under way), then give up with a message saying so.
-    static bool setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error);
+    static constexpr int LockWaitSeconds = 15;
+    static bool setLockWait(const QSqlDatabase &db, bool transactionOnly, QString *error,
+                            int seconds = LockWaitSeconds);
     static bool clearLockWait(const QSqlDatabase &db);
     // Whether a statement failed on that wait.
     static bool isLockTimeout(const QSqlError &error);

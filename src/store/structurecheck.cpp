@@ -294,16 +294,25 @@ StructureCheckReport checkServerStructure(const QVector<Schema::Table> &tables)
             QString message;
             if (!ServerSchema::ensureCollation(db, &message))
                 report.failures << message;
+            // A table another counter holds (a save under way) must not hold up the start.
+            const bool waits = ServerConnection::setLockWait(db, false, &message);
+            if (!waits)
+                report.failures << message;
             for (const Schema::Table &table : tables) {
                 message.clear();
                 ServerSchema::Outcome outcome;
-                if (!ServerSchema::bringToDescription(db, table, &outcome, &message))
-                    report.failures << table.name + QStringLiteral(" : ") + message;
-                else if (outcome == ServerSchema::Outcome::Created)
+                if (!ServerSchema::bringToDescription(db, table, &outcome, &message)) {
+                    if (outcome == ServerSchema::Outcome::Busy)
+                        report.busy << table.name;
+                    else
+                        report.failures << table.name + QStringLiteral(" : ") + message;
+                } else if (outcome == ServerSchema::Outcome::Created)
                     report.created << table.name;
                 else if (outcome == ServerSchema::Outcome::Changed)
                     report.restructured << table.name;
             }
+            if (waits)
+                ServerConnection::clearLockWait(db);
             return true;
         },
         &error);

@@ -15,6 +15,8 @@ struct StructureCheckReport {
     QStringList created;      // table names
     QStringList restructured; // table names
     QStringList failures;     // "FCTR.DB : <engine message>"
+    // Server tables another counter held past the wait: left as they were, the start goes on.
+    QStringList busy;
 
     bool ok() const { return failures.isEmpty(); }
 };
