@@ -744,15 +744,11 @@ private slots:
         db.exec(QStringLiteral("DELETE FROM FREF"));
         const QMap<QString, QStringList> before = dumpRows(db.db());
 
-        ServerConnection other(DataSource::current(), DataSource::password());
-        QVERIFY(other.isOpen());
-        QSqlDatabase counter = other.database();
-        QVERIFY(counter.transaction());
-        QSqlQuery save(counter);
-        QVERIFY2(save.exec(QStringLiteral("UPDATE FCLD SET Nom = Nom")), qPrintable(save.lastError().text()));
+        TestServer::TableHold counter(QStringLiteral("UPDATE FCLD SET Nom = Nom"));
+        QVERIFY2(counter.isHeld(), qPrintable(counter.error()));
 
         const QStringList messages = restoreThroughScreen(&prompts);
-        counter.rollback();
+        counter.release();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(QStringLiteral("en cours d'utilisation à un autre poste")), qPrintable(messages.first()));
         QCOMPARE(dumpRows(db.db()), before);

@@ -3,7 +3,6 @@
 
 #include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/serverconnection.h"
 #include "store/schema.h"
 #include "store/structurecheck.h"
 
@@ -123,12 +122,8 @@ private slots:
             QSKIP("another counter's hold on a server table");
         TestDatabase db;
         db.exec(QStringLiteral("DROP INDEX fctr_iinvoice"));
-        ServerConnection other(DataSource::current(), DataSource::password());
-        QVERIFY(other.isOpen());
-        QSqlDatabase counter = other.database();
-        QVERIFY(counter.transaction());
-        QSqlQuery save(counter);
-        QVERIFY2(save.exec(QStringLiteral("UPDATE FCTR SET ETAT = ETAT")), qPrintable(save.lastError().text()));
+        TestServer::TableHold counter(QStringLiteral("UPDATE FCTR SET ETAT = ETAT"));
+        QVERIFY2(counter.isHeld(), qPrintable(counter.error()));
         RentDb::close();
         StructureCheckReport report = checkStructure(db.context().dataDir());
         QVERIFY2(report.ok(), qPrintable(report.failures.join(QLatin1Char('\n'))));
@@ -140,8 +135,7 @@ private slots:
         QCOMPARE(problems, QStringList{RentDb::busyTableMessage(QStringLiteral("FCTR"))});
         // The counter's own statements do not inherit the wait.
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(), QStringLiteral("0"));
-        save.finish();
-        counter.rollback();
+        counter.release();
         report = checkStructure(db.context().dataDir());
         QVERIFY(report.busy.isEmpty());
         QCOMPARE(report.restructured, QStringList{QStringLiteral("FCTR")});

@@ -75,6 +75,39 @@ void dropDatabase(const QString &name)
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
+TableHold::TableHold(const QString &statement)
+    : m_connection(std::make_unique<ServerConnection>(DataSource::current(), DataSource::password()))
+{
+    if (!m_connection->isOpen()) {
+        m_error = m_connection->errorText();
+        return;
+    }
+    QSqlDatabase db = m_connection->database();
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return;
+    }
+    QSqlQuery hold(db);
+    m_held = hold.exec(statement);
+    if (!m_held) {
+        m_error = hold.lastError().text();
+        db.rollback();
+    }
+}
+
+TableHold::~TableHold()
+{
+    release();
+}
+
+void TableHold::release()
+{
+    if (!m_held)
+        return;
+    m_connection->database().rollback();
+    m_held = false;
+}
+
 } // namespace TestServer
 
 namespace {

@@ -2,9 +2,12 @@
 
 #include "core/appcontext.h"
 #include "store/datasource.h"
+#include "store/serverconnection.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // A program directory in a fresh temporary directory, installed as the application's context.
 class TestProgramDir
@@ -57,5 +60,25 @@ ServerSettings settings(const QString &database);
 // when the server cannot be reached.
 QString createDatabase();
 void dropDatabase(const QString &name);
+
+// Another counter in the middle of a save: a connection of its own with a transaction open
+// on a statement that holds rows of a table, until release() or the end of the scope.
+class TableHold
+{
+public:
+    explicit TableHold(const QString &statement);
+    ~TableHold();
+    TableHold(const TableHold &) = delete;
+    TableHold &operator=(const TableHold &) = delete;
+
+    bool isHeld() const { return m_held; }
+    QString error() const { return m_error; }
+    void release();
+
+private:
+    std::unique_ptr<ServerConnection> m_connection;
+    bool m_held = false;
+    QString m_error;
+};
 
 } // namespace TestServer
