@@ -8,6 +8,8 @@
 #include "records/clientrecords.h"
 #include "records/driverrecords.h"
 #include "records/expenserecords.h"
+#include "records/invoicelinerecords.h"
+#include "records/rentalrecord.h"
 #include "rentals/invoicelines.h"
 #include "rentals/availability.h"
 #include "rentals/contractentry.h"
@@ -306,30 +308,77 @@ private slots:
         Records::ClientData client;
         client.code = QStringLiteral("0001");
         client.name = QStringLiteral("AMRANI");
-        QVERIFY2(Records::SaveClient(m_db->db(), client, &error), qPrintable(error));
+        QVERIFY2(Records::SaveClient(m_db->db(), &client, &error), qPrintable(error));
         bool found = false;
         Records::ClientData onScreen;
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
         m_db->exec(QStringLiteral("UPDATE FCLD SET TEL = ? WHERE CODE = ?"), {QStringLiteral("0550"), QStringLiteral("0001")});
         onScreen.address = QStringLiteral("ORAN");
-        QVERIFY(!Records::SaveClient(m_db->db(), onScreen, &error));
+        QVERIFY(!Records::SaveClient(m_db->db(), &onScreen, &error));
         QCOMPARE(error, QStringLiteral("Ce dossier a été modifié à un autre poste : rechargez-le avant de l'enregistrer."));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(), QStringLiteral("0550/"));
         // Deleted elsewhere: not written back either.
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
         m_db->exec(QStringLiteral("DELETE FROM FCLD"));
-        QVERIFY(!Records::SaveClient(m_db->db(), onScreen, &error));
+        QVERIFY(!Records::SaveClient(m_db->db(), &onScreen, &error));
+        QCOMPARE(error, Records::deletedRecordMessage());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCLD")).toInt(), 0);
         // Read again (gone), it is written anew; saved twice from one screen, its own first
         // save is no change from elsewhere.
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && !found);
-        QVERIFY2(Records::SaveClient(m_db->db(), client, &error), qPrintable(error));
+        QVERIFY2(Records::SaveClient(m_db->db(), &client, &error), qPrintable(error));
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
         onScreen.address = QStringLiteral("ORAN");
-        QVERIFY2(Records::SaveClient(m_db->db(), onScreen, &error), qPrintable(error));
+        QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));
         onScreen.phone = QStringLiteral("0661");
-        QVERIFY2(Records::SaveClient(m_db->db(), onScreen, &error), qPrintable(error));
+        QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(), QStringLiteral("0661/ORAN"));
+    }
+
+    // One counter deletes a contract and a client while the other adds a line to the contract
+    // and a driver to the client: whichever goes first, nothing is left belonging to nothing,
+    // and a refused child says its parent is gone.
+    void deleteWhileAddingChildLeavesNoOrphan()
+    {
+        if (!TestServer::enabled())
+            QSKIP("two counters share one database on the agency server only");
+        for (int round = 0; round < Rounds; ++round) {
+            const QString number = QStringLiteral("%1").arg(round + 1, 4, 10, QLatin1Char('0'));
+            m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT) VALUES (?, 'C')"), {number});
+            m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (?, 'X')"), {number});
+            const Prepare remove = [number](const QSqlDatabase &db) -> Work {
+                return [db, number] {
+                    Outcome o;
+                    o.ok = DeleteRentalRecord(db, number, &o.error) && Records::DeleteClient(db, number, &o.error);
+                    return o;
+                };
+            };
+            const Prepare add = [number](const QSqlDatabase &db) -> Work {
+                return [db, number] {
+                    Outcome o;
+                    InvoiceLine line;
+                    line.number = number;
+                    line.designation = QStringLiteral("LAVAGE");
+                    QString code;
+                    if (!SaveNewUserInvoiceLine(db, line, &code, &o.error))
+                        o.codes << o.error;
+                    Records::DriverData driver;
+                    driver.client = number;
+                    driver.name = QStringLiteral("X");
+                    if (!Records::SaveNewDriver(db, driver, &code, &o.error))
+                        o.codes << o.error;
+                    return o;
+                };
+            };
+            Outcome a, b;
+            together(remove, add, &a, &b);
+            QVERIFY2(a.ok, qPrintable(a.error));
+            for (const QString &refusal : std::as_const(b.codes))
+                QVERIFY2(refusal == deletedContractMessage() || refusal == Records::deletedClientMessage(),
+                         qPrintable(refusal));
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = ?"), {number}).toInt(), 0);
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT = ?"), {number}).toInt(), 0);
+        }
     }
 
     // Two counters holding the same client save at once: one save, one refusal.
@@ -353,7 +402,7 @@ private slots:
                         if (!loaded)
                             return o;
                         c->address = address;
-                        o.ok = Records::SaveClient(db, *c, &o.error);
+                        o.ok = Records::SaveClient(db, c.get(), &o.error);
                         return o;
                     };
                 };

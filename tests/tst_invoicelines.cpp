@@ -34,6 +34,11 @@ QString moneyCell(const QVariant &v)
 
 const QString Rental3Days = QStringLiteral("03|LOCATION DE VOITURE 3 JOUR(S)|3.00|2 500.00|19.00|7 500.00");
 
+bool saveLine(const QSqlDatabase &db, InvoiceLine line, QString *error)
+{
+    return SaveInvoiceLine(db, &line, error);
+}
+
 } // namespace
 
 class TestInvoiceLines : public QObject
@@ -84,6 +89,8 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>();
         Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        // Lines are written only for a contract that exists.
+        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT) VALUES ('0001', 'C'), ('0002', 'C')"));
     }
     void cleanup()
     {
@@ -125,18 +132,18 @@ private slots:
         QString code, error;
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0001"), &code, &error));
         QCOMPARE(code, QStringLiteral("04"));
-        QVERIFY(SaveInvoiceLine(db, {QStringLiteral("0001"), code, QStringLiteral("CARBURANT"), units(0), units(0),
+        QVERIFY(saveLine(db, {QStringLiteral("0001"), code, QStringLiteral("CARBURANT"), units(0), units(0),
                                      units(19), units(1500)},
                                 &error));
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0001"), &code, &error));
         QCOMPARE(code, QStringLiteral("05"));
-        QVERIFY(SaveInvoiceLine(db, {QStringLiteral("0001"), code, QStringLiteral("LIVRAISON"), units(1), units(800),
+        QVERIFY(saveLine(db, {QStringLiteral("0001"), code, QStringLiteral("LIVRAISON"), units(1), units(800),
                                      units(19), units(800)},
                                 &error));
         // The other contract numbers its own lines, from "04" as well.
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0002"), &code, &error));
         QCOMPARE(code, QStringLiteral("04"));
-        QVERIFY(SaveInvoiceLine(db, {QStringLiteral("0002"), code, QStringLiteral("LAVAGE"), units(0), units(0),
+        QVERIFY(saveLine(db, {QStringLiteral("0002"), code, QStringLiteral("LAVAGE"), units(0), units(0),
                                      units(19), units(500)},
                                 &error));
 

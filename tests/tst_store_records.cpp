@@ -38,12 +38,12 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, MOB, WIL) VALUES ('0001', 'ANCIEN', '0661', '16')"));
         QString error;
         QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("fcld"), {QStringLiteral("CODE")},
-                                     client(QStringLiteral("0001"), QStringLiteral("NOUVEAU")), &error),
+                                     client(QStringLiteral("0001"), QStringLiteral("NOUVEAU")), nullptr, &error),
                  qPrintable(error));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM || '|' || MOB || '|' || WIL FROM FCLD WHERE CODE='0001'")).toString(),
                  QStringLiteral("NOUVEAU|0661|16"));
         QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                    client(QStringLiteral("0002"), QStringLiteral("L'AUTRE")), &error));
+                                    client(QStringLiteral("0002"), QStringLiteral("L'AUTRE")), nullptr, &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0002'")).toString(), QStringLiteral("L'AUTRE"));
         QVERIFY(m_db->scalar(QStringLiteral("SELECT MOB FROM FCLD WHERE CODE='0002'")).isNull());
@@ -51,8 +51,8 @@ private slots:
         // Only the key: the row is there, nothing to change; a new key is inserted.
         Record keyOnly;
         keyOnly.setText(QStringLiteral("Code"), QStringLiteral("0003"));
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, &error));
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, &error));
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, nullptr, &error));
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, nullptr, &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE CODE='0003'")), 1);
     }
 
@@ -109,7 +109,7 @@ private slots:
         r.setText(QStringLiteral("Code"), QStringLiteral("0001"));
         r.setText(column, QStringLiteral("X"));
         QString error;
-        QVERIFY(!Records::saveRecord(m_db->db(), table, keys, r, &error));
+        QVERIFY(!Records::saveRecord(m_db->db(), table, keys, r, nullptr, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD")).toString(), QStringLiteral("A"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")) + count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 1);
@@ -126,14 +126,14 @@ private slots:
         r.setInteger(QStringLiteral("KmDp"), 123456);
         r.setText(QStringLiteral("Etat"), QStringLiteral("C"));
         QString error;
-        QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, &error),
+        QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, nullptr, &error),
                  qPrintable(error));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATED_CTR || ' ' || HRED_CTR || ' ' || TARIF FROM FCTR")).toString(),
                  QStringLiteral("2024-03-15 08:05:00 45000001"));
         // Empty texts, null or not, are stored as empty texts; an invalid date stays NULL.
         r.setText(QStringLiteral("RefMP"), QString());
         r.setText(QStringLiteral("NB"), QStringLiteral("  ").trimmed());
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, &error));
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, nullptr, &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE REFMP = '' AND NB = '' AND DATEF_CTR IS NULL")), 1);
 
         Record key;
@@ -201,15 +201,15 @@ private slots:
             ScopedTransaction transaction(m_db->db());
             QVERIFY(transaction.isActive());
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                        client(QStringLiteral("0001"), QStringLiteral("A")), &error));
+                                        client(QStringLiteral("0001"), QStringLiteral("A")), nullptr, &error));
             Record driver;
             driver.setText(QStringLiteral("Client"), QStringLiteral("0001"));
             driver.setText(QStringLiteral("Code"), QStringLiteral("01"));
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FDRIVER"),
-                                        {QStringLiteral("Client"), QStringLiteral("Code")}, driver, &error));
+                                        {QStringLiteral("Client"), QStringLiteral("Code")}, driver, nullptr, &error));
             Record wrong = client(QStringLiteral("0002"), QStringLiteral("B"));
             wrong.setText(QStringLiteral("Pays"), QStringLiteral("DZ"));
-            QVERIFY(!Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, wrong, &error));
+            QVERIFY(!Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, wrong, nullptr, &error));
         }
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
@@ -217,7 +217,7 @@ private slots:
         // The connection is usable again, and a committed transaction keeps its rows.
         ScopedTransaction transaction(m_db->db());
         QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                    client(QStringLiteral("0001"), QStringLiteral("A")), &error));
+                                    client(QStringLiteral("0001"), QStringLiteral("A")), nullptr, &error));
         QVERIFY2(transaction.commit(&error), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
     }
@@ -241,7 +241,7 @@ private slots:
             QString error;
             ScopedTransaction transaction(m_db->db());
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                        client(QStringLiteral("0002"), QStringLiteral("B")), &error));
+                                        client(QStringLiteral("0002"), QStringLiteral("B")), nullptr, &error));
             QVERIFY(!transaction.commit(&error));
             QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
             QVERIFY(!transaction.commit(&error));

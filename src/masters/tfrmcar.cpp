@@ -89,6 +89,7 @@ void TfrmCar::FormShow()
 void TfrmCar::LoadRecord(const QString &code)
 {
     LoadScope loading(this);
+    m_loaded.clear();
     for (QLineEdit *e : {m_edCode, m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edNoPolice, m_edDateD, m_edDateF})
         e->clear();
     m_edTarif->setText(QStringLiteral("0.00"));
@@ -100,6 +101,7 @@ void TfrmCar::LoadRecord(const QString &code)
         if (!Records::LoadCar(RentDb::database(), code, &car, &found, &error))
             ShowError(error);
         if (found) {
+            m_loaded = car.loaded;
             m_edCode->setText(code);
             m_edDesig->setText(car.designation);
             m_edImmat->setText(car.plate);
@@ -136,6 +138,7 @@ void TfrmCar::save()
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
     Records::CarData car;
+    car.loaded = m_loaded;
     car.code = code;
     car.designation = m_edDesig->text();
     car.plate = m_edImmat->text();
@@ -148,7 +151,7 @@ void TfrmCar::save()
     car.policyEnd = values.policyEnd;
     QString error;
     const bool saved =
-        code.isEmpty() ? Records::SaveNewCar(db, car, &code, &error) : Records::SaveCar(db, car, &error);
+        code.isEmpty() ? Records::SaveNewCar(db, car, &code, &error) : Records::SaveCar(db, &car, &error);
     if (!saved) {
         if (!error.isEmpty())
             ShowError(error);

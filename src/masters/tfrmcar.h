@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class QLineEdit;
@@ -25,6 +26,8 @@ public slots:
     void btnEntretienClick();
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
 
     QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay, *m_edNoPolice,

@@ -177,6 +177,7 @@ void TfrmClient::setDriverButtons()
 void TfrmClient::LoadRecord(const QString &code)
 {
     LoadScope loading(this);
+    m_loaded.clear();
     m_edCode->clear();
     m_edNom->clear();
     m_edAdr->clear();
@@ -194,6 +195,7 @@ void TfrmClient::LoadRecord(const QString &code)
         if (!Records::LoadClient(RentDb::database(), code, &client, &found, &error))
             ShowError(error);
         if (found) {
+            m_loaded = client.loaded;
             m_edCode->setText(code);
             m_edNom->setText(client.name);
             m_edAdr->setText(client.address);
@@ -240,6 +242,7 @@ void TfrmClient::save()
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
     Records::ClientData client;
+    client.loaded = m_loaded;
     client.code = code;
     client.name = m_edNom->text();
     client.address = m_edAdr->text();
@@ -253,7 +256,7 @@ void TfrmClient::save()
     QString error;
     // A new client's code is taken inside its save: another counter may take one meanwhile.
     const bool saved = code.isEmpty() ? Records::SaveNewClient(db, client, &code, &error)
-                                      : Records::SaveClient(db, client, &error);
+                                      : Records::SaveClient(db, &client, &error);
     if (!saved) {
         if (!error.isEmpty())
             ShowError(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class MasterGrid;
@@ -37,6 +38,8 @@ protected:
     void escapePressed() override;
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
     void loadWilayas();
     void openDrivers(const QString &client);

@@ -63,6 +63,7 @@ void TfrmDepense::FormShow()
 void TfrmDepense::LoadRecord(const QString &code)
 {
     LoadScope loading(this);
+    m_loaded.clear();
     m_edDateDep->setDate(Clock::today());
     m_edLibelle->clear();
     m_edMontant->setText(QStringLiteral("0.00"));
@@ -73,6 +74,7 @@ void TfrmDepense::LoadRecord(const QString &code)
         if (!Records::LoadExpense(RentDb::database(), code, &e, &found, &error))
             ShowError(error);
         if (found) {
+            m_loaded = e.loaded;
             if (e.date.isValid())
                 m_edDateDep->setDate(e.date);
             m_edLibelle->setText(e.label);
@@ -100,13 +102,14 @@ void TfrmDepense::save()
     const QSqlDatabase db = RentDb::database();
     QString code = RecordKey.trimmed();
     Records::ExpenseData e;
+    e.loaded = m_loaded;
     e.code = code;
     e.date = m_edDateDep->date();
     e.label = m_edLibelle->text();
     e.amount = values.amount;
     QString error;
     const bool saved =
-        code.isEmpty() ? Records::SaveNewExpense(db, e, &code, &error) : Records::SaveExpense(db, e, &error);
+        code.isEmpty() ? Records::SaveNewExpense(db, e, &code, &error) : Records::SaveExpense(db, &e, &error);
     if (!saved) {
         if (!error.isEmpty())
             ShowError(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class DateEdit;
@@ -24,6 +25,8 @@ public slots:
     void btnCancelClick();
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
 
     DateEdit *m_edDateDep;

@@ -111,6 +111,7 @@ void TfrmDriver::FormShow()
 void TfrmDriver::LoadRecord(const QString &code)
 {
     LoadScope loading(this);
+    m_loaded.clear();
     for (QLineEdit *e : {m_edCode, m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece,
                          m_edDatePiece, m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp})
         e->clear();
@@ -121,6 +122,7 @@ void TfrmDriver::LoadRecord(const QString &code)
         if (!Records::LoadDriver(RentDb::database(), ClientCode, code, &d, &found, &error))
             ShowError(error);
         if (found) {
+            m_loaded = d.loaded;
             m_edCode->setText(code);
             m_edNom->setText(d.name);
             m_edDN->setText(ShortDateText(d.birthDate));
@@ -171,6 +173,7 @@ void TfrmDriver::save()
     QString error;
     QString code = RecordKey.trimmed();
     Records::DriverData d;
+    d.loaded = m_loaded;
     d.client = ClientCode;
     d.code = code;
     d.name = m_edNom->text();
@@ -186,7 +189,7 @@ void TfrmDriver::save()
     d.authorityPsp = m_edAutoritePsp->text();
     d.nationality = m_edNationalite->text();
     // A new driver's code is taken inside its save: another counter may take one meanwhile.
-    const bool saved = code.isEmpty() ? Records::SaveNewDriver(db, d, &code, &error) : Records::SaveDriver(db, d, &error);
+    const bool saved = code.isEmpty() ? Records::SaveNewDriver(db, d, &code, &error) : Records::SaveDriver(db, &d, &error);
     if (!saved) {
         if (!error.isEmpty())
             ShowError(error);

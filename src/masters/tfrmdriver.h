@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class QLabel;
@@ -29,6 +30,8 @@ public slots:
     void btnInfosClientClick();
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
 
     QLabel *m_lClient;

@@ -88,6 +88,7 @@ void TfrmEntretien::FormShow()
 void TfrmEntretien::LoadRecord(const QString &car)
 {
     LoadScope loading(this);
+    m_loaded.clear();
     const QSqlDatabase db = RentDb::database();
     QString error;
     Records::CarData data;
@@ -112,6 +113,7 @@ void TfrmEntretien::LoadRecord(const QString &car)
     bool found = false;
     if (!Records::LoadUpkeep(db, car, &upkeep, &found, &error))
         ShowError(error);
+    m_loaded = upkeep.loaded;
     m_edDateExpAss->setDate(upkeep.insuranceEnd);
     m_edKmVdgMoteur->setText(readingText(upkeep.engineOil));
     m_edKmVdgBoite->setText(readingText(upkeep.gearboxOil));
@@ -137,8 +139,9 @@ void TfrmEntretien::save()
         return showFieldError(*error);
     if (upkeep.car.isEmpty())
         return ShowError(QStringLiteral("Aucun véhicule n'est choisi : l'entretien ne peut être enregistré !"));
+    upkeep.loaded = m_loaded;
     QString error;
-    if (!Records::SaveUpkeep(RentDb::database(), upkeep, &error)) {
+    if (!Records::SaveUpkeep(RentDb::database(), &upkeep, &error)) {
         ShowError(error);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class DateEdit;
@@ -26,6 +27,8 @@ public slots:
     void btnCancelClick();
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
 
     QLabel *m_lCar, *m_lPolice, *m_lKmActuel;

@@ -5,6 +5,7 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,7 +66,7 @@ namespace Records
 bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error)
 {
     Record r;
-    if (!loadRecord(db, Fcars, codeKey(code), &r, found, error))
+    if (!loadRecord(db, Fcars, codeKey(code), &r, found, error, &car->loaded))
         return false;
     if (!*found)
         return true;
@@ -107,9 +108,9 @@ Record carRow(const CarData &car)
 
 } // namespace
 
-bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error)
+bool SaveCar(const QSqlDatabase &db, CarData *car, QString *error)
 {
-    return saveRecord(db, Fcars, {QStringLiteral("Code")}, carRow(car), error);
+    return saveRecord(db, Fcars, {QStringLiteral("Code")}, carRow(*car), &car->loaded, error);
 }
 
 bool SaveNewCar(const QSqlDatabase &db, const CarData &car, QString *code, QString *error)
@@ -127,7 +128,16 @@ bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QStri
 
 bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    return deleteRecords(db, Fcars, codeKey(code), error);
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+    // The car first: an upkeep row another counter is saving waits, then finds the car gone.
+    Record upkeep;
+    upkeep.setText(QStringLiteral("CarId"), code);
+    return deleteRecords(db, Fcars, codeKey(code), error)
+        && deleteRecords(db, QStringLiteral("FENTRETIEN"), upkeep, error) && transaction.commit(error);
 }
 
 QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error)

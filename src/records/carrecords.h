@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "store/recordmapper.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -44,14 +45,19 @@ struct CarData {
     QString policy;
     QDate policyStart; // invalid: keep the stored date
     QDate policyEnd;   // invalid: keep the stored date
+    // The row as loaded: what a save compares against.
+    LoadedRow loaded;
 };
 
 bool LoadCar(const QSqlDatabase &db, const QString &code, CarData *car, bool *found, QString *error);
-bool SaveCar(const QSqlDatabase &db, const CarData &car, QString *error);
+// Written only while the row holds what car->loaded holds (when loaded); car->loaded becomes
+// the row as written.
+bool SaveCar(const QSqlDatabase &db, CarData *car, QString *error);
 // A new car under the next free code taken inside its save (car.code ignored); *code is the
 // code stored. Empty *error after the code generator's own box.
 bool SaveNewCar(const QSqlDatabase &db, const CarData &car, QString *code, QString *error);
 bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);
+// The car and its upkeep row together.
 bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error);
 
 // A line of the fleet: code (trimmed), designation, plate.

@@ -24,7 +24,7 @@ bool LoadClient(const QSqlDatabase &db, const QString &code, ClientData *client,
     Record key;
     key.setText(QStringLiteral("Code"), code);
     Record r;
-    if (!loadRecord(db, Fcld, key, &r, found, error))
+    if (!loadRecord(db, Fcld, key, &r, found, error, &client->loaded))
         return false;
     if (!*found)
         return true;
@@ -67,9 +67,9 @@ CodeSource nextClientCode(const QSqlDatabase &db)
 
 } // namespace
 
-bool SaveClient(const QSqlDatabase &db, const ClientData &c, QString *error)
+bool SaveClient(const QSqlDatabase &db, ClientData *client, QString *error)
 {
-    return saveRecord(db, Fcld, {QStringLiteral("Code")}, clientRow(c), error);
+    return saveRecord(db, Fcld, {QStringLiteral("Code")}, clientRow(*client), &client->loaded, error);
 }
 
 bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *code, QString *error)
@@ -78,19 +78,6 @@ bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *co
     r.remove(QStringLiteral("Code"));
     return insertNewRecord(db, Fcld, QStringLiteral("Code"), r, nextClientCode(db), code,
                            error);
-}
-
-bool InsertNamedClient(const QSqlDatabase &db, const QString &code, const QString &name, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (:CODE, :NOM)"));
-    q.bindValue(QStringLiteral(":CODE"), code);
-    q.bindValue(QStringLiteral(":NOM"), name);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *code, QString *error)
@@ -130,8 +117,8 @@ bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
     drivers.setText(QStringLiteral("Client"), code);
     Record client;
     client.setText(QStringLiteral("Code"), code);
-    return deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error) &&
-           deleteRecords(db, Fcld, client, error) && transaction.commit(error);
+    return deleteRecords(db, Fcld, client, error) && deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error)
+        && transaction.commit(error);
 }
 
 bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error)

@@ -47,13 +47,25 @@ Record driverRow(const DriverData &d)
     return r;
 }
 
+ParentRow clientOf(const QString &client)
+{
+    Record key;
+    key.setText(QStringLiteral("Code"), client);
+    return {QStringLiteral("FCLD"), key, deletedClientMessage()};
+}
+
 } // namespace
+
+QString deletedClientMessage()
+{
+    return QStringLiteral("Ce client a été supprimé à un autre poste.");
+}
 
 bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *d,
                 bool *found, QString *error)
 {
     Record r;
-    if (!loadRecord(db, Fdriver, driverKey(client, code), &r, found, error))
+    if (!loadRecord(db, Fdriver, driverKey(client, code), &r, found, error, &d->loaded))
         return false;
     if (!*found)
         return true;
@@ -74,9 +86,10 @@ bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &co
     return true;
 }
 
-bool SaveDriver(const QSqlDatabase &db, const DriverData &d, QString *error)
+bool SaveDriver(const QSqlDatabase &db, DriverData *driver, QString *error)
 {
-    return saveRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, driverRow(d), error);
+    return saveChildRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, driverRow(*driver),
+                           clientOf(driver->client), &driver->loaded, error);
 }
 
 bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *code, QString *error)
@@ -87,7 +100,8 @@ bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *co
         *candidate = NextDriverCode(db, client, message);
         return !candidate->isEmpty();
     };
-    return insertNewRecord(db, Fdriver, QStringLiteral("Code"), r, next, code, error);
+    const ParentRow parent = clientOf(driver.client);
+    return insertNewRecord(db, Fdriver, QStringLiteral("Code"), r, next, code, error, &parent);
 }
 
 QString NextDriverCode(const QSqlDatabase &db, const QString &client, QString *error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordmapper.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,14 +26,19 @@ struct DriverData {
     QString numPsp;
     QDate datePsp; // invalid: none (clears the stored one)
     QString authorityPsp;
+    // The row as loaded: what a save compares against.
+    LoadedRow loaded;
 };
 
 bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &code, DriverData *driver,
                 bool *found, QString *error);
-bool SaveDriver(const QSqlDatabase &db, const DriverData &driver, QString *error);
+// Written only while its client exists (deletedClientMessage() otherwise) and, when loaded,
+// still holds what driver->loaded holds; driver->loaded becomes the row as written.
+bool SaveDriver(const QSqlDatabase &db, DriverData *driver, QString *error);
 // A new driver of driver.client (driver.code unused): its code is taken inside the save, so a
 // code another counter stored meanwhile is passed over for the next; on the server the new
-// driver codes are taken one counter at a time. *code is the code stored.
+// driver codes are taken one counter at a time. *code is the code stored. Refused with
+// deletedClientMessage() when the client was deleted meanwhile.
 bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *code, QString *error);
 // The highest driver code of the client plus one, on two characters ("02" for the first
 // driver). Past "99" the lowest free code from "01" is taken; an empty text (and *error
@@ -41,6 +48,7 @@ QString NextDriverCode(const QSqlDatabase &db, const QString &client, QString *e
 // FCTR without DRIVER_1/DRIVER_2 (contract screen never opened) blocks nothing.
 bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &code, bool *used,
                   QString *error);
+QString deletedClientMessage();
 bool DeleteDriver(const QSqlDatabase &db, const QString &client, const QString &code, QString *error);
 
 // The client's first two drivers (code order); empty codes for those the client lacks.

@@ -32,7 +32,7 @@ Record expenseRow(const ExpenseData &e)
 bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *e, bool *found, QString *error)
 {
     Record r;
-    if (!loadRecord(db, Fdep, codeKey(code), &r, found, error))
+    if (!loadRecord(db, Fdep, codeKey(code), &r, found, error, &e->loaded))
         return false;
     if (!*found)
         return true;
@@ -43,11 +43,11 @@ bool LoadExpense(const QSqlDatabase &db, const QString &code, ExpenseData *e, bo
     return true;
 }
 
-bool SaveExpense(const QSqlDatabase &db, const ExpenseData &e, QString *error)
+bool SaveExpense(const QSqlDatabase &db, ExpenseData *expense, QString *error)
 {
-    Record r = expenseRow(e);
-    r.setText(QStringLiteral("Code"), e.code);
-    return saveRecord(db, Fdep, {QStringLiteral("Code")}, r, error);
+    Record r = expenseRow(*expense);
+    r.setText(QStringLiteral("Code"), expense->code);
+    return saveRecord(db, Fdep, {QStringLiteral("Code")}, r, &expense->loaded, error);
 }
 
 bool SaveNewExpense(const QSqlDatabase &db, const ExpenseData &e, QString *code, QString *error)

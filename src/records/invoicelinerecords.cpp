@@ -12,6 +12,13 @@ namespace
 
 const QString Ffact = QStringLiteral("FFACT");
 
+Records::ParentRow contractOf(const QString &number)
+{
+    Record key;
+    key.setText(QStringLiteral("NUMCTR"), number);
+    return {QStringLiteral("FCTR"), key, deletedContractMessage()};
+}
+
 QVariant nullMoney()
 {
     return QVariant(QMetaType(QMetaType::LongLong));
@@ -26,7 +33,7 @@ bool LoadInvoiceLine(const QSqlDatabase &db, const QString &number, const QStrin
     key.setText(QStringLiteral("NUMCTR"), number);
     key.setText(QStringLiteral("CODE"), code);
     Record r;
-    if (!Records::loadRecord(db, Ffact, key, &r, found, error))
+    if (!Records::loadRecord(db, Ffact, key, &r, found, error, &line->loaded))
         return false;
     if (!*found)
         return true;
@@ -60,15 +67,22 @@ Record lineRow(const InvoiceLine &line)
 
 } // namespace
 
-bool SaveInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QString *error)
+QString deletedContractMessage()
 {
-    return Records::saveRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, lineRow(line), error);
+    return QStringLiteral("Ce contrat a été supprimé à un autre poste.");
+}
+
+bool SaveInvoiceLine(const QSqlDatabase &db, InvoiceLine *line, QString *error)
+{
+    return Records::saveChildRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, lineRow(*line),
+                                    contractOf(line->number), &line->loaded, error);
 }
 
 bool SaveNewInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, const Records::CodeSource &nextCode,
                         QString *code, QString *error)
 {
-    return Records::insertNewRecord(db, Ffact, QStringLiteral("CODE"), lineRow(line), nextCode, code, error);
+    const Records::ParentRow parent = contractOf(line.number);
+    return Records::insertNewRecord(db, Ffact, QStringLiteral("CODE"), lineRow(line), nextCode, code, error, &parent);
 }
 
 bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error)
@@ -143,6 +157,8 @@ bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, cons
         *error = transaction.errorText();
         return false;
     }
+    if (!Records::holdParentRow(db, contractOf(number), error))
+        return false;
     {
         QSqlQuery del(db);
         del.prepare(QStringLiteral("DELETE FROM FFACT WHERE NUMCTR = :NUMCTR AND CODE <= :LAST"));

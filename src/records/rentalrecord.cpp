@@ -99,7 +99,8 @@ bool loadRentalRecord(const QSqlDatabase &db, const QString &number, RentalRecor
     Record key;
     key.setText(QStringLiteral("NumCTR"), number);
     Record row;
-    if (!loadRecord(db, Fctr, key, &row, found, error))
+    LoadedRow loaded;
+    if (!loadRecord(db, Fctr, key, &row, found, error, &loaded))
         return false;
     if (!*found)
         return true;
@@ -131,16 +132,18 @@ bool loadRentalRecord(const QSqlDatabase &db, const QString &number, RentalRecor
     c.paymentMode = c.paymentModeText.trimmed().toInt();
     c.reference = row.text(QStringLiteral("RefMP"));
     c.notes = row.text(QStringLiteral("NB"));
+    c.loaded = loaded;
     *record = c;
     return true;
 }
 
 bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const QString &state, int workYear,
-                       bool withDrivers, QString *number, QString *error)
+                       bool withDrivers, QString *number, QString *error, LoadedRow *written)
 {
     QString key = record.number.trimmed();
-    bool exists = false;
-    if (!key.isEmpty() && !RentalRecordExists(db, key, &exists, error))
+    // A loaded row exists (or the save is refused); only an unloaded number is looked for.
+    bool exists = !record.loaded.isEmpty();
+    if (!key.isEmpty() && !exists && !RentalRecordExists(db, key, &exists, error))
         return false;
     const RentalAmounts &a = record.amounts;
     Record row;
@@ -175,14 +178,20 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
     row.setText(QStringLiteral("NB"), record.notes.trimmed());
     // A new number is taken inside the save: another counter may take the same one meanwhile.
     if (key.isEmpty()) {
-        if (!insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, [&db] { return RentalNumber(db); }, number,
-                               error))
+        const CodeSource next = [&db](QString *candidate, QString *) {
+            *candidate = RentalNumber(db);
+            return !candidate->isEmpty();
+        };
+        if (!insertWithNewCode(db, Fctr, QStringLiteral("NumCTR"), row, next, number, error, written))
             return false;
         widenRentalBounds(db, record.dateD, record.dateF);
         return RentalChanges::announce(db, *number, error);
     }
-    if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, error))
+    LoadedRow version = record.loaded;
+    if (!saveRecord(db, Fctr, {QStringLiteral("NumCTR")}, row, &version, error))
         return false;
+    if (written)
+        *written = version;
     widenRentalBounds(db, record.dateD, record.dateF);
     *number = key;
     return RentalChanges::announce(db, key, error);
@@ -426,8 +435,8 @@ bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *
     }
     Record key;
     key.setText(QStringLiteral("NUMCTR"), number);
-    if (!Records::deleteRecords(db, QStringLiteral("FFACT"), key, error) ||
-        !Records::deleteRecords(db, Fctr, key, error) || !RentalChanges::announce(db, number, error))
+    if (!Records::deleteRecords(db, Fctr, key, error) || !Records::deleteRecords(db, QStringLiteral("FFACT"), key, error)
+        || !RentalChanges::announce(db, number, error))
         return false;
     return transaction.commit(error);
 }

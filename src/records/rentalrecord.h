@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "store/recordmapper.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -49,6 +50,9 @@ struct RentalRecord {
     QString year;
     QString state;
     QString paymentModeText; // MP as stored ("0" to "3", or anything older rows hold)
+    // The row as loaded (empty for a new record): a save writes only while the row still
+    // holds it, whatever else the program loaded or printed meanwhile.
+    LoadedRow loaded;
 };
 
 // The record of that number, by its number alone, whatever its year and state; *found false
@@ -59,9 +63,11 @@ bool loadRentalRecord(const QSqlDatabase &db, const QString &number, RentalRecor
 // Writes the rental record in that state, found by its number alone (a new number from the
 // rental sequence when it has none; a new row takes workYear as its year, an existing one keeps
 // its own). The driver columns only withDrivers. No transaction of its own: the caller's.
+// A loaded record is written only while its row holds what record.loaded holds (the stale or
+// deleted record's message otherwise); *written (when given) becomes the row as written.
 // On a failure of the number generator *error is left empty: it has shown its own box.
 bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const QString &state, int workYear,
-                       bool withDrivers, QString *number, QString *error);
+                       bool withDrivers, QString *number, QString *error, LoadedRow *written = nullptr);
 
 // Inside the save's transaction, before its availability check: on the agency server, waits
 // until no other counter is saving a rental of that car, so that the check sees its record.
@@ -131,6 +137,7 @@ QString RentalNumber(const QSqlDatabase &db);
 bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exists, QString *error);
 
 // Deletes the rental record of that number (FCTR) together with its invoice lines (FFACT),
-// both or neither: a later record given the same number must not inherit old lines.
+// both or neither: a later record given the same number must not inherit old lines. The
+// record goes first, so that a line another counter is adding waits and then finds it gone.
 // False with the engine's message when anything failed; nothing is deleted then.
 bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *error);

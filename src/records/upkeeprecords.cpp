@@ -35,10 +35,12 @@ bool LoadUpkeep(const QSqlDatabase &db, const QString &car, UpkeepData *upkeep, 
     Record key;
     key.setText(QStringLiteral("CarId"), car);
     Record r;
-    if (!loadRecord(db, Fentretien, key, &r, found, error))
+    LoadedRow loaded;
+    if (!loadRecord(db, Fentretien, key, &r, found, error, &loaded))
         return false;
     UpkeepData u;
     u.car = car;
+    u.loaded = loaded;
     if (*found) {
         u.insuranceEnd = r.date(QStringLiteral("DateExpAss"));
         for (int i = 0; i < 4; ++i)
@@ -48,17 +50,25 @@ bool LoadUpkeep(const QSqlDatabase &db, const QString &car, UpkeepData *upkeep, 
     return true;
 }
 
-bool SaveUpkeep(const QSqlDatabase &db, const UpkeepData &upkeep, QString *error)
+QString deletedCarMessage()
+{
+    return QStringLiteral("Ce véhicule a été supprimé à un autre poste.");
+}
+
+bool SaveUpkeep(const QSqlDatabase &db, UpkeepData *upkeep, QString *error)
 {
     Record r;
-    r.setText(QStringLiteral("CarId"), upkeep.car);
-    r.setDate(QStringLiteral("DateExpAss"), upkeep.insuranceEnd);
-    UpkeepData u = upkeep;
+    r.setText(QStringLiteral("CarId"), upkeep->car);
+    r.setDate(QStringLiteral("DateExpAss"), upkeep->insuranceEnd);
+    UpkeepData u = *upkeep;
     for (int i = 0; i < 4; ++i) {
         const std::optional<qint64> km = *readingOf(&u, i);
         r.setValue(QLatin1String(ReadingColumns[i]), km ? QVariant(*km) : QVariant());
     }
-    return saveRecord(db, Fentretien, {QStringLiteral("CarId")}, r, error);
+    Record car;
+    car.setText(QStringLiteral("Code"), upkeep->car);
+    return saveChildRecord(db, Fentretien, {QStringLiteral("CarId")}, r,
+                           {QStringLiteral("FCARS"), car, deletedCarMessage()}, &upkeep->loaded, error);
 }
 
 bool ReadCarReading(const QSqlDatabase &db, const QString &car, qint64 *reading, QString *error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordmapper.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,11 +22,15 @@ struct UpkeepData {
     std::optional<qint64> gearboxOil;
     std::optional<qint64> oilFilter;
     std::optional<qint64> fuelFilter;
+    // The row as loaded (empty when the car had none): what a save compares against.
+    LoadedRow loaded;
 };
 
 bool LoadUpkeep(const QSqlDatabase &db, const QString &car, UpkeepData *upkeep, bool *found, QString *error);
-// Writes every field, an empty one as NULL.
-bool SaveUpkeep(const QSqlDatabase &db, const UpkeepData &upkeep, QString *error);
+// Writes every field, an empty one as NULL; only while the car exists (deletedCarMessage()
+// otherwise) and, when loaded, the row still holds what upkeep->loaded holds.
+bool SaveUpkeep(const QSqlDatabase &db, UpkeepData *upkeep, QString *error);
+QString deletedCarMessage();
 
 // The car's current reading: the highest return reading of its rental records, 0 when none.
 bool ReadCarReading(const QSqlDatabase &db, const QString &car, qint64 *reading, QString *error);

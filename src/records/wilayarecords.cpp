@@ -31,7 +31,7 @@ bool SaveRefEntry(const QSqlDatabase &db, const QString &table, const QString &l
     r.setText(QStringLiteral("Id_Ref"), listId);
     r.setText(QStringLiteral("Code"), code);
     r.setText(QStringLiteral("Libelle"), label);
-    return saveRecord(db, table, {QStringLiteral("Id_Ref"), QStringLiteral("Code")}, r, error);
+    return saveRecord(db, table, {QStringLiteral("Id_Ref"), QStringLiteral("Code")}, r, nullptr, error);
 }
 
 QString RefEntryInUseMessage(const QString &listId)

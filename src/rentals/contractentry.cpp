@@ -86,7 +86,8 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
     return Records::loadRentalRecord(db, number, contract, found, error);
 }
 
-bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error)
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error,
+                  Records::LoadedRow *written)
 {
     error->clear();
     ScopedTransaction transaction(db);
@@ -102,10 +103,13 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
     if (!error->isEmpty())
         return false;
     QString key;
-    if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error)
+    Records::LoadedRow version;
+    if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error, &version)
         || !transaction.commit(error))
         return false;
     *number = key;
+    if (written)
+        *written = version;
     return true;
 }
 

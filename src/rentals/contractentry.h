@@ -56,7 +56,8 @@ bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contr
 // from the rental sequence when it has none; an earlier year's record keeps its year). On
 // success *number holds the number saved under. On failure nothing is written and *error
 // holds the engine's message, or is empty when the code generator has shown its own.
-bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error);
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error,
+                  Records::LoadedRow *written = nullptr);
 
 // The price of the contract from its amounts, period, payment mode and car allowance.
 PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance);

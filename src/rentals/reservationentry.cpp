@@ -74,6 +74,7 @@ bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation 
     r.rate = stored.amounts.Tarif;
     r.advance = stored.amounts.Avance;
     r.isContract = stored.state == QLatin1String("C");
+    r.loaded = stored.loaded;
     *reservation = r;
     return true;
 }
@@ -124,7 +125,9 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     record.amounts.Tarif = result.rate;
     record.amounts.Avance = result.advance;
     record.amounts.Tva = terms.tva;
-    if (!Records::writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error)
+    record.loaded = result.loaded;
+    if (!Records::writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error,
+                                    &result.loaded)
         || !transaction.commit(error))
         return false;
     *saved = result;

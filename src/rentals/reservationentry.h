@@ -3,6 +3,7 @@
 #include "core/fielderror.h"
 #include "availability.h"
 #include "core/money.h"
+#include "store/recordmapper.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -27,6 +28,8 @@ struct Reservation
     Money advance;
     // Stored in state "C": saving it here turns it back into a reservation.
     bool isContract = false;
+    // The row as loaded: what a save compares against.
+    Records::LoadedRow loaded;
 };
 
 // What the save checks read from the screen, as typed.

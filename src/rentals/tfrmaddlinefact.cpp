@@ -74,6 +74,7 @@ void TfrmAddLineFact::FormShow()
 void TfrmAddLineFact::LoadRecord()
 {
     LoadScope loading(this);
+    m_loaded.clear();
     const QString zero = Money().toText();
     m_edDesig->clear();
     m_edQte->setText(zero);
@@ -92,6 +93,7 @@ void TfrmAddLineFact::LoadRecord()
     }
     if (!found)
         return;
+    m_loaded = line.loaded;
     m_edDesig->setText(line.designation);
     m_edQte->setText(line.quantity.toText());
     m_edTarif->setText(line.unitPrice.toText());
@@ -118,6 +120,7 @@ void TfrmAddLineFact::save()
     InvoiceLine line;
     line.number = ContractNumber.trimmed();
     line.code = RecordKey.trimmed();
+    line.loaded = m_loaded;
     QString error;
     line.designation = values.designation;
     line.quantity = values.quantity;
@@ -125,7 +128,7 @@ void TfrmAddLineFact::save()
     line.tva = values.tva;
     line.total = values.total;
     const bool saved = line.code.isEmpty() ? SaveNewUserInvoiceLine(db, line, &line.code, &error)
-                                           : SaveInvoiceLine(db, line, &error);
+                                           : SaveInvoiceLine(db, &line, &error);
     if (!saved) {
         ShowError(error);
         return;

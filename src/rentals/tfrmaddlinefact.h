@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 class QLineEdit;
@@ -25,6 +26,8 @@ public slots:
     void btnCancelClick();
 
 private:
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     void save();
 
     QLineEdit *m_edDesig, *m_edQte, *m_edTarif, *m_edTva, *m_edTot;

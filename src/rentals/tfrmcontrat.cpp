@@ -465,6 +465,7 @@ void TfrmContrat::LoadRecord(const QString &key)
     m_values.Tva = CompanyParameters().Tva;
     m_values.TarifKmSup = CompanyParameters().PxKmSup;
     m_statement = PriceStatement();
+    m_loaded.clear();
     CurrentCar() = CarRecord();
 
     m_edNumCtr->clear();
@@ -500,6 +501,7 @@ void TfrmContrat::LoadRecord(const QString &key)
             ShowError(error);
         if (found) {
             m_values = c.amounts;
+            m_loaded = c.loaded;
             m_edNumCtr->setText(key);
             m_edDateCTR->setDate(c.date);
             m_edClient->setText(c.client);
@@ -574,6 +576,7 @@ Rentals::Contract TfrmContrat::contractOnScreen() const
     c.paymentMode = m_cmbMP->currentIndex();
     c.reference = m_edRefMp->text();
     c.notes = m_edNote->text();
+    c.loaded = m_loaded;
     return c;
 }
 

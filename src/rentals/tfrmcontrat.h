@@ -105,6 +105,8 @@ private:
     QMenu *m_popMnPrint, *m_popMnCtr;
 
     Rentals::ContractAmounts m_values;
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
     PriceStatement m_statement;
     int m_workYear = 0;
     std::optional<Rentals::Contract> m_preset;

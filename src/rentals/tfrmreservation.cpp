@@ -281,6 +281,7 @@ void TfrmReservation::LoadRecord(const QString &key)
 {
     LoadScope loading(this);
     m_showsContract = false;
+    m_loaded.clear();
     if (!key.isEmpty()) {
         const QSqlDatabase db = RentDb::database();
         Rentals::Reservation r;
@@ -302,6 +303,7 @@ void TfrmReservation::LoadRecord(const QString &key)
             m_edHreF->setTime(r.timeF);
             m_edAvance->setText(r.advance.toText());
             m_showsContract = r.isContract;
+            m_loaded = r.loaded;
         }
         m_edNumRes->setText(found ? key : QString());
     } else {
@@ -403,6 +405,7 @@ void TfrmReservation::save()
     reservation.timeF = in.period.timeF;
     reservation.rate = amounts.rate;
     reservation.advance = amounts.advance;
+    reservation.loaded = m_loaded;
     const Rentals::ReservationTerms terms = Rentals::currentReservationTerms();
 
     Rentals::Reservation saved;

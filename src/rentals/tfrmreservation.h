@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "store/recordmapper.h"
 #include "widgets/widgetentryscreen.h"
 
 #include <QDate>
@@ -66,4 +67,6 @@ private:
     bool m_movingEndDate = false;
     // The record on screen is stored as a contract.
     bool m_showsContract = false;
+    // The record as loaded: its save is refused if another counter changed it since.
+    Records::LoadedRow m_loaded;
 };

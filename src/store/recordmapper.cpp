@@ -7,111 +7,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QMutex>
 #include <QSqlRecord>
 
 #include <algorithm>
-
-QStringList Record::columns() const
-{
-    QStringList names;
-    names.reserve(m_values.size());
-    for (const auto &v : m_values)
-        names << v.first;
-    return names;
-}
-
-int Record::find(const QString &column) const
-{
-    for (int i = 0; i < m_values.size(); ++i)
-        if (m_values.at(i).first.compare(column, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QVariant Record::value(const QString &column) const
-{
-    const int i = find(column);
-    return i < 0 ? QVariant() : m_values.at(i).second;
-}
-
-void Record::setValue(const QString &column, const QVariant &value)
-{
-    const int i = find(column);
-    if (i < 0)
-        m_values.append({column, value});
-    else
-        m_values[i].second = value;
-}
-
-void Record::remove(const QString &column)
-{
-    const int i = find(column);
-    if (i >= 0)
-        m_values.remove(i);
-}
-
-QString Record::text(const QString &column) const
-{
-    return SqlValues::toText(value(column));
-}
-
-QDate Record::date(const QString &column) const
-{
-    return SqlValues::toDate(value(column));
-}
-
-QTime Record::time(const QString &column) const
-{
-    return SqlValues::toTime(value(column));
-}
-
-Money Record::money(const QString &column) const
-{
-    return SqlValues::toMoney(value(column));
-}
-
-bool Record::boolean(const QString &column) const
-{
-    return SqlValues::toBool(value(column));
-}
-
-int Record::integer(const QString &column) const
-{
-    return value(column).toInt();
-}
-
-void Record::setText(const QString &column, const QString &value)
-{
-    // A null text would be bound as NULL: an empty field is stored as an empty text, which a
-    // query for '' finds.
-    setValue(column, QVariant(value.isNull() ? QStringLiteral("") : value));
-}
-
-void Record::setDate(const QString &column, const QDate &value)
-{
-    setValue(column, SqlValues::fromDate(value));
-}
-
-void Record::setTime(const QString &column, const QTime &value)
-{
-    setValue(column, SqlValues::fromTime(value));
-}
-
-void Record::setMoney(const QString &column, Money value)
-{
-    setValue(column, SqlValues::fromMoney(value));
-}
-
-void Record::setBoolean(const QString &column, bool value)
-{
-    setValue(column, SqlValues::fromBool(value));
-}
-
-void Record::setInteger(const QString &column, int value)
-{
-    setValue(column, QVariant(value));
-}
 
 namespace Records {
 
@@ -201,78 +99,6 @@ bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &
     return true;
 }
 
-// Rows as loadRecord read them, so that a save can tell whether another counter changed the
-// row since: the last ones read, newest last.
-struct Snapshot {
-    QString key;
-    Record row;
-};
-constexpr int SnapshotLimit = 128;
-
-QVector<Snapshot> &snapshots()
-{
-    static QVector<Snapshot> list;
-    return list;
-}
-
-// Connections of other threads (the tests' counters) share the list.
-QMutex &snapshotLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QString snapshotKey(const QSqlDatabase &db, const Schema::Table &table, const Record &key)
-{
-    QStringList parts;
-    for (const QString &column : key.columns())
-        parts << column.toUpper() + QLatin1Char('=') + SqlValues::toText(key.value(column));
-    parts.sort();
-    return db.connectionName() + QLatin1Char('|') + table.name + QLatin1Char('|') + parts.join(QLatin1Char('|'));
-}
-
-bool snapshotOf(const QString &key, Record *row)
-{
-    const QMutexLocker locker(&snapshotLock());
-    for (const Snapshot &s : std::as_const(snapshots()))
-        if (s.key == key) {
-            *row = s.row;
-            return true;
-        }
-    return false;
-}
-
-void forgetLocked(const QString &key)
-{
-    QVector<Snapshot> &list = snapshots();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Snapshot &s) { return s.key == key; }), list.end());
-}
-
-void remember(const QString &key, const Record &row)
-{
-    const QMutexLocker locker(&snapshotLock());
-    forgetLocked(key);
-    QVector<Snapshot> &list = snapshots();
-    if (list.size() >= SnapshotLimit)
-        list.removeFirst();
-    list.append({key, row});
-}
-
-void forget(const QString &key)
-{
-    const QMutexLocker locker(&snapshotLock());
-    forgetLocked(key);
-}
-
-void forgetTable(const QSqlDatabase &db, const Schema::Table &table)
-{
-    const QString prefix = db.connectionName() + QLatin1Char('|') + table.name + QLatin1Char('|');
-    const QMutexLocker locker(&snapshotLock());
-    QVector<Snapshot> &list = snapshots();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Snapshot &s) { return s.key.startsWith(prefix); }),
-               list.end());
-}
-
 // "A IS :P4 AND B IS :P5": every value as it was read, NULL included.
 QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, int first)
 {
@@ -283,6 +109,60 @@ QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, in
     return parts.join(QStringLiteral(" AND "));
 }
 
+// The server's number of a row's version (its system column), read and compared as text: no
+// column of our own is added to the tables. The files have none: their rows are compared whole.
+QString versionColumn(const QSqlDatabase &db)
+{
+    return Engine::isServer(db) ? QStringLiteral("xmin::text") : QString();
+}
+
+// The version the statement returned on its first row (the server's RETURNING), or the image
+// merged with the columns written (the files).
+void noteWritten(const QSqlDatabase &db, QSqlQuery &q, const Schema::Table &table, const Record &written,
+                 LoadedRow *loaded)
+{
+    if (!loaded)
+        return;
+    if (!versionColumn(db).isEmpty()) {
+        loaded->image.clear();
+        loaded->version = q.isActive() && q.isSelect() && q.next() ? q.value(0).toString() : QString();
+        return;
+    }
+    for (const QString &c : written.columns())
+        loaded->image.setValue(knownColumn(table, c), written.value(c));
+}
+
+QString returningVersion(const QSqlDatabase &db, const LoadedRow *loaded)
+{
+    const QString column = versionColumn(db);
+    return loaded && !column.isEmpty() ? QStringLiteral(" RETURNING ") + column : QString();
+}
+
+// "K1 = K1, K2 = K2": an assignment that changes nothing but still writes the row.
+QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, const QStringList &keyColumns)
+{
+    QStringList parts;
+    for (const QString &k : keyColumns) {
+        const QString name = Engine::name(db, knownColumn(table, k));
+        parts << name + QStringLiteral(" = ") + name;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// After a conditional UPDATE that wrote nothing: whether the row is gone or changed.
+QString missedRowMessage(const QSqlDatabase &db, const Schema::Table &table, const Record &key, QString *error)
+{
+    QString where;
+    QVariantList keyValues;
+    if (!keyWhere(db, table, key, 0, &where, &keyValues, error))
+        return *error;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table.name, where), keyValues, error))
+        return *error;
+    return q.next() ? staleRecordMessage() : deletedRecordMessage();
+}
+
 } // namespace
 
 QString staleRecordMessage()
@@ -290,8 +170,13 @@ QString staleRecordMessage()
     return QStringLiteral("Ce dossier a été modifié à un autre poste : rechargez-le avant de l'enregistrer.");
 }
 
+QString deletedRecordMessage()
+{
+    return QStringLiteral("Ce dossier a été supprimé à un autre poste : il ne peut plus être enregistré.");
+}
+
 bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record, bool *found,
-                QString *error)
+                QString *error, LoadedRow *loaded)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -300,30 +185,37 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
     QVariantList values;
     if (!keyWhere(db, *table, key, 0, &where, &values, error))
         return false;
+    const QString version = loaded ? versionColumn(db) : QString();
     // Every column the file has: an added column is read where it exists and missing otherwise.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table->name, where), values, error))
+    const QString columns = version.isEmpty() ? QStringLiteral("*") : QStringLiteral("*, ") + version;
+    if (!run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table->name, where), values, error))
         return false;
     *found = q.next();
-    if (!*found) {
-        // Gone meanwhile: a save now writes it anew.
-        forget(snapshotKey(db, *table, key));
+    if (loaded)
+        loaded->clear();
+    if (!*found)
         return true;
-    }
     record->clear();
-    const QSqlRecord columns = q.record();
-    for (int i = 0; i < columns.count(); ++i) {
-        const QString name = knownColumn(*table, columns.fieldName(i));
+    const QSqlRecord fields = q.record();
+    const int count = version.isEmpty() ? fields.count() : fields.count() - 1;
+    for (int i = 0; i < count; ++i) {
+        const QString name = knownColumn(*table, fields.fieldName(i));
         if (!name.isEmpty())
             record->setValue(name, q.value(i));
     }
-    remember(snapshotKey(db, *table, key), *record);
+    if (loaded) {
+        if (version.isEmpty())
+            loaded->image = *record;
+        else
+            loaded->version = q.value(count).toString();
+    }
     return true;
 }
 
 bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns, const Record &record,
-                QString *error)
+                LoadedRow *loaded, QString *error)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -351,59 +243,126 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
     QVariantList keyValues;
     if (!keyWhere(db, *table, key, setNames.size(), &where, &keyValues, error))
         return false;
+    const QString assignments = setNames.isEmpty() ? QString() : conditions(setNames, 0, QStringLiteral(", "));
+    if (loaded && !loaded->isEmpty()) {
+        // Written only if the row still holds what was loaded: checked in the UPDATE itself, so
+        // that two counters saving at once cannot both pass the check. A record of key columns
+        // alone sets its key to itself, which still makes the row's new version.
+        const QString set = assignments.isEmpty() ? keyColumnAssignment(db, *table, keyColumns) : assignments;
+        QString unchanged;
+        QVariantList unchangedValues;
+        const int first = setNames.size() + keyValues.size();
+        if (!loaded->version.isEmpty()) {
+            unchanged = versionColumn(db) + QStringLiteral(" = :P") + QString::number(first);
+            unchangedValues << loaded->version;
+        } else {
+            QStringList readNames;
+            if (!fieldNames(db, *table, loaded->image.columns(), &readNames, error))
+                return false;
+            unchanged = unchangedConditions(db, readNames, first);
+            unchangedValues = valuesOf(loaded->image, loaded->image.columns());
+        }
+        QSqlQuery q(db);
+        if (!run(q,
+                 QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4%5")
+                     .arg(table->name, set, where, unchanged, returningVersion(db, loaded)),
+                 valuesOf(record, setColumns) + keyValues + unchangedValues, error))
+            return false;
+        if (q.numRowsAffected() <= 0) {
+            q.finish();
+            *error = missedRowMessage(db, *table, key, error);
+            return false;
+        }
+        noteWritten(db, q, *table, record, loaded);
+        return true;
+    }
+
     bool matched = false;
-    // A row read earlier is written only if it still holds what was read: checked in the
-    // UPDATE itself, so that two counters saving at once cannot both pass the check.
-    const QString rowKey = snapshotKey(db, *table, key);
-    Record read;
-    const bool hasSnapshot = snapshotOf(rowKey, &read);
     {
         QSqlQuery q(db);
-        if (hasSnapshot && !setNames.isEmpty()) {
-            QStringList readNames;
-            if (!fieldNames(db, *table, read.columns(), &readNames, error))
-                return false;
-            const int first = setNames.size() + keyValues.size();
-            if (!run(q,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
-                         .arg(table->name, conditions(setNames, 0, QStringLiteral(", ")), where,
-                              unchangedConditions(db, readNames, first)),
-                     valuesOf(record, setColumns) + keyValues + valuesOf(read, read.columns()), error))
-                return false;
-            if (q.numRowsAffected() <= 0) {
-                *error = staleRecordMessage();
-                return false;
-            }
-            for (const QString &c : setColumns)
-                read.setValue(knownColumn(*table, c), record.value(c));
-            remember(rowKey, read);
-            return true;
-        }
         if (setNames.isEmpty()) {
             // Nothing to change: only whether the row is there.
             if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table->name, where), keyValues, error))
                 return false;
             matched = q.next();
+            if (matched && loaded && !versionColumn(db).isEmpty()) {
+                q.finish();
+                Record ignored;
+                bool found = false;
+                return loadRecord(db, tableName, key, &ignored, &found, error, loaded);
+            }
         } else {
             if (!run(q,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                         .arg(table->name, conditions(setNames, 0, QStringLiteral(", ")), where),
+                     QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                         .arg(table->name, assignments, where, returningVersion(db, loaded)),
                      valuesOf(record, setColumns) + keyValues, error))
                 return false;
             matched = q.numRowsAffected() > 0;
         }
+        if (matched) {
+            if (loaded) {
+                loaded->clear();
+                noteWritten(db, q, *table, record, loaded);
+            }
+            return true;
+        }
     }
-    if (matched)
-        return true;
 
     QStringList placeholders;
     for (int i = 0; i < all.size(); ++i)
         placeholders << QStringLiteral(":P") + QString::number(i);
     QSqlQuery q(db);
-    return run(q,
-               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(table->name, all.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-               valuesOf(record, record.columns()), error);
+    if (!run(q,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                 .arg(table->name, all.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
+                      returningVersion(db, loaded)),
+             valuesOf(record, record.columns()), error))
+        return false;
+    if (loaded) {
+        loaded->clear();
+        noteWritten(db, q, *table, record, loaded);
+    }
+    return true;
+}
+
+bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *error)
+{
+    const Schema::Table *table = tableOf(parent.table, error);
+    if (!table)
+        return false;
+    QString where;
+    QVariantList values;
+    if (!keyWhere(db, *table, parent.key, 0, &where, &values, error))
+        return false;
+    // The server's weakest row lock that still stops a DELETE of the parent (and a change of
+    // its key) until this transaction ends, without holding up edits of its other columns.
+    const QString hold = Engine::isServer(db) ? QStringLiteral(" FOR KEY SHARE") : QString();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3").arg(table->name, where, hold), values, error))
+        return false;
+    if (q.next())
+        return true;
+    *error = parent.goneMessage;
+    return false;
+}
+
+bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
+                     const ParentRow &parent, LoadedRow *loaded, QString *error)
+{
+    ScopedTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
+        return false;
+    }
+    // The new version is taken only once it is committed: a failed commit leaves the screen's.
+    LoadedRow written = loaded ? *loaded : LoadedRow();
+    if (!holdParentRow(db, parent, error) || !saveRecord(db, table, keyColumns, record, loaded ? &written : nullptr, error)
+        || !transaction.commit(error))
+        return false;
+    if (loaded)
+        *loaded = written;
+    return true;
 }
 
 namespace {
@@ -465,7 +424,7 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
 }
 
 bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
-                       const CodeSource &nextKey, QString *code, QString *error)
+                       const CodeSource &nextKey, QString *code, QString *error, LoadedRow *loaded)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table || !lockNewCodes(db, table->name, error))
@@ -490,10 +449,16 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
         QSqlQuery q(db);
         QString message;
         if (run(q,
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(table->name, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                    .arg(table->name, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
+                         returningVersion(db, loaded)),
                 valuesOf(record, record.columns()), &message)) {
             *code = candidate;
+            if (loaded) {
+                loaded->clear();
+                noteWritten(db, q, *table, record, loaded);
+            }
+            q.finish();
             return runPlain(db, QStringLiteral("RELEASE SAVEPOINT kalvis_new_code"), error);
         }
         const bool clash = isKeyClash(q.lastError());
@@ -510,7 +475,8 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
 }
 
 bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error)
+                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent,
+                     LoadedRow *loaded)
 {
     error->clear();
     ScopedTransaction transaction(db);
@@ -519,9 +485,14 @@ bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString
         return false;
     }
     QString stored;
-    if (!insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error) || !transaction.commit(error))
+    LoadedRow written;
+    if ((parent && !holdParentRow(db, *parent, error))
+        || !insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error, loaded ? &written : nullptr)
+        || !transaction.commit(error))
         return false;
     *code = stored;
+    if (loaded)
+        *loaded = written;
     return true;
 }
 
@@ -534,7 +505,6 @@ bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Recor
     QVariantList values;
     if (!keyWhere(db, *table, key, 0, &where, &values, error))
         return false;
-    forgetTable(db, *table);
     QSqlQuery q(db);
     return run(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table->name, where), values, error);
 }

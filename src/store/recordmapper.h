@@ -1,75 +1,66 @@
 #pragma once
 
-#include "core/money.h"
+#include "record.h"
 
-#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QTime>
-#include <QVariant>
-#include <QVector>
 
 #include <functional>
 
-#include <utility>
+namespace Records {
 
-// Named values of one row: column name (case ignored) to value as stored. The typed
-// accessors convert through SqlValues, so no caller formats dates or money for a table.
-class Record
-{
-public:
-    bool contains(const QString &column) const { return find(column) >= 0; }
-    bool isEmpty() const { return m_values.isEmpty(); }
-    // Column names in the order they were set.
-    QStringList columns() const;
-    // Null for a column not in the record.
-    QVariant value(const QString &column) const;
-    void setValue(const QString &column, const QVariant &value);
-    void remove(const QString &column);
-    void clear() { m_values.clear(); }
+// What a load read of one row, kept with the record the caller made of it (never in a list of
+// the process): a save of that record is written only while the row still holds it, whatever
+// else the process loads, prints or deletes meanwhile. Empty for a record not read from its
+// table. On the server it is the row's version as the server numbers it; on the files, the
+// row's image, compared column by column inside the save's statement.
+struct LoadedRow {
+    bool isEmpty() const { return image.isEmpty() && version.isEmpty(); }
+    void clear()
+    {
+        image.clear();
+        version.clear();
+    }
 
-    QString text(const QString &column) const;
-    QDate date(const QString &column) const;
-    QTime time(const QString &column) const;
-    Money money(const QString &column) const;
-    bool boolean(const QString &column) const;
-    int integer(const QString &column) const;
-
-    // An empty text, null or not, is stored as an empty text, never as NULL.
-    void setText(const QString &column, const QString &value);
-    // An invalid date or time is stored as NULL.
-    void setDate(const QString &column, const QDate &value);
-    void setTime(const QString &column, const QTime &value);
-    void setMoney(const QString &column, Money value);
-    void setBoolean(const QString &column, bool value);
-    void setInteger(const QString &column, int value);
-
-private:
-    int find(const QString &column) const;
-
-    QVector<std::pair<QString, QVariant>> m_values;
+    Record image;
+    QString version;
 };
 
 // Rows read and written by column name, through the table descriptor: every column a
 // record names must be a field of the table there (anything else is an error, never
 // pasted into SQL), and every value is bound.
-namespace Records {
 
 // All descriptor fields of the row whose key columns hold the values of key; *found false
-// when no row matches.
+// when no row matches. *loaded (when given) is what a later saveRecord compares against;
+// cleared when no row matches.
 bool loadRecord(const QSqlDatabase &db, const QString &table, const Record &key, Record *record, bool *found,
-                QString *error);
+                QString *error, LoadedRow *loaded = nullptr);
 
-// Updates the columns present in record (and only those) on the rows whose keyColumns hold
-// the record's values; inserts the record when no row matched. Every key column must be in
-// the record. A row that loadRecord read by the same key is updated only while it still
-// holds what was read: changed or deleted at another counter since, nothing is written and
-// *error is staleRecordMessage().
+// Updates the columns present in record (and only those) on the row whose keyColumns hold
+// the record's values. With a non-empty *loaded the row is written only while it still holds
+// what was loaded: changed at another counter since, nothing is written and *error is
+// staleRecordMessage(); deleted there, deletedRecordMessage(). Without it the record is
+// inserted when no row matched. Every key column must be in the record. On success *loaded
+// (when given) becomes the row as written, so the same screen can save again.
 bool saveRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
-                QString *error);
+                LoadedRow *loaded, QString *error);
 
 QString staleRecordMessage();
+QString deletedRecordMessage();
+
+// A child row's parent (a contract for its invoice lines, a client for its drivers, a car for
+// its upkeep), and what to say when it is gone.
+struct ParentRow {
+    QString table;
+    Record key;
+    QString goneMessage;
+};
+
+// Inside the caller's transaction: whether the parent still exists, held until the
+// transaction ends so that another counter cannot delete it meanwhile (the files' single
+// writer holds it already). False with parent.goneMessage when it is gone.
+bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *error);
 
 // Inserts record as a new row whose keyColumn takes the code nextKey gives (empty: it has
 // shown its own error box, *error stays empty). Run inside the caller's transaction: a code
@@ -81,12 +72,19 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QStri
 // after its own box) abandons the insert.
 using CodeSource = std::function<bool(QString *code, QString *error)>;
 bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
-                       const CodeSource &nextKey, QString *code, QString *error);
+                       const CodeSource &nextKey, QString *code, QString *error, LoadedRow *loaded = nullptr);
 
 // A new record saved alone: insertWithNewCode in a transaction of its own, *code set only
-// once it is committed.
+// once it is committed. With a parent, written only while the parent exists (holdParentRow).
+// *loaded (when given) becomes the row as written.
 bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error);
+                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent = nullptr,
+                     LoadedRow *loaded = nullptr);
+
+// A child row saved alone (saveRecord in a transaction of its own), only while its parent
+// exists.
+bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
+                     const ParentRow &parent, LoadedRow *loaded, QString *error);
 
 // Deletes the rows whose key columns hold the values of key (at least one column).
 bool deleteRecords(const QSqlDatabase &db, const QString &table, const Record &key, QString *error);
