@@ -6,8 +6,8 @@
 #include "progressphases.h"
 #include "servertables.h"
 #include "tablefilecheck.h"
-#include "store/datasource.h"
 #include "store/schema.h"
+#include "store/storageengine.h"
 #include "trash.h"
 
 #include <QDateTime>
@@ -597,8 +597,8 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
         return false;
     };
     QString message;
-    // On the agency server the tables are first written as table files from one snapshot of
-    // the server; those files are then archived as the local ones are.
+    // Tables that are not files (the agency server) are first written as table files from one
+    // snapshot of their source; those files are then archived as the local ones are.
     QString sourceDir = dataDir;
     ArchiveProgress archiveProgress = progress;
     std::unique_ptr<ProgressPhases> phases;
@@ -607,7 +607,7 @@ bool makeBackup(const QString &dataDir, const QString &workDir, const QString &a
         if (phases)
             QDir(serverFiles).removeRecursively();
     });
-    if (DataSource::isServer()) {
+    if (!StorageEngine::ofSource().tablesAreFiles()) {
         phases = std::make_unique<ProgressPhases>(progress, QVector<int>{2, 3});
         QDir(serverFiles).removeRecursively();
         if (!ServerTables::exportSnapshot(serverFiles, phases->phase(0), &message))

@@ -8,9 +8,9 @@
 #include "progressphases.h"
 #include "servertables.h"
 #include "tablefilecheck.h"
-#include "store/datasource.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
+#include "store/storageengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,8 +380,9 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     if (!listEntries(archive, QFileInfo(options.archivePath).size(), &entries, error))
         return false;
 
-    // On the agency server the unpacking is the first part of the bar, loading the rows the rest.
-    const bool onServer = DataSource::isServer();
+    // Where the tables are not files (the agency server) the unpacking is the first part of the
+    // bar, loading the rows the rest.
+    const bool onServer = !StorageEngine::ofSource().tablesAreFiles();
     std::unique_ptr<ProgressPhases> phases;
     if (onServer)
         phases = std::make_unique<ProgressPhases>(progress, QVector<int>{1, 3});
