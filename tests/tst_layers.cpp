@@ -14,6 +14,7 @@ class TestLayers : public QObject
 private slots:
     void includesPointDown();
     void coreRunsNoSql();
+    void engineNamedInStoreOnly();
 };
 
 namespace {
@@ -144,6 +145,42 @@ void TestLayers::coreRunsNoSql()
             faults << file.fileName();
     }
     QVERIFY(filesRead > 10);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// Above store/ the code asks store/ what the source can do, never which engine it is: a
+// third engine is an addition to store/ alone. The backup archive reads and writes its own
+// table files with the files' engine, and only that.
+void TestLayers::engineNamedInStoreOnly()
+{
+    const QString root = QStringLiteral(KALVIS_SOURCE_DIR);
+    const QRegularExpression engineWord(QStringLiteral("isServer|QPSQL|QSQLITE|\\bpg_|\\bEngine::"));
+    const QSet<QString> archiveFiles = {QStringLiteral("maintenance/backuparchive.cpp"),
+                                        QStringLiteral("maintenance/restorearchive.cpp"),
+                                        QStringLiteral("maintenance/tablefilecheck.cpp")};
+    QStringList faults;
+    int filesRead = 0;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("store/")))
+            continue;
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        ++filesRead;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            auto matches = engineWord.globalMatch(lines.at(i));
+            while (matches.hasNext()) {
+                const QString word = matches.next().captured(0);
+                if (archiveFiles.contains(relative) && word == QLatin1String("QSQLITE"))
+                    continue;
+                faults << QStringLiteral("%1:%2 names the engine (%3)").arg(relative).arg(i + 1).arg(word);
+            }
+        }
+    }
+    QVERIFY(filesRead > 50);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

@@ -6,7 +6,7 @@
 #include "maintenance/restorearchive.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/serverconnection.h"
+#include "store/storageengine.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -51,27 +51,29 @@ bool createDatabase(const QString &dataDir)
 
 namespace {
 
-// The agency server named in the settings: its tables created in an empty database, as on
-// an empty D1000. A password neither libpq's files nor the environment give is asked once
-// and kept in memory only.
-bool prepareServer(const AppContext &context)
+// What the source needs before the connection opens: on the agency server its tables are
+// created in an empty database, as on an empty D1000. A password nothing else gives is asked
+// once and kept in memory only.
+bool prepareSource(const AppContext &context)
 {
-    ServerCheckResult check = checkServer(DataSource::current(), DataSource::password());
-    if (check.outcome == ServerCheck::WrongPassword) {
+    const StorageEngine &engine = StorageEngine::ofSource();
+    QString message;
+    StorageEngine::Reach reach = engine.reach(DataSource::password(), &message);
+    if (reach == StorageEngine::Reach::WantsPassword) {
         QString password;
         if (!prompt().secretInput(QStringLiteral("Serveur de l'agence"),
                             QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user), &password))
             return false;
         DataSource::setPassword(password);
-        check = checkServer(DataSource::current(), password);
+        reach = engine.reach(password, &message);
     }
-    if (check.outcome != ServerCheck::Ready && check.outcome != ServerCheck::EmptyDatabase) {
-        ShowError(check.message);
+    if (reach != StorageEngine::Reach::Ready) {
+        ShowError(message);
         return false;
     }
-    const StructureCheckReport report = checkStructure(context.dataDir());
-    if (!report.ok()) {
-        ShowError(report.failures.join(QLatin1Char('\n')));
+    const QStringList failures = engine.prepareOpening(context.dataDir());
+    if (!failures.isEmpty()) {
+        ShowError(failures.join(QLatin1Char('\n')));
         return false;
     }
     return true;
@@ -82,7 +84,7 @@ bool prepareServer(const AppContext &context)
 bool connectDatabase(const AppContext &context)
 {
     DataSource::use(DataSource::read(context.settingsFile()));
-    if (DataSource::isServer() && !prepareServer(context))
+    if (!prepareSource(context))
         return false;
     QStringList problems;
     QString error;

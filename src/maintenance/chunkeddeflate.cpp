@@ -68,6 +68,120 @@ bool deflateChunk(z_stream &stream, const uchar *data, qint64 start, qint64 leng
     return true;
 }
 
+// The whole source mapped into memory (nothing to map when it is empty).
+bool mapSource(QFile *source, const uchar **data, QString *error)
+{
+    if (!source->open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") + source->errorString();
+        return false;
+    }
+    const qint64 size = source->size();
+    *data = size > 0 ? source->map(0, size) : nullptr;
+    if (size > 0 && !*data) {
+        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") + source->errorString();
+        return false;
+    }
+    return true;
+}
+
+// The chunks of one file, shared by the deflating threads and the writer.
+struct ChunkQueue {
+    ChunkQueue(const uchar *source, qint64 sourceSize, const Options &options)
+        : data(source), size(sourceSize), chunkSize(std::max<qint64>(Slice, options.chunkSize)),
+          chunks(int(std::max<qint64>(1, (size + chunkSize - 1) / chunkSize))),
+          threads(std::clamp(options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()), 1, chunks)),
+          ahead(threads * 4), parts(static_cast<size_t>(chunks))
+    {
+    }
+
+    qint64 lengthOf(int k) const { return std::min(chunkSize, size - qint64(k) * chunkSize); }
+    // Tells the threads to take no further chunk.
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
+        changed.notify_all();
+    }
+
+    const uchar *data;
+    qint64 size;
+    qint64 chunkSize;
+    int chunks;
+    int threads;
+    // Chunks done but not written yet are held in memory: the threads stay at most this far ahead.
+    int ahead;
+    std::vector<Chunk> parts;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;
+    int written = 0;
+    bool failed = false;
+    bool stopped = false;
+};
+
+// One deflating thread: takes the next chunk while the writer is not too far behind, until
+// none is left, one fails or the writer stops.
+void deflateChunks(ChunkQueue &queue, const Options &options)
+{
+    z_stream stream{};
+    const bool ready = deflateInit2(&stream, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    for (;;) {
+        int k = 0;
+        {
+            std::unique_lock<std::mutex> lock(queue.mutex);
+            queue.changed.wait(lock, [&] {
+                return queue.stopped || queue.failed || queue.next >= queue.chunks
+                    || queue.next < queue.written + queue.ahead;
+            });
+            if (queue.stopped || queue.failed || queue.next >= queue.chunks)
+                break;
+            k = queue.next++;
+        }
+        const qint64 start = qint64(k) * queue.chunkSize;
+        const qint64 length = queue.lengthOf(k);
+        Chunk &chunk = queue.parts[size_t(k)];
+        const bool ok = ready
+            && deflateChunk(stream, queue.data, start, length, k == queue.chunks - 1, options.consumed, &chunk.out);
+        chunk.crc = quint32(crc32_z(0, queue.data ? queue.data + start : nullptr, size_t(length)));
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        if (ok)
+            chunk.done = true;
+        else
+            queue.failed = true;
+        queue.changed.notify_all();
+    }
+    if (ready)
+        deflateEnd(&stream);
+}
+
+// Chunks are written in order as they come, the CRC combined from theirs. Stops at the first
+// chunk that fails (queue.failed) or cannot be written (*writeError).
+void writeChunks(ChunkQueue &queue, QFile *target, Result *total, QString *writeError)
+{
+    for (int k = 0; k < queue.chunks; ++k) {
+        {
+            std::unique_lock<std::mutex> lock(queue.mutex);
+            queue.changed.wait(lock, [&] { return queue.failed || queue.parts[size_t(k)].done; });
+            if (queue.failed)
+                return;
+        }
+        Chunk &chunk = queue.parts[size_t(k)];
+        const qint64 length = queue.lengthOf(k);
+        if (target->write(chunk.out) != chunk.out.size()) {
+            *writeError = QStringLiteral("Erreur d'écriture sur le disque : ") + target->fileName() + QStringLiteral(" (")
+                + target->errorString() + QLatin1Char(')');
+            return;
+        }
+        total->crc = quint32(crc32_combine(total->crc, chunk.crc, z_off_t(length)));
+        total->size += length;
+        total->compressedSize += chunk.out.size();
+        chunk.out = QByteArray();
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.written = k + 1;
+        queue.changed.notify_all();
+    }
+}
+
 struct CompressedFile {
     QFile file;
     Result result;
@@ -125,16 +239,9 @@ bool deflateFile(const QString &sourcePath, const QString &targetPath, const Opt
                  QString *error)
 {
     QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Impossible de lire ") + sourcePath + QStringLiteral(" : ") + source.errorString();
+    const uchar *data = nullptr;
+    if (!mapSource(&source, &data, error))
         return false;
-    }
-    const qint64 size = source.size();
-    const uchar *data = size > 0 ? source.map(0, size) : nullptr;
-    if (size > 0 && !data) {
-        *error = QStringLiteral("Impossible de lire ") + sourcePath + QStringLiteral(" : ") + source.errorString();
-        return false;
-    }
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = QStringLiteral("Impossible de créer ") + targetPath + QStringLiteral(" : ") + target.errorString();
@@ -145,86 +252,17 @@ bool deflateFile(const QString &sourcePath, const QString &targetPath, const Opt
         QFile::remove(targetPath);
     });
 
-    const qint64 chunkSize = std::max<qint64>(Slice, options.chunkSize);
-    const int chunks = int(std::max<qint64>(1, (size + chunkSize - 1) / chunkSize));
-    const int cores = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
-    const int threads = std::clamp(cores, 1, chunks);
-    // Chunks done but not written yet are held in memory: the threads stay at most this far ahead.
-    const int ahead = threads * 4;
-
-    std::vector<Chunk> parts(static_cast<size_t>(chunks));
-    std::mutex mutex;
-    std::condition_variable changed;
-    int next = 0;
-    int written = 0;
-    bool failed = false;
-    bool stopped = false;
-
-    const auto work = [&] {
-        z_stream stream{};
-        const bool ready = deflateInit2(&stream, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-        for (;;) {
-            int k = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stopped || failed || next >= chunks || next < written + ahead; });
-                if (stopped || failed || next >= chunks)
-                    break;
-                k = next++;
-            }
-            const qint64 start = qint64(k) * chunkSize;
-            const qint64 length = std::min(chunkSize, size - start);
-            Chunk &chunk = parts[size_t(k)];
-            const bool ok = ready
-                && deflateChunk(stream, data, start, length, k == chunks - 1, options.consumed, &chunk.out);
-            chunk.crc = quint32(crc32_z(0, data ? data + start : nullptr, size_t(length)));
-            std::lock_guard<std::mutex> lock(mutex);
-            if (ok)
-                chunk.done = true;
-            else
-                failed = true;
-            changed.notify_all();
-        }
-        if (ready)
-            deflateEnd(&stream);
-    };
+    ChunkQueue queue(data, source.size(), options);
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-
-    // Chunks are written in order as they come, the CRC combined from theirs.
+    for (int t = 0; t < queue.threads; ++t)
+        pool.emplace_back([&] { deflateChunks(queue, options); });
     Result total;
     QString writeError;
-    for (int k = 0; k < chunks; ++k) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return failed || parts[size_t(k)].done; });
-            if (failed)
-                break;
-        }
-        Chunk &chunk = parts[size_t(k)];
-        const qint64 length = std::min(chunkSize, size - qint64(k) * chunkSize);
-        if (target.write(chunk.out) != chunk.out.size()) {
-            writeError = QStringLiteral("Erreur d'écriture sur le disque : ") + targetPath + QStringLiteral(" (")
-                + target.errorString() + QLatin1Char(')');
-            break;
-        }
-        total.crc = quint32(crc32_combine(total.crc, chunk.crc, z_off_t(length)));
-        total.size += length;
-        total.compressedSize += chunk.out.size();
-        chunk.out = QByteArray();
-        std::lock_guard<std::mutex> lock(mutex);
-        written = k + 1;
-        changed.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopped = true;
-        changed.notify_all();
-    }
+    writeChunks(queue, &target, &total, &writeError);
+    queue.stop();
     for (std::thread &thread : pool)
         thread.join();
-    if (failed) {
+    if (queue.failed) {
         *error = QStringLiteral("Compression impossible de ") + sourcePath;
         return false;
     }

@@ -3,9 +3,7 @@
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "records/carrecords.h"
-#include "records/rentalrecord.h"
-#include "store/engine.h"
-#include "store/rowreader.h"
+#include "records/monthrentals.h"
 
 #include <QHash>
 
@@ -43,36 +41,10 @@ QVector<Rental> loadMonthRentals(const QSqlDatabase &db, const Month &month, QSt
 {
     QVector<Rental> rentals;
     const QDate first = month.first(), last = month.last();
-    // A record running through the whole month started at most the longest record's length
-    // before the month's end: that bounds its search to a range of start dates, whatever the
-    // history holds before or after the month.
-    int longest = 0;
-    if (!Records::longestRentalDays(db, &longest, error))
-        return rentals;
-    // Overlap of the month, both bounds included, in three disjoint parts that each read one
-    // date range: what starts in the month, what ends in it having started before, what runs
-    // through it. The unary plus keeps SQLite off the unbounded end-date side (the server has no
-    // unary plus on dates, and its planner needs no such hint). Each client's name is read by
-    // its key: a join had the server hash every client of the agency at each redraw. No ORDER
-    // BY: given one, the engine scans the car index whole rather than sort a few thousand rows.
-    // Read by the row reader: thousands of rows of nine values, no QVariant made for each.
-    const QString columns = QStringLiteral(
-        "SELECT NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT FROM FCTR ");
-    const QString sql =
-        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
-                       "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (")
-        + columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
-        + QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
-              .arg(Engine::unindexed(db, QStringLiteral("DATEF_CTR")))
-        + QStringLiteral(") A");
     QVector<Rental> read;
     read.reserve(4096);
-    if (!readRows(
-            db, sql,
-            {{QStringLiteral(":DATE_D"), SqlValues::fromDate(first)},
-             {QStringLiteral(":DATE_F"), SqlValues::fromDate(last)},
-             {QStringLiteral(":FIRST_START"), SqlValues::fromDate(last.addDays(-longest))}},
+    if (!Records::visitMonthRentals(
+            db, first, last,
             [&](const RowView &row) {
                 Rental r;
                 r.number = row.text(0);

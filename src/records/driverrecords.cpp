@@ -3,13 +3,12 @@
 #include "core/recordhelpers.h"
 #include "core/sqlvalues.h"
 #include "query.h"
-#include "store/engine.h"
 #include "store/recordmapper.h"
+#include "store/storageengine.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace Records
 {
@@ -143,12 +142,9 @@ bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &
                   QString *error)
 {
     *used = false;
-    // An older table file may lack the driver columns; the server's tables always hold them.
-    if (!Engine::isServer(db)) {
-        const QSqlRecord fctr = db.record(QStringLiteral("FCTR"));
-        if (fctr.indexOf(QStringLiteral("DRIVER_1")) < 0 || fctr.indexOf(QStringLiteral("DRIVER_2")) < 0)
-            return true;
-    }
+    // An older table file may lack the driver columns: no rental names a driver there.
+    if (!StorageEngine::of(db).hasColumns(db, QStringLiteral("FCTR"), {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}))
+        return true;
     return exists(db,
                   QStringLiteral("SELECT NUMCTR FROM FCTR WHERE CLIENT=:CLIENT "
                                  "AND (DRIVER_1=:DRIVER_1 OR DRIVER_2=:DRIVER_2)"),

@@ -3,8 +3,8 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "rentalrecord.h"
-#include "store/engine.h"
 #include "store/rowreader.h"
+#include "store/storageengine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,12 +60,12 @@ int CodeIndex::add(qint64 shortKey, const QString &code)
 
 namespace {
 
-// On the server a long period's lines are summed in one pass over the (number, total) index
-// and joined to the contracts: one seek per contract costs several times a line read in
-// that pass, so past a third of the history the pass is cheaper.
+// Where range passes are cheaper, a long period's lines are summed in one pass over the
+// (number, total) index and joined to the contracts: one seek per contract costs several
+// times a line read in that pass, so past a third of the history the pass is cheaper.
 bool sumsLinesInOnePass(const QSqlDatabase &db, const QDate &first, const QDate &last, QString *error)
 {
-    if (!Engine::isServer(db))
+    if (!StorageEngine::of(db).prefersRangePasses())
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -100,16 +100,17 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
         sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
                              "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
                              "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
-    } else if (Engine::isServer(db)) {
+    } else if (StorageEngine::of(db).prefersRangePasses()) {
         // A shorter period's contracts hold numbers of a narrow range: the lines of that range are
-        // summed in one pass over the (number, total) index, which costs less on the server than a
-        // seek per contract. The range holds every line of the period's contracts, whatever it
-        // holds besides: the join keeps only theirs.
+        // summed in one pass over the (number, total) index, which costs less there than a seek
+        // per contract. The range holds every line of the period's contracts, whatever it holds
+        // besides: the join keeps only theirs.
         QString lowest, highest;
         if (!readRows(
                 db,
                 QStringLiteral("SELECT MIN(X.NUMCTR), MAX(X.NUMCTR) FROM (SELECT NUMCTR FROM FCTR WHERE DATECTR >= "
-                               ":FIRST AND DATECTR <= :LAST AND ETAT = 'C' OFFSET 0) X"),
+                               ":FIRST AND DATECTR <= :LAST AND ETAT = 'C'%1) X")
+                    .arg(StorageEngine::of(db).planFence()),
                 bindings,
                 [&](const RowView &row) {
                     if (!row.isNull(0)) {
@@ -157,148 +158,10 @@ qint64 momentOf(const QDate &day, const QTime &time)
     return day.toJulianDay() * 86400 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
-// The server's spelling of a moment: days from 1 January 2000, Julian day 2 451 545. The
-// time's seconds as a double (EXTRACT would give a slow decimal).
-QString serverMoment(const QString &date, const QString &time)
-{
-    return QStringLiteral("((CAST(%1 - DATE '2000-01-01' AS BIGINT) + 2451545) * 86400 "
-                          "+ COALESCE(CAST(FLOOR(DATE_PART('epoch', %2)) AS BIGINT), 0))")
-        .arg(date, time);
-}
-
 // The contracts that may meet [firstDay, lastDay]: they start at most the longest rental
 // before it, so the (start, end) index gives a bounded range.
 const char ContractsMeeting[] = "FROM FCTR WHERE DATED_CTR >= :EARLIEST AND DATED_CTR <= :LASTDAY "
                                 "AND DATEF_CTR >= :FIRSTDAY AND ETAT = 'C'";
-
-QString serverArray(const QStringList &items)
-{
-    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-QString serverArray(const QVector<qint64> &values)
-{
-    QStringList items;
-    for (qint64 v : values)
-        items.append(QString::number(v));
-    return serverArray(items);
-}
-
-// On the server the seconds come from two statements whatever the number of windows. With
-// m(t) the seconds of a contract [S, E) before t, its seconds inside [a, b) are m(b) - m(a);
-// summed over contracts, that is the length E - S of those starting in [a, b), less what runs
-// past b of those crossing b, plus what runs past a of those crossing a. The first statement
-// sums E - S per car and per slice between consecutive boundaries; the second what runs past
-// each boundary, read on the start index a longest rental back from it.
-bool serverContractSeconds(const QSqlDatabase &db, int longest, qint64 from, qint64 to,
-                           const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
-                           ContractSeconds *out, QString *error)
-{
-    QVector<qint64> bounds{from, to};
-    for (const auto &w : windows)
-        bounds << w.first << w.second;
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    const auto boundIndex = [&](qint64 t) { return int(std::lower_bound(bounds.cbegin(), bounds.cend(), t) - bounds.cbegin()); };
-    const auto dayOf = [](qint64 moment) { return QDate::fromJulianDay(moment / 86400); };
-    QStringList days;
-    for (qint64 t : std::as_const(bounds))
-        days.append(dayOf(t).toString(Qt::ISODate));
-    const QString moments = QStringLiteral("SELECT CAR, %1 AS S, %2 AS E ")
-                                .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")),
-                                     serverMoment(QStringLiteral("DATEF_CTR"), QStringLiteral("HREF_CTR")));
-
-    // Slice k (1-based, as WIDTH_BUCKET counts) is [bounds[k-1], bounds[k]). Each contract's
-    // E - S is summed as its whole days, its end time and its start time: at midnight bounds
-    // (every caller's) the slice is found from the start date alone, and no moment is worked
-    // out per row.
-    const bool midnights = std::all_of(bounds.cbegin(), bounds.cend(), [](qint64 t) { return t % 86400 == 0; });
-    const QString seconds = QStringLiteral("COALESCE(CAST(FLOOR(DATE_PART('epoch', %1)) AS INTEGER), 0)");
-    const QString slice = midnights ? QStringLiteral("WIDTH_BUCKET(DATED_CTR, CAST(:BOUNDS AS DATE[]))")
-                                    : QStringLiteral("WIDTH_BUCKET(%1, CAST(:BOUNDS AS BIGINT[]))")
-                                          .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
-    const QString inside = midnights ? QString()
-                                     : QStringLiteral(" AND %1 >= :FROM AND %1 < :TO")
-                                           .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
-    QVariantMap sliceBindings{{QStringLiteral(":BOUNDS"), midnights ? serverArray(days) : serverArray(bounds)},
-                              {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(dayOf(from))},
-                              {QStringLiteral(":LASTDAY"), SqlValues::fromDate(dayOf(to - 1))}};
-    if (!midnights) {
-        sliceBindings.insert(QStringLiteral(":FROM"), from);
-        sliceBindings.insert(QStringLiteral(":TO"), to);
-    }
-    QVector<qint64> slices(bounds.size() + 1, 0);
-    QVector<qint64> startingPerCar;
-    if (!readRows(
-            db,
-            QStringLiteral("SELECT GROUPING(CAR), CAR, %1 AS K, SUM(DATEF_CTR - DATED_CTR), SUM(%2), SUM(%3) "
-                           "FROM FCTR WHERE DATED_CTR >= :FIRSTDAY AND DATED_CTR <= :LASTDAY AND ETAT = 'C' "
-                           "AND (DATEF_CTR > DATED_CTR OR (DATEF_CTR = DATED_CTR AND COALESCE(HREF_CTR, TIME "
-                           "'00:00') > COALESCE(HRED_CTR, TIME '00:00')))%4 GROUP BY GROUPING SETS ((CAR), (K))")
-                .arg(slice, seconds.arg(QStringLiteral("HREF_CTR")), seconds.arg(QStringLiteral("HRED_CTR")), inside),
-            sliceBindings,
-            [&](const RowView &row) {
-                const qint64 length = row.integer(3) * 86400 + row.integer(4) - row.integer(5);
-                if (row.integer(0) == 0) {
-                    const int car = codes->cars.indexOf(row.utf8(1));
-                    if (startingPerCar.size() <= car)
-                        startingPerCar.resize(car + 1);
-                    startingPerCar[car] += length;
-                } else {
-                    const qint64 k = row.integer(2);
-                    if (k >= 0 && k < slices.size())
-                        slices[k] += length;
-                }
-            },
-            error))
-        return false;
-
-    // What runs past each boundary; per car only past the period's two ends.
-    QVector<qint64> pastBound(bounds.size(), 0);
-    QVector<qint64> pastFrom, pastTo;
-    const int fromK = boundIndex(from) + 1, toK = boundIndex(to) + 1;
-    if (!readRows(
-            db,
-            QStringLiteral("SELECT W.K, CASE WHEN W.K IN (:FROMK, :TOK) THEN X.CAR END, CAST(SUM(X.E - W.T) AS BIGINT) "
-                           "FROM UNNEST(CAST(:BOUNDS AS BIGINT[]), CAST(:DAYS AS DATE[])) WITH ORDINALITY AS W(T, D, K) "
-                           "CROSS JOIN LATERAL (%1 FROM FCTR WHERE DATED_CTR >= W.D - CAST(:LONGEST AS INTEGER) AND DATED_CTR <= W.D "
-                           "AND DATEF_CTR >= W.D AND ETAT = 'C' OFFSET 0) X WHERE X.S < W.T AND X.E > W.T GROUP BY 1, 2")
-                .arg(moments),
-            {{QStringLiteral(":BOUNDS"), serverArray(bounds)},
-             {QStringLiteral(":DAYS"), serverArray(days)},
-             {QStringLiteral(":LONGEST"), longest},
-             {QStringLiteral(":FROMK"), fromK},
-             {QStringLiteral(":TOK"), toK}},
-            [&](const RowView &row) {
-                const int k = int(row.integer(0));
-                const qint64 seconds = row.integer(2);
-                if (k < 1 || k > bounds.size())
-                    return;
-                pastBound[k - 1] += seconds;
-                if (row.isNull(1) || (k != fromK && k != toK))
-                    return;
-                const int car = codes->cars.indexOf(row.utf8(1));
-                QVector<qint64> &past = k == fromK ? pastFrom : pastTo;
-                if (past.size() <= car)
-                    past.resize(car + 1);
-                past[car] += seconds;
-            },
-            error))
-        return false;
-
-    const int cars = int(qMax(startingPerCar.size(), qMax(pastFrom.size(), pastTo.size())));
-    out->perCar.fill(0, cars);
-    for (int car = 0; car < cars; ++car)
-        out->perCar[car] = startingPerCar.value(car) + pastFrom.value(car) - pastTo.value(car);
-    for (int w = 0; w < windows.size(); ++w) {
-        const int a = boundIndex(windows.at(w).first), b = boundIndex(windows.at(w).second);
-        qint64 seconds = pastBound.at(a) - pastBound.at(b);
-        for (int k = a + 1; k <= b; ++k)
-            seconds += slices.at(k);
-        out->perWindow[w] = seconds;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -312,9 +175,21 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
     if (!longestRentalDays(db, &longest, error))
         return false;
     longest = qMax(0, longest);
-    if (Engine::isServer(db))
-        return serverContractSeconds(db, longest, from, to, windows, codes, out, error);
-    // The files give their rows quickly: each contract is clipped here, windows in order.
+    StorageEngine::RentalSeconds sums;
+    bool summed = false;
+    if (!StorageEngine::of(db).sumRentalSeconds(db, longest, from, to, windows, &sums, &summed, error))
+        return false;
+    if (summed) {
+        for (const auto &[code, seconds] : std::as_const(sums.perCar)) {
+            const int car = codes->cars.indexOf(QByteArrayView(code));
+            if (out->perCar.size() <= car)
+                out->perCar.resize(car + 1);
+            out->perCar[car] += seconds;
+        }
+        out->perWindow = sums.perWindow;
+        return true;
+    }
+    // An engine that gives its rows quickly leaves them to be clipped here, windows in order.
     return readRows(
         db,
         QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR ") + QLatin1String(ContractsMeeting),

@@ -2,9 +2,9 @@
 
 #include "codes.h"
 #include "core/sqlvalues.h"
-#include "store/engine.h"
 #include "store/recordmapper.h"
 #include "store/rentalchanges.h"
+#include "store/storageengine.h"
 #include "store/transaction.h"
 
 #include <QSqlDriver>
@@ -15,7 +15,6 @@ namespace
 {
 
 const QString Fctr = QStringLiteral("FCTR");
-constexpr qint32 CarLockClass = 0x4b4c5643; // "KLVC"
 
 // The bounds live on the connection's driver: they go with the connection, and a reopened
 // connection reads them again.
@@ -36,12 +35,13 @@ void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &
 
 bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
 {
-    if (Engine::isServer(db)) {
-        // Other counters save rentals this connection never sees, so nothing is kept: the
-        // server's index on the rental length gives both ends at once, every time.
+    if (StorageEngine::of(db).hasUnseenWriters()) {
+        // Others save rentals this connection never sees, so nothing is kept: the index on
+        // the rental length gives both ends at once, every time.
+        const QString length = StorageEngine::of(db).daysBetween(QStringLiteral("DATED_CTR"), QStringLiteral("DATEF_CTR"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT MAX(DATEF_CTR - DATED_CTR), MIN(DATEF_CTR - DATED_CTR) FROM FCTR")) || !q.next()) {
+        if (!q.exec(QStringLiteral("SELECT MAX(%1), MIN(%1) FROM FCTR").arg(length)) || !q.next()) {
             *error = q.lastError().text();
             return false;
         }
@@ -199,24 +199,9 @@ bool writeRentalRecord(const QSqlDatabase &db, const RentalRecord &record, const
 
 bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
 {
-    if (!Engine::isServer(db))
-        return true;
-    // One transaction-long lock per car (a fixed hash of its code): two counters saving a
-    // rental of one car take turns, and the second checks against what the first stored.
-    quint32 hash = 2166136261u;
-    for (const char c : car.trimmed().toUtf8()) {
-        hash ^= quint8(c);
-        hash *= 16777619u;
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:CLASS, :CAR)"));
-    q.bindValue(QStringLiteral(":CLASS"), CarLockClass);
-    q.bindValue(QStringLiteral(":CAR"), qint32(hash));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    // Two counters saving a rental of one car take turns, and the second checks against what
+    // the first stored.
+    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::CarBookings, car.trimmed(), error);
 }
 
 bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString &state,

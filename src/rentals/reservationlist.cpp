@@ -2,8 +2,8 @@
 
 #include "core/sqlvalues.h"
 #include "records/rentalrecord.h"
-#include "store/engine.h"
 #include "store/sqllistmodel.h"
+#include "store/storageengine.h"
 
 namespace ReservationList {
 
@@ -47,9 +47,9 @@ void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, 
     model->setSource(sql, QStringLiteral("NUMCTR"), QString(), QStringLiteral("DATEF_CTR"));
     model->setCountStatement(QStringLiteral("SELECT COUNT(*) FROM FCTR A WHERE ") + window);
     model->setOrderField(QStringLiteral("DATEF_CTR"), true);
-    // The server sends a whole result at once, a window of half a year with its joins
-    // included: there the keys are read in order and the rows a page at a time.
-    model->setPagedByKey(Engine::isServer(db));
+    // An engine that sends a whole result at once would send a window of half a year with its
+    // joins: there the keys are read in order and the rows a page at a time.
+    model->setPagedByKey(StorageEngine::of(db).sendsWholeResults());
     model->clearBindings();
     model->setBinding(QStringLiteral(":DATE_D"), SqlValues::fromDate(from));
     model->setBinding(QStringLiteral(":DATE_F"), SqlValues::fromDate(to));

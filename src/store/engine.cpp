@@ -1,33 +1,27 @@
 #include "engine.h"
 
-#include <QSqlDriver>
+#include "serverengine.h"
 
 namespace Engine {
 
 bool isServer(const QSqlDatabase &db)
 {
-    return db.driverName() == QLatin1String("QPSQL");
+    return &StorageEngine::of(db) == &ServerEngine::instance();
 }
 
 QString name(const QSqlDatabase &db, const QString &identifier)
 {
-    if (!isServer(db))
-        return identifier;
-    if (identifier.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
-        return QLatin1Char('"') + identifier.toLower() + QLatin1Char('"');
-    return identifier;
+    return StorageEngine::of(db).name(identifier);
 }
 
 QString direction(const QSqlDatabase &db, bool descending)
 {
-    if (!isServer(db))
-        return descending ? QStringLiteral(" DESC") : QString();
-    return descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    return StorageEngine::of(db).direction(descending);
 }
 
 QString unindexed(const QSqlDatabase &db, const QString &column)
 {
-    return isServer(db) ? column : QLatin1Char('+') + column;
+    return StorageEngine::of(db).unindexed(column);
 }
 
 } // namespace Engine

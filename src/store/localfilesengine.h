@@ -1,0 +1,35 @@
+#pragma once
+
+#include "storageengine.h"
+
+// The local table files: one SQLite file per table, attached to one connection, this
+// counter the only writer.
+class LocalFilesEngine : public StorageEngine
+{
+public:
+    QString name(const QString &identifier) const override;
+    QString direction(bool descending) const override;
+    QString unindexed(const QString &column) const override;
+    QString sameValue() const override;
+    QString daysBetween(const QString &first, const QString &last) const override;
+    QString planFence() const override;
+
+    bool lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, const QString &key,
+                         QString *error) const override;
+    bool hasUnseenWriters() const override;
+
+    bool sendsWholeResults() const override;
+    bool prefersRangePasses() const override;
+    bool hasColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns) const override;
+    bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
+                  const std::function<void(const RowView &)> &visit, QString *error) const override;
+
+    bool takesPassword() const override;
+    Reach reach(const QString &password, QString *message) const override;
+    QStringList prepareOpening(const QString &dataDir) const override;
+
+    bool tablesAreFiles() const override;
+    QStringList checkAndRebuild(const QString &dataDir, QString *busyTable) const override;
+
+    static const LocalFilesEngine &instance();
+};
