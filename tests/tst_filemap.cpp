@@ -28,9 +28,15 @@ QSet<QString> sourceFileGroups()
     return groups;
 }
 
-// The groups the map's lines name, one a line: "- `store/recordmapper`: ...".
-QSet<QString> mappedFileGroups(const QString &map)
+// The groups the lines of the section "## File map" name, one a line:
+// "- `store/recordmapper`: ...".
+QSet<QString> mappedFileGroups(const QString &doc)
 {
+    const qsizetype start = doc.indexOf(QLatin1String("\n## File map\n"));
+    if (start < 0)
+        return {};
+    const qsizetype end = doc.indexOf(QLatin1String("\n## "), start + 1);
+    const QString map = doc.mid(start, end < 0 ? -1 : end - start);
     static const QRegularExpression line(QStringLiteral("^- `([^`]+)`:"), QRegularExpression::MultilineOption);
     QSet<QString> groups;
     for (auto lines = line.globalMatch(map); lines.hasNext();)
@@ -52,6 +58,7 @@ void TestFileMap::everyFileGroupIsMapped()
     QFile doc(QStringLiteral(KALVIS_REPO_DIR "/docs/ARCHITECTURE.md"));
     QVERIFY2(doc.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(doc.fileName()));
     const QSet<QString> mapped = mappedFileGroups(QString::fromUtf8(doc.readAll()));
+    QVERIFY2(!mapped.isEmpty(), "no section \"## File map\" with lines \"- `folder/name`: ...\"");
     const QSet<QString> sources = sourceFileGroups();
     QVERIFY2(!sources.isEmpty(), qPrintable(QStringLiteral("sources not found under ") + KALVIS_SOURCE_DIR));
 
