@@ -283,7 +283,7 @@ private slots:
         prompts.answer(yes ? Prompt::Answer::Yes : Prompt::Answer::No);
         child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                 QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'"), yes ? 0 : 1);
         QCOMPARE(count("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = '0003'"), yes ? 0 : 2);
         QCOMPARE(count("SELECT COUNT(*) FROM FFACT"), yes ? 2 : 4);
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'"), records == 6 ? 1 : 0);
         QCOMPARE(prompts.entries(),
                  records == 6 ? QStringList()
-                              : QStringList{QStringLiteral("confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                              : QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
     }
 
     // The sorted listing keeps every record (outer joins), stays in force for later reloads,

@@ -322,7 +322,7 @@ private slots:
             s.close();
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(prompts.entries(), answer >= 0 ? QStringList{"confirm: Abandonner les modifications ?"} : QStringList());
+        QCOMPARE(prompts.entries(), answer >= 0 ? QStringList{"confirmDelete: Abandonner les modifications ?"} : QStringList());
         QCOMPARE(s.isVisible(), !closed);
         if (!closed)
             QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("edLibelle"))->text(), QStringLiteral("PNEUS"));

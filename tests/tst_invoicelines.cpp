@@ -307,6 +307,12 @@ private slots:
             << "  ESSENCE  " << "2.5" << "333.33" << "19" << "9" << "" << "04|ESSENCE|2.50|333.33|19.00|833.32";
         QTest::newRow("flat line") << "FORFAIT" << "0" << "0.00" << "19" << "1 500" << ""
                                    << "04|FORFAIT|0.00|0.00|19.00|1 500.00";
+        // Either factor alone still makes the total: the typed amount is no flat line then.
+        QTest::newRow("quantity without a price") << "A" << "3" << "0" << "19" << "1 500" << ""
+                                                  << "04|A|3.00|0.00|19.00|0.00";
+        QTest::newRow("price without a quantity") << "A" << "0" << "250" << "19" << "1 500" << ""
+                                                  << "04|A|0.00|250.00|19.00|0.00";
+        QTest::newRow("price left empty") << "A" << "3" << "" << "19" << "0" << numeric << "edTarif";
         QTest::newRow("no upper bound on tva") << "A" << "1" << "100" << "250" << "0" << ""
                                                << "04|A|1.00|100.00|250.00|100.00";
     }
@@ -545,7 +551,7 @@ private slots:
         grid->goToRow(3);
         prompts.answer(Prompt::Answer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cette ligne ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
         QCOMPARE(codes(QStringLiteral("0001")), (QStringList{"01", "02", "03"}));
         QTest::keyClick(grid, Qt::Key_Insert);
         setModalRunner(nullptr);
@@ -569,7 +575,7 @@ private slots:
         grid->goToRow(4);
         prompts.answer(Prompt::Answer::No);
         child<QToolButton>(&screen, "btnDelLine")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cette ligne ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
         QCOMPARE(codes(QStringLiteral("0001")).size(), 5);
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
@@ -582,7 +588,7 @@ private slots:
         prompts.clear();
         prompts.answer(Prompt::Answer::No);
         child<QToolButton>(&screen, "btnDelFact")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(codes(QStringLiteral("0001")).size(), 4);
         prompts.answer(Prompt::Answer::Yes);
         child<QAction>(&screen, "mnDelFact")->trigger();

@@ -67,15 +67,10 @@ private slots:
         QFETCH(QString, message);
         PromptRecorder prompts;
         auto s = filledCarScreen();
-        const QStringList order{"edDesig", "edImmat", "edTarif", "edKmDay", "edDateD", "edDateF"};
-        for (int i = order.indexOf(field) + 1; i < order.size(); ++i)
-            setFieldText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
-        auto *target = s->findChild<QLineEdit *>(field);
-        target->setText(value);
-        clickValider(s.get());
-        QCOMPARE(prompts.entries(), QStringList{"error: " + message});
-        QCOMPARE(s->focusWidget(), target);
-        QVERIFY(s->isVisible());
+        checkFirstRefusal(s.get(), prompts,
+                          {{"edDesig", ""}, {"edImmat", ""}, {"edTarif", "x"}, {"edKmDay", "x"}, {"edDateD", "x"},
+                           {"edDateF", "x"}},
+                          field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS")), 0);
     }
 
@@ -224,7 +219,7 @@ private slots:
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::Yes);
         child<QToolButton>(&list, "btnDelete")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS WHERE CODE='002'")), 0);
         QCOMPARE(child<QStatusBar>(&list, "stBar")->currentMessage(), QStringLiteral("1 Véhicule(s)"));
     }

@@ -112,23 +112,10 @@ private slots:
         QFETCH(QString, message);
         PromptRecorder prompts;
         auto s = filledClientScreen();
-        QWidget *target = s->findChild<QWidget *>(field);
-        if (auto *e = qobject_cast<QLineEdit *>(target))
-            e->setText(value);
-        else
-            qobject_cast<QComboBox *>(target)->setCurrentIndex(-1);
-        // Every later field broken too: only the first failing rule speaks.
-        const QStringList order{"edNom", "cmbVille", "cmbPiece", "edNumPiece", "edDatePiece", "edAutorite"};
-        for (int i = order.indexOf(field) + 1; i < order.size(); ++i) {
-            QWidget *later = s->findChild<QWidget *>(order.at(i));
-            if (auto *e = qobject_cast<QLineEdit *>(later))
-                e->clear();
-            else
-                qobject_cast<QComboBox *>(later)->setCurrentIndex(-1);
-        }
-        clickValider(s.get());
-        QCOMPARE(prompts.entries(), QStringList{"error: " + message});
-        QCOMPARE(s->focusWidget(), target);
+        checkFirstRefusal(s.get(), prompts,
+                          {{"edNom", ""}, {"cmbVille", ""}, {"cmbPiece", ""}, {"edNumPiece", ""}, {"edDatePiece", ""},
+                           {"edAutorite", ""}},
+                          field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
         QVERIFY(s->RecordKey.isEmpty());
     }
@@ -466,7 +453,7 @@ private slots:
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::No);
         btnDelete->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
 
         grid->goToRow(1);
@@ -583,7 +570,7 @@ private slots:
                      QStringList{"message: Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
         } else {
-            QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+            QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CODE='02'")), 0);
             // Buttons set again from the new count: one driver left.
             QVERIFY(child<QPushButton>(s.get(), "btnAddDrv")->isEnabled());

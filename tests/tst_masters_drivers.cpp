@@ -103,15 +103,10 @@ private slots:
         QFETCH(QString, message);
         PromptRecorder prompts;
         auto s = filledDriverScreen();
-        const QStringList order{"edNom", "edDN", "edNumPiece", "edDatePiece", "edAutorite", "edDatePsp"};
-        for (int i = order.indexOf(field) + 1; i < order.size(); ++i)
-            setFieldText(s.get(), qPrintable(order.at(i)), QStringLiteral("x"));
-        auto *target = s->findChild<QLineEdit *>(field);
-        target->setText(value);
-        clickValider(s.get());
-        QCOMPARE(prompts.entries(), QStringList{"error: " + message});
-        QCOMPARE(s->focusWidget(), target);
-        QVERIFY(s->isVisible());
+        checkFirstRefusal(s.get(), prompts,
+                          {{"edNom", ""}, {"edDN", "x"}, {"edNumPiece", ""}, {"edDatePiece", "x"}, {"edAutorite", ""},
+                           {"edDatePsp", "x"}},
+                          field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
     }
 
@@ -348,7 +343,7 @@ private slots:
                      QStringList{"message: Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
         } else {
-            QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+            QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0001'")), 0);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0002'")), 1);
             QVERIFY(!child<QToolButton>(&list, "btnDelete")->isEnabled());

@@ -156,6 +156,8 @@ private slots:
         child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE CODE='000001'")), 0);
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("000002"));
+        const QString question = QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?");
+        QCOMPARE(prompts.entries(), (QStringList{question, question}));
 
         // By date: 000002, 000003, 000004; by amount 000004 (500.00) comes before 000003.
         grid->titleClick(amountCol);

@@ -111,7 +111,7 @@ private slots:
         setModalRunner(nullptr);
         QCOMPARE(seen, opened);
         QCOMPARE(prompts.entries(),
-                 answer >= 0 ? QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"} : QStringList());
+                 answer >= 0 ? QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"} : QStringList());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), rowsLeft);
         if (rowsLeft == 1)
             QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDEP")).toString(), QStringLiteral("000001"));

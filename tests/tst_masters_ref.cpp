@@ -200,9 +200,9 @@ private slots:
         prompts.answer(Prompt::Answer::Yes);
         s->findChild<QToolButton *>(QStringLiteral("btnDelete"))->click();
         QCOMPARE(codes(), (QStringList{"01", "02"}));
-        QCOMPARE(prompts.texts(),
-                 (QStringList{"Etes-vous sûr de vouloir supprimer cet enregistrement ?",
-                              "Etes-vous sûr de vouloir supprimer cet enregistrement ?"}));
+        QCOMPARE(prompts.entries(),
+                 (QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?",
+                              "confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"}));
         QCOMPARE(grid->currentRow(), 0);
         // The freed code is given again.
         addEntry(s.get(), QStringLiteral("OUARGLA"));
@@ -258,7 +258,7 @@ private slots:
         grid->locateKey(QStringLiteral("01"));
         prompts.answer(Prompt::Answer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(prompts.texts(), QStringList{"Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(codes(), QStringList{"02"});
         // Ctrl+S with the panel closed saves nothing.
         QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);

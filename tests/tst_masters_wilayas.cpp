@@ -90,7 +90,7 @@ private slots:
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::Yes);
         btnDelete->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CODE) FROM FREF")).toString(), QStringLiteral("16"));
     }
 

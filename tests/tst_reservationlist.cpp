@@ -318,7 +318,7 @@ private slots:
         else
             child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("confirm: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                 QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'")), yes ? 0 : 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = '0003'")), yes ? 0 : 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FFACT")), yes ? 1 : 3);

@@ -59,11 +59,6 @@ double TruncDecimals(int n, double x)
     return QLocale::c().toDouble(text);
 }
 
-int MonthOfDate(const QDate &date)
-{
-    return date.month();
-}
-
 int WeekdayIndex(int dayOfWeek)
 {
     int index = dayOfWeek + Shared::WeekdayOffset - 1;

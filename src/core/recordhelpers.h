@@ -13,7 +13,6 @@ QString NumericText(const QString &text);
 bool IsNumber(const QString &text);
 // x cut (towards zero) after n decimals, through its 15-significant-digit text.
 double TruncDecimals(int n, double x);
-int MonthOfDate(const QDate &date);
 // 1 = Sunday .. 7 = Saturday  ->  1 = Monday .. 7 = Sunday.
 int WeekdayIndex(int dayOfWeek);
 // Deletes every file of the directory matching the mask, ignoring failures.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "promptrecorder.h"
 #include "testdirs.h"
 
 #include <QList>
@@ -35,3 +36,15 @@ void setFieldTexts(QWidget *screen, const FieldTexts &fields);
 void clickValider(QWidget *screen);
 // The one row the statement selects; the test stops at once when there is none.
 QSqlRecord storedRow(const TestDatabase &db, const QString &sql);
+
+// A field of a screen's validation order and a text its rule refuses (a combo box is left
+// with no entry chosen instead).
+struct RefusedField {
+    const char *name;
+    QString text;
+};
+// Valider with `field` holding `value` and every field after it in `order` refused too: only
+// the first failing rule speaks, with `message` as its error, its field focused and the
+// screen still open.
+void checkFirstRefusal(QWidget *screen, const PromptRecorder &prompts, const QList<RefusedField> &order,
+                       const QString &field, const QString &value, const QString &message);

@@ -33,6 +33,12 @@ bool PromptRecorder::confirm(const QString &question)
     return next() == Answer::Yes;
 }
 
+bool PromptRecorder::confirmDelete(const QString &question)
+{
+    record(QStringLiteral("confirmDelete"), question);
+    return next() == Answer::Yes;
+}
+
 Prompt::Answer PromptRecorder::confirmWithCancel(const QString &question)
 {
     record(QStringLiteral("confirmWithCancel"), question);

@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Records every message and answers questions from a script (first in, first out). A
-// question with no scripted answer is recorded as unanswered and gets No / Cancel.
+// question with no scripted answer is recorded as unanswered and gets No / Cancel. A delete
+// question is its own kind ("confirmDelete"), so one asked without its "Non" default shows.
 class PromptRecorder : public Prompt
 {
 public:
@@ -20,6 +21,7 @@ public:
     void information(const QString &message) override { record(QStringLiteral("information"), message); }
     void message(const QString &message) override { record(QStringLiteral("message"), message); }
     bool confirm(const QString &question) override;
+    bool confirmDelete(const QString &question) override;
     Answer confirmWithCancel(const QString &question) override;
     bool input(const QString &caption, const QString &label, QString *value) override;
 
