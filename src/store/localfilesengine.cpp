@@ -140,6 +140,17 @@ QString LocalFilesEngine::planFence() const
     return QString();
 }
 
+QString LocalFilesEngine::rowVersion() const
+{
+    return QString();
+}
+
+QString LocalFilesEngine::keepRow() const
+{
+    // The one writer's transaction holds the files until it ends.
+    return QString();
+}
+
 bool LocalFilesEngine::lockUntilCommit(const QSqlDatabase &, LockClass, const QString &, QString *) const
 {
     // One counter, one connection: nobody to take turns with.

@@ -13,6 +13,8 @@ public:
     QString sameValue() const override;
     QString daysBetween(const QString &first, const QString &last) const override;
     QString planFence() const override;
+    QString rowVersion() const override;
+    QString keepRow() const override;
 
     bool lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, const QString &key,
                          QString *error) const override;

@@ -1,7 +1,7 @@
 #include "recordmapper.h"
 
 #include "core/sqlvalues.h"
-#include "engine.h"
+#include "storageengine.h"
 #include "schema.h"
 #include "transaction.h"
 
@@ -46,7 +46,7 @@ bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStrin
             *error = QStringLiteral("Champ inconnu dans la table %1 : %2").arg(table.name, column);
             return false;
         }
-        names->append(Engine::name(db, name));
+        names->append(StorageEngine::of(db).name(name));
     }
     return true;
 }
@@ -102,18 +102,17 @@ bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &
 // "A IS :P4 AND B IS :P5": every value as it was read, NULL included.
 QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, int first)
 {
-    const QString same = Engine::isServer(db) ? QStringLiteral(" IS NOT DISTINCT FROM :P") : QStringLiteral(" IS :P");
+    const QString same = StorageEngine::of(db).sameValue() + QStringLiteral(":P");
     QStringList parts;
     for (int i = 0; i < names.size(); ++i)
         parts << names.at(i) + same + QString::number(first + i);
     return parts.join(QStringLiteral(" AND "));
 }
 
-// The server's number of a row's version (its system column), read and compared as text: no
-// column of our own is added to the tables. The files have none: their rows are compared whole.
+// The engine's row version, read and compared as text; empty where rows are compared whole.
 QString versionColumn(const QSqlDatabase &db)
 {
-    return Engine::isServer(db) ? QStringLiteral("xmin::text") : QString();
+    return StorageEngine::of(db).rowVersion();
 }
 
 // The version the statement returned on its first row (the server's RETURNING), or the image
@@ -143,7 +142,7 @@ QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, 
 {
     QStringList parts;
     for (const QString &k : keyColumns) {
-        const QString name = Engine::name(db, knownColumn(table, k));
+        const QString name = StorageEngine::of(db).name(knownColumn(table, k));
         parts << name + QStringLiteral(" = ") + name;
     }
     return parts.join(QStringLiteral(", "));
@@ -334,9 +333,7 @@ bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *err
     QVariantList values;
     if (!keyWhere(db, *table, parent.key, 0, &where, &values, error))
         return false;
-    // The server's weakest row lock that still stops a DELETE of the parent (and a change of
-    // its key) until this transaction ends, without holding up edits of its other columns.
-    const QString hold = Engine::isServer(db) ? QStringLiteral(" FOR KEY SHARE") : QString();
+    const QString hold = StorageEngine::of(db).keepRow();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3").arg(table->name, where, hold), values, error))
@@ -385,28 +382,12 @@ bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
-constexpr qint32 NewCodeLockClass = 0x4b4c564e; // "KLVN"
-
-// Some tables have no unique key on their code (FDEP): a code taken twice would pass. On the
-// server the new codes of a table are taken one counter at a time, the lock held until the
-// save ends, so the next counter's generator sees the code stored.
+// Some tables have no unique key on their code (FDEP): a code taken twice would pass. The new
+// codes of a table are taken one counter at a time, the lock held until the save ends, so the
+// next counter's generator sees the code stored.
 bool lockNewCodes(const QSqlDatabase &db, const QString &table, QString *error)
 {
-    if (!Engine::isServer(db))
-        return true;
-    quint32 hash = 2166136261u;
-    for (const char c : table.toUpper().toUtf8()) {
-        hash ^= quint8(c);
-        hash *= 16777619u;
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:CLASS, :TABLE)"));
-    q.bindValue(QStringLiteral(":CLASS"), NewCodeLockClass);
-    q.bindValue(QStringLiteral(":TABLE"), qint32(hash));
-    if (q.exec())
-        return true;
-    *error = q.lastError().text();
-    return false;
+    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::NewCodes, table.toUpper(), error);
 }
 
 } // namespace

@@ -195,6 +195,17 @@ QString ServerEngine::planFence() const
     return QStringLiteral(" OFFSET 0");
 }
 
+QString ServerEngine::rowVersion() const
+{
+    // The system column of the transaction that wrote the row: no column of ours is added.
+    return QStringLiteral("xmin::text");
+}
+
+QString ServerEngine::keepRow() const
+{
+    return QStringLiteral(" FOR KEY SHARE");
+}
+
 bool ServerEngine::lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, const QString &key,
                                    QString *error) const
 {

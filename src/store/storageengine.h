@@ -45,6 +45,13 @@ public:
     virtual QString daysBetween(const QString &first, const QString &last) const = 0;
     // After a subquery in FROM, keeps the planner from folding it into the outer statement.
     virtual QString planFence() const = 0;
+    // A row's version as a text expression, changed by every write of the row; empty where
+    // rows have none (a save then compares the whole row as it was loaded).
+    virtual QString rowVersion() const = 0;
+    // After "SELECT ... WHERE key": keeps the row from being deleted (or its key changed)
+    // until the transaction ends, without holding up edits of its other columns. Empty where
+    // a transaction holds every table already.
+    virtual QString keepRow() const = 0;
 
     // Several counters.
     enum class LockClass : qint32 { CarBookings = 0x4b4c5643, NewCodes = 0x4b4c564e }; // "KLVC", "KLVN"
