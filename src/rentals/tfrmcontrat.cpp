@@ -21,10 +21,9 @@
 #include "tfrmdetctr.h"
 #include "tfrmfact.h"
 #include "tfrmlistreserv.h"
+#include "widgetcontractprint.h"
 #include "widgetrentalperiod.h"
-#include "reports/contractforms.h"
 #include "reports/pricedetail.h"
-#include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "reports/vouchers.h"
 #include "widgets/screencommands.h"
@@ -370,16 +369,20 @@ void TfrmContrat::buildMenus()
             a->setObjectName(prefix + QLatin1String(name));
             connect(a, &QAction::triggered, this, slot);
         };
-        entry(QStringLiteral("Réservation"), "Reservation", &TfrmContrat::printReservation);
-        entry(QStringLiteral("Contrat de location"), "Contrat", &TfrmContrat::printContract);
-        entry(QStringLiteral("Contrat de location - Verso"), "Verso", &TfrmContrat::printContractBack);
-        entry(sheetCaption, "Fiche", &TfrmContrat::printTechSheet);
+        const auto documentEntry = [&](const QString &caption, const char *name, ContractDocument document) {
+            menu->addAction(newContractPrintAction(this, menu, document, caption, prefix + QLatin1String(name),
+                                                   [this] { return m_edNumCtr->text(); }, AfterFront::AskForBack));
+        };
+        documentEntry(QStringLiteral("Réservation"), "Reservation", ContractDocument::Reservation);
+        documentEntry(QStringLiteral("Contrat de location"), "Contrat", ContractDocument::Front);
+        documentEntry(QStringLiteral("Contrat de location - Verso"), "Verso", ContractDocument::Back);
+        documentEntry(sheetCaption, "Fiche", ContractDocument::TechSheet);
         menu->addSeparator();
         entry(QStringLiteral("Facture"), "Facture", &TfrmContrat::btnFactClick);
         entry(QStringLiteral("Imprimer un Bon"), "Bon", &TfrmContrat::printPaymentVoucher);
         entry(QStringLiteral("Le détail du prix"), "Detail", &TfrmContrat::printPriceDetail);
         menu->addSeparator();
-        entry(QStringLiteral("Contrat vierge"), "Vierge", &TfrmContrat::printBlankContract);
+        documentEntry(QStringLiteral("Contrat vierge"), "Vierge", ContractDocument::Blank);
     };
     m_popMnPrint = new QMenu(this);
     m_popMnPrint->setObjectName(QStringLiteral("PopMnPrint"));
@@ -821,61 +824,6 @@ void TfrmContrat::navigatePrior()
 void TfrmContrat::navigateNext()
 {
     navigate(+1);
-}
-
-void TfrmContrat::printReservation()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
-        },
-        key);
-}
-
-void TfrmContrat::askForContractBack()
-{
-    if (prompt().confirm(QStringLiteral("Voulez-vous imprimer le verso ?")))
-        printContractBack();
-}
-
-void TfrmContrat::printContract()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildContractFront(RentDb::database(), key, doc, error);
-        },
-        key);
-    askForContractBack();
-}
-
-void TfrmContrat::printContractBack()
-{
-    previewReport(
-        this, [](Reports::Document *doc, QString *) {
-            *doc = Reports::contractBackDocument();
-            return true;
-        },
-        QString());
-}
-
-void TfrmContrat::printBlankContract()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildBlankContract(RentDb::database(), key, doc, error);
-        },
-        key);
-    askForContractBack();
-}
-
-void TfrmContrat::printTechSheet()
-{
-    ScreenArgs args;
-    args.rental = m_edNumCtr->text();
-    openScreen(ScreenCommand::TechSheet, this, args);
 }
 
 void TfrmContrat::printPaymentVoucher()
