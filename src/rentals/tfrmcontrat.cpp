@@ -117,16 +117,11 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     m_edChauf2->setMaximumWidth(70);
     m_lChauf2 = newNameLabel(this, "lChauf2");
     m_btnChauf2 = pickButton(this, "btnChauf2", QStringLiteral("Sélectionner le 2ème chauffeur"));
-    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
-    m_edHreD = new TimeEdit(this);
-    m_edHreD->setObjectName(QStringLiteral("edHreD"));
-    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
-    m_edHreF = new TimeEdit(this);
-    m_edHreF->setObjectName(QStringLiteral("edHreF"));
-    for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
-        e->setAllowEmpty(false);
-    for (TimeEdit *e : {m_edHreD, m_edHreF})
-        e->setMaximumWidth(80);
+    const RentalPeriodFields periodFields(this, RentalPeriodFields::Entry::Required);
+    m_edDateD = periodFields.dateD;
+    m_edHreD = periodFields.timeD;
+    m_edDateF = periodFields.dateF;
+    m_edHreF = periodFields.timeF;
     m_edNbDays = newReadOnlyEdit(this, "edNbDays");
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
@@ -338,10 +333,7 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     enterMovesOn({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNote, m_edKmDep, m_edKmAr, m_edTarif,
                   m_edTva, m_edDomage, m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
 
-    connect(m_edDateD, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
-    connect(m_edDateF, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
-    connect(m_edHreD, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
-    connect(m_edHreF, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
+    periodFields.connectChanged(this, &TfrmContrat::showDuration);
 
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmContrat::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmContrat::btnCancelClick);
