@@ -160,9 +160,7 @@ void TfrmClient::openDrivers(const QString &client)
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("NOM"), QStringLiteral("Nom"), 220},
                        {QStringLiteral("ADR"), QStringLiteral("Adresse"), 220}});
-    model->setSource(QStringLiteral("SELECT CLIENT, CODE, NOM, ADR FROM FDRIVER WHERE CLIENT=:MYCLIENT"),
-                     QStringLiteral("CODE"), QString(), QStringLiteral("NOM"));
-    model->setBinding(QStringLiteral(":MYCLIENT"), client);
+    Records::SetClientDriversSource(model, client);
     m_grdDriver->open();
 }
 

@@ -35,9 +35,7 @@ void TfrmListDriver::prepareList()
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 60, Qt::AlignCenter, Qt::AlignCenter},
                        {QStringLiteral("NOM"), QStringLiteral("Nom du chauffeur"), 380}});
-    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"), QStringLiteral("CODE"),
-                     QStringLiteral("NOM"), QStringLiteral("NOM"));
-    model->setBinding(QStringLiteral(":CLIENT"), ClientCode);
+    Records::SetDriverListSource(model, ClientCode);
 }
 
 void TfrmListDriver::addRecord()

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+class MasterListModel;
+
 // The lines of a contract's invoice (FFACT rows of its rental number).
 struct InvoiceLine {
     QString number; // NUMCTR
@@ -48,5 +50,8 @@ bool readInvoiceLineCodes(const QSqlDatabase &db, const QString &number, QString
 // (each with the number given here and the tva rate given here). Nothing changes on failure.
 bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, const QString &lastCode,
                              const QVector<InvoiceLine> &lines, Money tva, QString *error);
+
+// The lines of one invoice, every field, in code order.
+void SetInvoiceLinesSource(MasterListModel *model, const QString &number);
 
 } // namespace Records
