@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 
 TfrmAutoSave::TfrmAutoSave(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)), m_pBar(new QProgressBar(this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)), m_pBar(new QProgressBar(this)),
+      m_progress(m_pBar)
 {
     setObjectName(QStringLiteral("frmAutoSave"));
     setWindowModality(Qt::ApplicationModal);
@@ -31,23 +32,6 @@ TfrmAutoSave::TfrmAutoSave(QWidget *parent)
     layout->addWidget(m_pBar);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-void TfrmAutoSave::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
-{
-    switch (notice) {
-    case ProgressNotice::TotalSize:
-        m_rule.start(bytes);
-        m_pBar->setMaximum(ProgressRule::Maximum);
-        break;
-    case ProgressNotice::BytesDone:
-        m_rule.advance(bytes);
-        break;
-    default:
-        m_rule.finish();
-        break;
-    }
-    m_pBar->setValue(m_rule.position());
 }
 
 void TfrmAutoSave::closeEvent(QCloseEvent *event)
@@ -69,10 +53,6 @@ bool TfrmAutoSave::run()
     m_lPbar->setText(QStringLiteral("Sauvegarde en cours ..."));
     QApplication::processEvents();
 
-    ArchiveProgress progress;
-    progress.total = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::TotalSize, bytes); };
-    progress.advanced = [this](qint64 bytes) { ZipMaster1Progress(ProgressNotice::BytesDone, bytes); };
-    progress.endOfBatch = [this] { ZipMaster1Progress(ProgressNotice::EndOfBatch, 0); };
     const QString dataDir = appContext().dataDir();
     const QString workDir = appContext().tempDir();
     const QDate today = Clock::today();
@@ -83,7 +63,7 @@ bool TfrmAutoSave::run()
         [&](const ArchiveProgress &notices) {
             return AutoBackup::run(dataDir, workDir, today, notices, &archive, &error, &damaged);
         },
-        progress);
+        m_progress.notices());
     m_lastArchive = archive;
     restoreCursor.dismiss();
     QApplication::restoreOverrideCursor();

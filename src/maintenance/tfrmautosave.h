@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archiveprogress.h"
+#include "widgetarchiveprogress.h"
 
 #include <QWidget>
 
@@ -21,7 +21,6 @@ public:
     bool run();
     QString lastArchive() const { return m_lastArchive; }
 
-    void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
     QProgressBar *pBar() const { return m_pBar; }
 
 protected:
@@ -30,7 +29,7 @@ protected:
 private:
     QLabel *m_lPbar;
     QProgressBar *m_pBar;
-    ProgressRule m_rule;
+    ArchiveProgressBar m_progress;
     QString m_lastArchive;
     bool m_running = false;
 };

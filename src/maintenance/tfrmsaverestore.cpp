@@ -39,7 +39,7 @@ TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
       m_chkInclureFact(new QCheckBox(this)),
       m_label1(new QLabel(QStringLiteral("&Inclure la Facturation"), this)),
       m_stBar(new QStatusBar(this)),
-      m_pBar(new QProgressBar(this))
+      m_pBar(new QProgressBar(this)), m_progress(m_pBar)
 {
     setObjectName(QStringLiteral("frmSaveRestore"));
     resize(355, 308);
@@ -164,34 +164,6 @@ bool TfrmSaveRestore::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmSaveRestore::ZipMaster1Progress(ProgressNotice notice, qint64 bytes)
-{
-    switch (notice) {
-    case ProgressNotice::TotalSize:
-        m_rule.start(bytes);
-        m_pBar->setMaximum(ProgressRule::Maximum);
-        break;
-    case ProgressNotice::BytesDone:
-        m_rule.advance(bytes);
-        break;
-    case ProgressNotice::EndOfBatch:
-        m_rule.finish();
-        break;
-    }
-    m_pBar->setValue(m_rule.position());
-}
-
-ArchiveProgress TfrmSaveRestore::progressNotices()
-{
-    // The worker's notices arrive through this thread's event loop, in order.
-    const auto notify = [this](ProgressNotice notice, qint64 bytes) { ZipMaster1Progress(notice, bytes); };
-    ArchiveProgress progress;
-    progress.total = [notify](qint64 bytes) { notify(ProgressNotice::TotalSize, bytes); };
-    progress.advanced = [notify](qint64 bytes) { notify(ProgressNotice::BytesDone, bytes); };
-    progress.endOfBatch = [notify] { notify(ProgressNotice::EndOfBatch, 0); };
-    return progress;
-}
-
 void TfrmSaveRestore::reject()
 {
     if (!m_busy)
@@ -234,7 +206,7 @@ void TfrmSaveRestore::btnSaveClick()
         [&](const ArchiveProgress &progress) {
             return BackupArchive::makeBackup(dataDir, workDir, archive, progress, &error, &damaged);
         },
-        progressNotices());
+        m_progress.notices());
     setBusy(false);
     m_btnClose->setEnabled(true);
     if (!ok) {
@@ -273,7 +245,7 @@ void TfrmSaveRestore::btnRestoreClick()
     // On a worker like the backup: the window stays painted and the bar moves while the
     // archive is unpacked, checked and swapped in (or loaded onto the server).
     runInBackground([&](const ArchiveProgress &progress) { return RestoreArchive::restore(options, progress, nullptr, &error); },
-                    progressNotices());
+                    m_progress.notices());
     setBusy(false);
     m_btnSave->setEnabled(true);
     m_btnRestore->setEnabled(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archiveprogress.h"
+#include "widgetarchiveprogress.h"
 
 #include <QDialog>
 
@@ -30,7 +30,6 @@ public:
     void btnSaveClick();
     void btnRestoreClick();
     void btnGetDirClick();
-    void ZipMaster1Progress(ProgressNotice notice, qint64 bytes);
 
     // While an archive is written or read the screen cannot be closed (Escape, close box): the
     // main window behind it must stay blocked until the work is done.
@@ -41,7 +40,6 @@ protected:
 
 private:
     QString archivePath() const;
-    ArchiveProgress progressNotices();
     void setBusy(bool busy);
 
     QTreeView *m_dirList;
@@ -55,7 +53,7 @@ private:
     QLabel *m_label1;
     QStatusBar *m_stBar;
     QProgressBar *m_pBar;
-    ProgressRule m_rule;
+    ArchiveProgressBar m_progress;
     QString m_directory;
     bool m_revealDirectory = true;
     bool m_busy = false;

@@ -6,6 +6,7 @@
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
+#include "driverdeletion.h"
 #include "masterdata.h"
 #include "records/clientrecords.h"
 #include "records/driverrecords.h"
@@ -159,9 +160,7 @@ void TfrmClient::openDrivers(const QString &client)
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("NOM"), QStringLiteral("Nom"), 220},
                        {QStringLiteral("ADR"), QStringLiteral("Adresse"), 220}});
-    model->setSource(QStringLiteral("SELECT CLIENT, CODE, NOM, ADR FROM FDRIVER WHERE CLIENT=:MYCLIENT"),
-                     QStringLiteral("CODE"), QString(), QStringLiteral("NOM"));
-    model->setBinding(QStringLiteral(":MYCLIENT"), client);
+    Records::SetClientDriversSource(model, client);
     m_grdDriver->open();
 }
 
@@ -331,18 +330,9 @@ void TfrmClient::btnDelDrvClick()
     const QString client = m_edCode->text();
     const QString driver = m_grdDriver->currentText(QStringLiteral("CODE"));
     const QSqlDatabase db = RentDb::database();
+    if (!Masters::askDriverDeletion(Masters::driverDeletion(db, client, driver)))
+        return;
     QString error;
-    bool used = false;
-    if (!Records::DriverIsUsed(db, client, driver, &used, &error)) {
-        ShowError(error);
-        return;
-    }
-    if (used) {
-        prompt().message(QStringLiteral("Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."));
-        return;
-    }
-    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
-        return;
     if (!Records::DeleteDriver(db, client, driver, &error))
         ShowError(error);
     openDrivers(client);

@@ -44,8 +44,7 @@ void TfrmListCars::prepareList()
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 50, Qt::AlignCenter, Qt::AlignCenter},
                        {QStringLiteral("DESIG"), QStringLiteral("Désignation"), 300},
                        {QStringLiteral("IMMAT"), QStringLiteral("Immatriculation"), 160}});
-    model->setSource(QStringLiteral("SELECT CODE, DESIG, IMMAT FROM FCARS"), QStringLiteral("CODE"),
-                     QStringLiteral("DESIG"), QStringLiteral("DESIG"));
+    Records::SetCarListSource(model);
 }
 
 void TfrmListCars::addRecord()

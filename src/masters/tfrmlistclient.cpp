@@ -25,10 +25,7 @@ void TfrmListClient::prepareList()
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 60, Qt::AlignCenter, Qt::AlignCenter},
                        {QStringLiteral("NOM"), QStringLiteral("Nom/Raison sociale"), 400}});
-    model->setSource(QStringLiteral("SELECT CODE, NOM, ID_PIECE FROM FCLD"), QStringLiteral("CODE"),
-                     QStringLiteral("NOM"), QStringLiteral("NOM"));
-    // Twenty thousand clients and more: a search lands on its row without loading those before.
-    model->setPagedByKey(true);
+    Records::SetClientListSource(model);
 }
 
 void TfrmListClient::addRecord()

@@ -39,8 +39,7 @@ void TfrmListDepense::prepareList()
                        {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), labelColumnWidth(m_grid)},
                        {QStringLiteral("MONTANT"), QStringLiteral("Dépense"), 128, Qt::AlignRight | Qt::AlignVCenter,
                         Qt::AlignRight | Qt::AlignVCenter, ListColumn::Amount}});
-    model->setSource(QStringLiteral("SELECT * FROM FDEP"), QStringLiteral("CODE"), QString(),
-                     QStringLiteral("DATEDEP"));
+    Records::SetExpenseListSource(model);
 }
 
 void TfrmListDepense::afterShow()

@@ -1,6 +1,7 @@
 #include "tfrmlistdriver.h"
 
 #include "core/prompt.h"
+#include "driverdeletion.h"
 #include "records/driverrecords.h"
 #include "store/rentdb.h"
 #include "tfrmdriver.h"
@@ -34,9 +35,7 @@ void TfrmListDriver::prepareList()
     model->setDatabase(RentDb::database());
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 60, Qt::AlignCenter, Qt::AlignCenter},
                        {QStringLiteral("NOM"), QStringLiteral("Nom du chauffeur"), 380}});
-    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"), QStringLiteral("CODE"),
-                     QStringLiteral("NOM"), QStringLiteral("NOM"));
-    model->setBinding(QStringLiteral(":CLIENT"), ClientCode);
+    Records::SetDriverListSource(model, ClientCode);
 }
 
 void TfrmListDriver::addRecord()
@@ -63,18 +62,9 @@ void TfrmListDriver::deleteRecord()
 {
     const QString code = m_grid->currentText(QStringLiteral("CODE"));
     const QSqlDatabase db = RentDb::database();
+    if (!Masters::askDriverDeletion(Masters::driverDeletion(db, ClientCode, code)))
+        return;
     QString error;
-    bool used = false;
-    if (!Records::DriverIsUsed(db, ClientCode, code, &used, &error)) {
-        ShowError(error);
-        return;
-    }
-    if (used) {
-        prompt().message(QStringLiteral("Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."));
-        return;
-    }
-    if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
-        return;
     if (!Records::DeleteDriver(db, ClientCode, code, &error))
         ShowError(error);
     ReloadList(QString());

@@ -1,6 +1,5 @@
 #include "tfrmref.h"
 
-#include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "masterdata.h"
 #include "records/codes.h"
@@ -144,10 +143,7 @@ void TfrmRef::FormShow()
     model->setColumns({{QStringLiteral("CODE"), QStringLiteral("Code"), 41, Qt::AlignLeft | Qt::AlignVCenter,
                         Qt::AlignCenter},
                        {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 297}});
-    const QString table = IsSqlName(ListTable) ? ListTable : QStringLiteral("FREF");
-    model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(table), QStringLiteral("CODE"),
-                     QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
-    model->setBinding(QStringLiteral(":ID_REF"), ListId);
+    Records::SetRefListSource(model, ListTable, ListId);
     openList();
 }
 

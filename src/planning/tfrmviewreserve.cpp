@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
+#include "records/carrecords.h"
 #include "widgets/widgetlistgrid.h"
 #include "store/rentalchanges.h"
 #include "store/rentdb.h"
@@ -156,8 +157,7 @@ TfrmViewReserve::TfrmViewReserve(QWidget *parent) : FirstShowDialog(parent)
     MasterListModel *model = m_grdCar->listModel();
     model->setColumns({{QStringLiteral("DESIG"), QStringLiteral("Véhicules"), 170},
                        {QStringLiteral("IMMAT"), QStringLiteral("Immat."), 100, Qt::AlignCenter, Qt::AlignCenter}});
-    model->setSource(QStringLiteral("SELECT CODE, DESIG, IMMAT, TARIF FROM FCARS"), QStringLiteral("CODE"),
-                     QStringLiteral("DESIG"), QStringLiteral("DESIG"));
+    Records::SetCarListSource(model);
     m_grdCar->setFixedWidth(300);
     connect(m_grdCar, &MasterGrid::rowChanged, this, &TfrmViewReserve::qCarAfterScroll);
 

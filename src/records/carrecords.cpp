@@ -5,6 +5,7 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
+#include "store/sqllistmodel.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -174,6 +175,12 @@ bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QStrin
         cars->append(c);
     }
     return true;
+}
+
+void SetCarListSource(MasterListModel *model)
+{
+    model->setSource(QStringLiteral("SELECT CODE, DESIG, IMMAT, TARIF FROM FCARS"), QStringLiteral("CODE"),
+                     QStringLiteral("DESIG"), QStringLiteral("DESIG"));
 }
 
 } // namespace Records

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+class MasterListModel;
+
 // The car as the rental screens and their documents show it: "????" for an unknown car.
 struct CarRecord {
     QString CODE;
@@ -80,5 +82,9 @@ struct RentableCar {
     int kmPerDay = 0;
 };
 bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error);
+
+// The car lists' rows: code, designation, plate and daily rate, searched and ordered by
+// designation.
+void SetCarListSource(MasterListModel *model);
 
 } // namespace Records

@@ -4,6 +4,7 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
+#include "store/sqllistmodel.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -134,6 +135,14 @@ bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *c
         clients->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)),
                          SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)), SqlValues::toText(q.value(4))});
     return true;
+}
+
+void SetClientListSource(MasterListModel *model)
+{
+    model->setSource(QStringLiteral("SELECT CODE, NOM, ID_PIECE FROM FCLD"), QStringLiteral("CODE"),
+                     QStringLiteral("NOM"), QStringLiteral("NOM"));
+    // Twenty thousand clients and more: a search lands on its row without loading those before.
+    model->setPagedByKey(true);
 }
 
 } // namespace Records

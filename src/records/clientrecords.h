@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class MasterListModel;
+
 // Clients (FCLD). Every function that touches the database returns false with the engine's
 // message in *error on failure; the screens show it and abandon their action.
 namespace Records
@@ -55,5 +57,9 @@ struct ClientSearchTexts {
     QString code, name, phone, mobile, numPiece;
 };
 bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error);
+
+// The client list's rows: code, name and identity document number, searched and ordered by
+// name, read a page at a time by key.
+void SetClientListSource(MasterListModel *model);
 
 } // namespace Records

@@ -4,6 +4,7 @@
 #include "core/sqlvalues.h"
 #include "query.h"
 #include "store/recordmapper.h"
+#include "store/sqllistmodel.h"
 #include "store/storageengine.h"
 
 #include <QSet>
@@ -215,6 +216,20 @@ bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *d
         drivers->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)).trimmed(),
                          SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3))});
     return true;
+}
+
+void SetDriverListSource(MasterListModel *model, const QString &client)
+{
+    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"), QStringLiteral("CODE"),
+                     QStringLiteral("NOM"), QStringLiteral("NOM"));
+    model->setBinding(QStringLiteral(":CLIENT"), client);
+}
+
+void SetClientDriversSource(MasterListModel *model, const QString &client)
+{
+    model->setSource(QStringLiteral("SELECT CLIENT, CODE, NOM, ADR FROM FDRIVER WHERE CLIENT=:CLIENT"),
+                     QStringLiteral("CODE"), QString(), QStringLiteral("NOM"));
+    model->setBinding(QStringLiteral(":CLIENT"), client);
 }
 
 } // namespace Records

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class MasterListModel;
+
 // Drivers of the clients (FDRIVER); false with the engine's message in *error on failure.
 namespace Records
 {
@@ -65,5 +67,11 @@ struct DriverSearchTexts {
     QString client, code, name, clientName;
 };
 bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error);
+
+// The drivers of one client: code and name, searched and ordered by name.
+void SetDriverListSource(MasterListModel *model, const QString &client);
+// The drivers of one client as the client's screen shows them: code, name and address, in
+// name order.
+void SetClientDriversSource(MasterListModel *model, const QString &client);
 
 } // namespace Records

@@ -2,6 +2,7 @@
 
 #include "codes.h"
 #include "store/recordmapper.h"
+#include "store/sqllistmodel.h"
 
 namespace Records
 {
@@ -59,6 +60,12 @@ bool SaveNewExpense(const QSqlDatabase &db, const ExpenseData &e, QString *code,
 bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error)
 {
     return deleteRecords(db, Fdep, codeKey(code), error);
+}
+
+void SetExpenseListSource(MasterListModel *model)
+{
+    model->setSource(QStringLiteral("SELECT * FROM FDEP"), QStringLiteral("CODE"), QString(),
+                     QStringLiteral("DATEDEP"));
 }
 
 } // namespace Records

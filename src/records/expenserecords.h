@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class MasterListModel;
+
 // Expenses (FDEP); false with the engine's message in *error on failure.
 namespace Records
 {
@@ -29,5 +31,8 @@ bool SaveExpense(const QSqlDatabase &db, ExpenseData *expense, QString *error);
 // is the code stored. Empty *error after the code generator's own box.
 bool SaveNewExpense(const QSqlDatabase &db, const ExpenseData &expense, QString *code, QString *error);
 bool DeleteExpense(const QSqlDatabase &db, const QString &code, QString *error);
+
+// The expense list's rows: every field, in date order.
+void SetExpenseListSource(MasterListModel *model);
 
 } // namespace Records

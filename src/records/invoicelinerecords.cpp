@@ -2,6 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "store/recordmapper.h"
+#include "store/sqllistmodel.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -191,6 +192,13 @@ bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, cons
         }
     }
     return transaction.commit(error);
+}
+
+void SetInvoiceLinesSource(MasterListModel *model, const QString &number)
+{
+    model->setSource(QStringLiteral("SELECT * FROM FFACT WHERE NUMCTR = :NUMCTR"), QStringLiteral("CODE"), QString(),
+                     QStringLiteral("CODE"));
+    model->setBinding(QStringLiteral(":NUMCTR"), number);
 }
 
 } // namespace Records

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+class MasterListModel;
+
 // The lines of a contract's invoice (FFACT rows of its rental number).
 struct InvoiceLine {
     QString number; // NUMCTR
@@ -55,5 +57,8 @@ bool readInvoiceLineCodes(const QSqlDatabase &db, const QString &number, QString
 // Nothing changes on failure.
 bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, const QString &lastCode,
                              const QVector<InvoiceLine> &lines, Money tva, QString *error);
+
+// The lines of one invoice, every field, in code order.
+void SetInvoiceLinesSource(MasterListModel *model, const QString &number);
 
 } // namespace Records

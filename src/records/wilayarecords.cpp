@@ -4,6 +4,7 @@
 #include "query.h"
 #include "store/recordmapper.h"
 #include "store/schema.h"
+#include "store/sqllistmodel.h"
 
 #include <QSqlError>
 
@@ -99,6 +100,14 @@ bool ReadWilayas(const QSqlDatabase &db, QVector<RefEntry> *entries, QString *er
     while (q.next())
         entries->append({SqlValues::toText(q.value(0)), SqlValues::toText(q.value(1))});
     return true;
+}
+
+void SetRefListSource(MasterListModel *model, const QString &table, const QString &listId)
+{
+    const QString source = Schema::findTable(table) ? table : QStringLiteral("FREF");
+    model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(source), QStringLiteral("CODE"),
+                     QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
+    model->setBinding(QStringLiteral(":ID_REF"), listId);
 }
 
 } // namespace Records

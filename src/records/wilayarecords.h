@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+class MasterListModel;
+
 // Reference lists: FREF (list "WILAYA" and others) or a table of the same layout.
 // False with the engine's message in *error on failure.
 namespace Records
@@ -26,5 +28,9 @@ struct RefEntry {
 };
 // The wilayas by name, in the French collation.
 bool ReadWilayas(const QSqlDatabase &db, QVector<RefEntry> *entries, QString *error);
+
+// The entries of one reference list in label order, searched by label. A table the program does
+// not describe reads FREF.
+void SetRefListSource(MasterListModel *model, const QString &table, const QString &listId);
 
 } // namespace Records

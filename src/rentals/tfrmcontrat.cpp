@@ -21,10 +21,9 @@
 #include "tfrmdetctr.h"
 #include "tfrmfact.h"
 #include "tfrmlistreserv.h"
+#include "widgetcontractprint.h"
 #include "widgetrentalperiod.h"
-#include "reports/contractforms.h"
 #include "reports/pricedetail.h"
-#include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "reports/vouchers.h"
 #include "widgets/screencommands.h"
@@ -118,16 +117,11 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     m_edChauf2->setMaximumWidth(70);
     m_lChauf2 = newNameLabel(this, "lChauf2");
     m_btnChauf2 = pickButton(this, "btnChauf2", QStringLiteral("Sélectionner le 2ème chauffeur"));
-    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
-    m_edHreD = new TimeEdit(this);
-    m_edHreD->setObjectName(QStringLiteral("edHreD"));
-    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
-    m_edHreF = new TimeEdit(this);
-    m_edHreF->setObjectName(QStringLiteral("edHreF"));
-    for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
-        e->setAllowEmpty(false);
-    for (TimeEdit *e : {m_edHreD, m_edHreF})
-        e->setMaximumWidth(80);
+    const RentalPeriodFields periodFields(this, RentalPeriodFields::Entry::Required);
+    m_edDateD = periodFields.dateD;
+    m_edHreD = periodFields.timeD;
+    m_edDateF = periodFields.dateF;
+    m_edHreF = periodFields.timeF;
     m_edNbDays = newReadOnlyEdit(this, "edNbDays");
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
@@ -339,10 +333,7 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     enterMovesOn({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNote, m_edKmDep, m_edKmAr, m_edTarif,
                   m_edTva, m_edDomage, m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
 
-    connect(m_edDateD, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
-    connect(m_edDateF, &DateEdit::dateChanged, this, &TfrmContrat::showDuration);
-    connect(m_edHreD, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
-    connect(m_edHreF, &TimeEdit::timeChanged, this, &TfrmContrat::showDuration);
+    periodFields.connectChanged(this, &TfrmContrat::showDuration);
 
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmContrat::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmContrat::btnCancelClick);
@@ -370,16 +361,20 @@ void TfrmContrat::buildMenus()
             a->setObjectName(prefix + QLatin1String(name));
             connect(a, &QAction::triggered, this, slot);
         };
-        entry(QStringLiteral("Réservation"), "Reservation", &TfrmContrat::printReservation);
-        entry(QStringLiteral("Contrat de location"), "Contrat", &TfrmContrat::printContract);
-        entry(QStringLiteral("Contrat de location - Verso"), "Verso", &TfrmContrat::printContractBack);
-        entry(sheetCaption, "Fiche", &TfrmContrat::printTechSheet);
+        const auto documentEntry = [&](const QString &caption, const char *name, ContractDocument document) {
+            menu->addAction(newContractPrintAction(this, menu, document, caption, prefix + QLatin1String(name),
+                                                   [this] { return m_edNumCtr->text(); }, AfterFront::AskForBack));
+        };
+        documentEntry(QStringLiteral("Réservation"), "Reservation", ContractDocument::Reservation);
+        documentEntry(QStringLiteral("Contrat de location"), "Contrat", ContractDocument::Front);
+        documentEntry(QStringLiteral("Contrat de location - Verso"), "Verso", ContractDocument::Back);
+        documentEntry(sheetCaption, "Fiche", ContractDocument::TechSheet);
         menu->addSeparator();
         entry(QStringLiteral("Facture"), "Facture", &TfrmContrat::btnFactClick);
         entry(QStringLiteral("Imprimer un Bon"), "Bon", &TfrmContrat::printPaymentVoucher);
         entry(QStringLiteral("Le détail du prix"), "Detail", &TfrmContrat::printPriceDetail);
         menu->addSeparator();
-        entry(QStringLiteral("Contrat vierge"), "Vierge", &TfrmContrat::printBlankContract);
+        documentEntry(QStringLiteral("Contrat vierge"), "Vierge", ContractDocument::Blank);
     };
     m_popMnPrint = new QMenu(this);
     m_popMnPrint->setObjectName(QStringLiteral("PopMnPrint"));
@@ -824,61 +819,6 @@ void TfrmContrat::navigatePrior()
 void TfrmContrat::navigateNext()
 {
     navigate(+1);
-}
-
-void TfrmContrat::printReservation()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
-        },
-        key);
-}
-
-void TfrmContrat::askForContractBack()
-{
-    if (prompt().confirm(QStringLiteral("Voulez-vous imprimer le verso ?")))
-        printContractBack();
-}
-
-void TfrmContrat::printContract()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildContractFront(RentDb::database(), key, doc, error);
-        },
-        key);
-    askForContractBack();
-}
-
-void TfrmContrat::printContractBack()
-{
-    previewReport(
-        this, [](Reports::Document *doc, QString *) {
-            *doc = Reports::contractBackDocument();
-            return true;
-        },
-        QString());
-}
-
-void TfrmContrat::printBlankContract()
-{
-    const QString key = m_edNumCtr->text();
-    previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
-            return Reports::buildBlankContract(RentDb::database(), key, doc, error);
-        },
-        key);
-    askForContractBack();
-}
-
-void TfrmContrat::printTechSheet()
-{
-    ScreenArgs args;
-    args.rental = m_edNumCtr->text();
-    openScreen(ScreenCommand::TechSheet, this, args);
 }
 
 void TfrmContrat::printPaymentVoucher()

@@ -66,11 +66,6 @@ public slots:
     void btnFactClick();
     void navigatePrior();
     void navigateNext();
-    void printReservation();
-    void printContract();
-    void printContractBack();
-    void printBlankContract();
-    void printTechSheet();
     void printPaymentVoucher();
     void printPriceDetail();
 
@@ -85,7 +80,6 @@ private:
     void buildMenus();
     Rentals::Contract contractOnScreen() const;
     Rentals::AmountTexts amountTexts() const;
-    void askForContractBack();
     // The totals panel's texts under the price detail's label names.
     QMap<QString, QString> priceDetailTexts() const;
 

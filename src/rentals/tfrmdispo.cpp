@@ -41,12 +41,11 @@ TfrmDispo::TfrmDispo(QWidget *parent) : FirstShowDialog(parent)
     setWindowTitle(QStringLiteral("Véhicules disponibles"));
     resize(820, 520);
 
-    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
-    m_edHreD = new TimeEdit(this);
-    m_edHreD->setObjectName(QStringLiteral("edHreD"));
-    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
-    m_edHreF = new TimeEdit(this);
-    m_edHreF->setObjectName(QStringLiteral("edHreF"));
+    const RentalPeriodFields periodFields(this, RentalPeriodFields::Entry::MayBeEmpty);
+    m_edDateD = periodFields.dateD;
+    m_edHreD = periodFields.timeD;
+    m_edDateF = periodFields.dateF;
+    m_edHreF = periodFields.timeF;
     m_edFiltre = newLineEdit(this, "edFiltre", 30);
     m_edFiltre->setPlaceholderText(QStringLiteral("Désignation ou marque"));
     m_lDuree = new QLabel(this);
@@ -96,10 +95,7 @@ TfrmDispo::TfrmDispo(QWidget *parent) : FirstShowDialog(parent)
     main->addWidget(m_grdDispo, 1);
     main->addLayout(buttons);
 
-    for (DateEdit *d : {m_edDateD, m_edDateF})
-        connect(d, &DateEdit::dateChanged, this, &TfrmDispo::refresh);
-    for (TimeEdit *t : {m_edHreD, m_edHreF})
-        connect(t, &TimeEdit::timeChanged, this, &TfrmDispo::refresh);
+    periodFields.connectChanged(this, &TfrmDispo::refresh);
     connect(m_edFiltre, &QLineEdit::textChanged, this, &TfrmDispo::refresh);
     connect(m_btnReserve, &QPushButton::clicked, this, &TfrmDispo::btnReserveClick);
     connect(m_btnContrat, &QPushButton::clicked, this, &TfrmDispo::btnContratClick);

@@ -3,6 +3,7 @@
 #include "reports/reportjobs.h"
 #include "reports/tfrmpreview.h"
 #include "core/prompt.h"
+#include "records/invoicelinerecords.h"
 #include "widgets/widgetlistgrid.h"
 #include "store/rentdb.h"
 #include "tfrmaddlinefact.h"
@@ -156,8 +157,7 @@ void TfrmFact::FormShow()
                         ListColumn::Amount},
                        {QStringLiteral("TOT"), QStringLiteral("Total H.T "), amountWidth, right, right,
                         ListColumn::Amount}});
-    model->setSource(QStringLiteral("SELECT * FROM FFACT WHERE NUMCTR = :MYNUM"), CodeField, QString(), CodeField);
-    model->setBinding(QStringLiteral(":MYNUM"), RecordKey);
+    Records::SetInvoiceLinesSource(model, RecordKey);
     ReloadList(QString());
     m_grid->setFocus();
 }

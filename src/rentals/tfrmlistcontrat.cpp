@@ -6,13 +6,10 @@
 #include "core/sqlvalues.h"
 #include "invoicelines.h"
 #include "records/rentalrecord.h"
-#include "reports/contractforms.h"
-#include "reports/reportjobs.h"
-#include "reports/tfrmpreview.h"
 #include "store/rentdb.h"
 #include "tfrmcontrat.h"
 #include "tfrmfact.h"
-#include "widgets/screencommands.h"
+#include "widgetcontractprint.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetmodal.h"
 
@@ -34,17 +31,6 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction *printEntry(QObject *parent, const char *name, const QString &text)
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-} // namespace
 
 TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(new ContractListModel(this))
 {
@@ -141,39 +127,14 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     layout->addWidget(m_grdCtr, 1);
     layout->addWidget(m_stBar);
 
-    QAction *prnReserv = printEntry(this, "mnPrnReserv", QStringLiteral("Réservation"));
-    QAction *prnContrat = printEntry(this, "mnPrnContrat", QStringLiteral("Contrat de location"));
-    QAction *prnVerso = printEntry(this, "mnPrnVerso", QStringLiteral("Contrat de location - verso"));
-    QAction *prnFiche = printEntry(this, "mnPrnFiche", QStringLiteral("Fiche de descriptive"));
-    connect(prnReserv, &QAction::triggered, this, [this] {
-        const QString key = currentKey();
-        previewReport(
-            this, [&key](Reports::Document *doc, QString *error) {
-                return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
-            },
-            key);
-    });
-    connect(prnContrat, &QAction::triggered, this, [this] {
-        const QString key = currentKey();
-        previewReport(
-            this, [&key](Reports::Document *doc, QString *error) {
-                return Reports::buildContractFront(RentDb::database(), key, doc, error);
-            },
-            key);
-    });
-    connect(prnVerso, &QAction::triggered, this, [this] {
-        previewReport(
-            this, [](Reports::Document *doc, QString *) {
-                *doc = Reports::contractBackDocument();
-                return true;
-            },
-            QString());
-    });
-    connect(prnFiche, &QAction::triggered, this, [this] {
-        ScreenArgs args;
-        args.rental = currentKey();
-        openScreen(ScreenCommand::TechSheet, this, args);
-    });
+    const auto printEntry = [this](const QString &caption, const char *name, ContractDocument document) {
+        return newContractPrintAction(this, this, document, caption, QLatin1String(name),
+                                      [this] { return currentKey(); });
+    };
+    QAction *prnReserv = printEntry(QStringLiteral("Réservation"), "mnPrnReserv", ContractDocument::Reservation);
+    QAction *prnContrat = printEntry(QStringLiteral("Contrat de location"), "mnPrnContrat", ContractDocument::Front);
+    QAction *prnVerso = printEntry(QStringLiteral("Contrat de location - verso"), "mnPrnVerso", ContractDocument::Back);
+    QAction *prnFiche = printEntry(QStringLiteral("Fiche de descriptive"), "mnPrnFiche", ContractDocument::TechSheet);
 
     m_pmPrint = new QMenu(this);
     m_pmPrint->setObjectName(QStringLiteral("pmPrint"));

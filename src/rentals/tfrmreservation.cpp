@@ -96,16 +96,11 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     m_edImmat->setMaximumWidth(160);
     m_edTarif = amountEdit(this, "edTarif");
 
-    m_edDateD = new DateEdit(this, QStringLiteral("edDateD"));
-    m_edHreD = new TimeEdit(this);
-    m_edHreD->setObjectName(QStringLiteral("edHreD"));
-    m_edDateF = new DateEdit(this, QStringLiteral("edDateF"));
-    m_edHreF = new TimeEdit(this);
-    m_edHreF->setObjectName(QStringLiteral("edHreF"));
-    for (TypedFieldEdit *e : std::initializer_list<TypedFieldEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
-        e->setAllowEmpty(false);
-    for (TimeEdit *e : {m_edHreD, m_edHreF})
-        e->setMaximumWidth(80);
+    const RentalPeriodFields periodFields(this, RentalPeriodFields::Entry::Required);
+    m_edDateD = periodFields.dateD;
+    m_edHreD = periodFields.timeD;
+    m_edDateF = periodFields.dateF;
+    m_edHreF = periodFields.timeF;
     m_edNbDays = newLineEdit(this, "edNbDays");
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     m_edNbHre->setMaxLength(2);
@@ -203,10 +198,7 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     connect(this, &EntryScreen::modifiedChanged, this, &TfrmReservation::updatePrintButton);
     updatePrintButton();
 
-    connect(m_edDateD, &DateEdit::dateChanged, this, &TfrmReservation::periodChanged);
-    connect(m_edDateF, &DateEdit::dateChanged, this, &TfrmReservation::periodChanged);
-    connect(m_edHreD, &TimeEdit::timeChanged, this, &TfrmReservation::periodChanged);
-    connect(m_edHreF, &TimeEdit::timeChanged, this, &TfrmReservation::periodChanged);
+    periodFields.connectChanged(this, &TfrmReservation::periodChanged);
     connect(m_edNbDays, &QLineEdit::textChanged, this, &TfrmReservation::dayCountChanged);
 
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmReservation::btnOkClick);

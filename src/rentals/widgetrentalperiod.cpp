@@ -1,10 +1,31 @@
 #include "widgetrentalperiod.h"
 
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgettimeedit.h"
+namespace
+{
 
-RentalPeriod readRentalPeriod(const QList<TypedFieldEdit *> &checkedFields, const DateEdit *dateD, const TimeEdit *timeD,
-                              const DateEdit *dateF, const TimeEdit *timeF)
+TimeEdit *newTimeField(QWidget *parent, const QString &objectName)
+{
+    auto *field = new TimeEdit(parent);
+    field->setObjectName(objectName);
+    field->setMaximumWidth(80);
+    return field;
+}
+
+} // namespace
+
+RentalPeriodFields::RentalPeriodFields(QWidget *parent, Entry entry)
+    : dateD(new DateEdit(parent, QStringLiteral("edDateD"))),
+      timeD(newTimeField(parent, QStringLiteral("edHreD"))),
+      dateF(new DateEdit(parent, QStringLiteral("edDateF"))),
+      timeF(newTimeField(parent, QStringLiteral("edHreF")))
+{
+    if (entry == Entry::Required)
+        for (TypedFieldEdit *field : std::initializer_list<TypedFieldEdit *>{dateD, timeD, dateF, timeF})
+            field->setAllowEmpty(false);
+}
+
+RentalPeriod readRentalPeriod(const QList<TypedFieldEdit *> &checkedFields, const DateEdit *dateD,
+                              const TimeEdit *timeD, const DateEdit *dateF, const TimeEdit *timeF)
 {
     RentalPeriod period;
     for (const TypedFieldEdit *field : checkedFields) {
