@@ -240,6 +240,7 @@ private slots:
         if (!TestServer::enabled())
             QSKIP("two counters share one database on the agency server only");
         const QString client = QStringLiteral("0001");
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (?, 'X')"), {client});
         const auto addDriver = [client](const QString &name) -> Prepare {
             return [client, name](const QSqlDatabase &db) -> Work {
                 return [db, client, name] {
@@ -326,7 +327,7 @@ private slots:
         // Read again (gone), it is written anew; saved twice from one screen, its own first
         // save is no change from elsewhere.
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && !found);
-        QVERIFY2(Records::SaveClient(m_db->db(), &client, &error), qPrintable(error));
+        QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
         onScreen.address = QStringLiteral("ORAN");
         QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));

@@ -45,7 +45,12 @@ private:
     }
 
 private slots:
-    void init() { m_db = std::make_unique<TestDatabase>(); }
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        // Drivers are written only for a client that exists.
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'AMRANI')"));
+    }
     void cleanup()
     {
         setModalRunner(nullptr);
