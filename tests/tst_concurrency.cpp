@@ -14,6 +14,7 @@
 #include "rentals/availability.h"
 #include "rentals/contractentry.h"
 #include "rentals/reservationentry.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/rentalchanges.h"
 #include "store/transaction.h"

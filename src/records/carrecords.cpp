@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/sqlvalues.h"
 #include "query.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/sqllistmodel.h"
 #include "store/transaction.h"

@@ -3,6 +3,7 @@
 #include "codes.h"
 #include "core/sqlvalues.h"
 #include "query.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/sqllistmodel.h"
 #include "store/transaction.h"

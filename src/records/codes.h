@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,7 @@
 #include "expenserecords.h"
 
 #include "codes.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/sqllistmodel.h"
 

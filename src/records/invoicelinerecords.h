@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 
 #include <QSqlDatabase>

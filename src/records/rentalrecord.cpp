@@ -2,6 +2,7 @@
 
 #include "codes.h"
 #include "core/sqlvalues.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/rentalchanges.h"
 #include "store/storageengine.h"

@@ -1,5 +1,7 @@
 #include "recordmapper.h"
 
+#include "rowstatements.h"
+
 #include "core/sqlvalues.h"
 #include "storageengine.h"
 #include "schema.h"
@@ -13,76 +15,15 @@
 
 namespace Records {
 
+using namespace RowStatements;
+
 namespace {
 
-const Schema::Table *tableOf(const QString &name, QString *error)
-{
-    const Schema::Table *table = Schema::findTable(name);
-    if (!table)
-        *error = QStringLiteral("Table inconnue : ") + name;
-    return table;
-}
-
 // The descriptor's spelling of a described or added column; empty for any other name.
-QString knownColumn(const Schema::Table &table, const QString &column)
-{
-    const int i = table.fieldIndex(column);
-    if (i >= 0)
-        return table.fields.at(i).name;
-    for (const Schema::AddedColumn &added : table.addedColumns)
-        if (added.name.compare(column, Qt::CaseInsensitive) == 0)
-            return added.name;
-    return QString();
-}
 
 // The descriptor's spelling of each column, in the record's order.
-bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns, QStringList *names,
-                QString *error)
-{
-    names->clear();
-    for (const QString &column : columns) {
-        const QString name = knownColumn(table, column);
-        if (name.isEmpty()) {
-            *error = QStringLiteral("Champ inconnu dans la table %1 : %2").arg(table.name, column);
-            return false;
-        }
-        names->append(StorageEngine::of(db).name(name));
-    }
-    return true;
-}
 
 // "A=:P0 AND B=:P1", numbering the placeholders from first.
-QString conditions(const QStringList &names, int first, const QString &separator)
-{
-    QStringList parts;
-    for (int i = 0; i < names.size(); ++i)
-        parts << names.at(i) + QStringLiteral("=:P") + QString::number(first + i);
-    return parts.join(separator);
-}
-
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(QStringLiteral(":P") + QString::number(i), values.at(i));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QVariantList valuesOf(const Record &record, const QStringList &columns)
-{
-    QVariantList values;
-    values.reserve(columns.size());
-    for (const QString &c : columns)
-        values << record.value(c);
-    return values;
-}
 
 bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &key, int first, QString *where, QVariantList *values,
               QString *error)
@@ -100,6 +41,7 @@ bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &
 }
 
 // "A IS :P4 AND B IS :P5": every value as it was read, NULL included.
+
 QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, int first)
 {
     const QString same = StorageEngine::of(db).sameValue() + QStringLiteral(":P");
@@ -110,34 +52,13 @@ QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, in
 }
 
 // The engine's row version, read and compared as text; empty where rows are compared whole.
-QString versionColumn(const QSqlDatabase &db)
-{
-    return StorageEngine::of(db).rowVersion();
-}
 
 // The version the statement returned on its first row (the server's RETURNING), or the image
-// merged with the columns written (the files).
-void noteWritten(const QSqlDatabase &db, QSqlQuery &q, const Schema::Table &table, const Record &written,
-                 LoadedRow *loaded)
-{
-    if (!loaded)
-        return;
-    if (!versionColumn(db).isEmpty()) {
-        loaded->image.clear();
-        loaded->version = q.isActive() && q.isSelect() && q.next() ? q.value(0).toString() : QString();
-        return;
-    }
-    for (const QString &c : written.columns())
-        loaded->image.setValue(knownColumn(table, c), written.value(c));
-}
 
-QString returningVersion(const QSqlDatabase &db, const LoadedRow *loaded)
-{
-    const QString column = versionColumn(db);
-    return loaded && !column.isEmpty() ? QStringLiteral(" RETURNING ") + column : QString();
-}
+// merged with the columns written (the files).
 
 // "K1 = K1, K2 = K2": an assignment that changes nothing but still writes the row.
+
 QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, const QStringList &keyColumns)
 {
     QStringList parts;
@@ -149,6 +70,7 @@ QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, 
 }
 
 // After a conditional UPDATE that wrote nothing: whether the row is gone or changed.
+
 QString missedRowMessage(const QSqlDatabase &db, const Schema::Table &table, const Record &key, QString *error)
 {
     QString where;
@@ -357,121 +279,6 @@ bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QString
     if (!holdParentRow(db, parent, error) || !saveRecord(db, table, keyColumns, record, loaded ? &written : nullptr, error)
         || !transaction.commit(error))
         return false;
-    if (loaded)
-        *loaded = written;
-    return true;
-}
-
-namespace {
-
-// A unique or primary key already holding the value (server: SQLSTATE 23505; files:
-// SQLITE_CONSTRAINT_PRIMARYKEY, _UNIQUE, or the plain constraint code).
-bool isKeyClash(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("23505") || code == QLatin1String("1555") || code == QLatin1String("2067")
-        || code == QLatin1String("19");
-}
-
-bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    *error = q.lastError().text();
-    return false;
-}
-
-// Some tables have no unique key on their code (FDEP): a code taken twice would pass. The new
-// codes of a table are taken one counter at a time, the lock held until the save ends, so the
-// next counter's generator sees the code stored.
-bool lockNewCodes(const QSqlDatabase &db, const QString &table, QString *error)
-{
-    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::NewCodes, table.toUpper(), error);
-}
-
-} // namespace
-
-bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
-                       const std::function<QString()> &nextKey, QString *code, QString *error)
-{
-    return insertWithNewCode(
-        db, tableName, keyColumn, std::move(record),
-        CodeSource([&nextKey](QString *next, QString *) {
-            *next = nextKey();
-            return !next->isEmpty();
-        }),
-        code, error);
-}
-
-bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
-                       const CodeSource &nextKey, QString *code, QString *error, LoadedRow *loaded)
-{
-    const Schema::Table *table = tableOf(tableName, error);
-    if (!table || !lockNewCodes(db, table->name, error))
-        return false;
-    QStringList names;
-    // Each try is undone alone: on the server a failed statement spoils the whole transaction.
-    constexpr int Tries = 50;
-    for (int attempt = 0; attempt < Tries; ++attempt) {
-        QString candidate;
-        if (!nextKey(&candidate, error))
-            return false;
-        if (candidate.isEmpty())
-            return false;
-        record.setText(keyColumn, candidate);
-        if (!fieldNames(db, *table, record.columns(), &names, error))
-            return false;
-        QStringList placeholders;
-        for (int i = 0; i < names.size(); ++i)
-            placeholders << QStringLiteral(":P") + QString::number(i);
-        if (!runPlain(db, QStringLiteral("SAVEPOINT kalvis_new_code"), error))
-            return false;
-        QSqlQuery q(db);
-        QString message;
-        if (run(q,
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                    .arg(table->name, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
-                         returningVersion(db, loaded)),
-                valuesOf(record, record.columns()), &message)) {
-            *code = candidate;
-            if (loaded) {
-                loaded->clear();
-                noteWritten(db, q, *table, record, loaded);
-            }
-            q.finish();
-            return runPlain(db, QStringLiteral("RELEASE SAVEPOINT kalvis_new_code"), error);
-        }
-        const bool clash = isKeyClash(q.lastError());
-        q.finish();
-        if (!runPlain(db, QStringLiteral("ROLLBACK TO SAVEPOINT kalvis_new_code"), error))
-            return false;
-        if (!clash) {
-            *error = message;
-            return false;
-        }
-    }
-    *error = QStringLiteral("Aucun code libre n'a pu être pris dans la table %1 : réessayez.").arg(table->name);
-    return false;
-}
-
-bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent,
-                     LoadedRow *loaded)
-{
-    error->clear();
-    ScopedTransaction transaction(db);
-    if (!transaction.isActive()) {
-        *error = transaction.errorText();
-        return false;
-    }
-    QString stored;
-    LoadedRow written;
-    if ((parent && !holdParentRow(db, *parent, error))
-        || !insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error, loaded ? &written : nullptr)
-        || !transaction.commit(error))
-        return false;
-    *code = stored;
     if (loaded)
         *loaded = written;
     return true;

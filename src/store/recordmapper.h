@@ -62,25 +62,6 @@ struct ParentRow {
 // writer holds it already). False with parent.goneMessage when it is gone.
 bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *error);
 
-// Inserts record as a new row whose keyColumn takes the code nextKey gives (empty: it has
-// shown its own error box, *error stays empty). Run inside the caller's transaction: a code
-// that another counter took meanwhile is retried with the next one, never overwritten.
-bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
-                       const std::function<QString()> &nextKey, QString *code, QString *error);
-
-// The same with a generator that gives its own message: false with *error set (or left empty
-// after its own box) abandons the insert.
-using CodeSource = std::function<bool(QString *code, QString *error)>;
-bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QString &keyColumn, Record record,
-                       const CodeSource &nextKey, QString *code, QString *error, LoadedRow *loaded = nullptr);
-
-// A new record saved alone: insertWithNewCode in a transaction of its own, *code set only
-// once it is committed. With a parent, written only while the parent exists (holdParentRow).
-// *loaded (when given) becomes the row as written.
-bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent = nullptr,
-                     LoadedRow *loaded = nullptr);
-
 // A child row saved alone (saveRecord in a transaction of its own), only while its parent
 // exists.
 bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
