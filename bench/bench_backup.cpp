@@ -18,7 +18,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct Setup {
     QTemporaryDir scratch;
@@ -29,8 +30,9 @@ struct Setup {
 
     Setup()
     {
-        programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR") ? qEnvironmentVariable("KALVIS_BENCH_DIR")
-                                                                   : scratch.filePath(QStringLiteral("program"));
+        programDir = qEnvironmentVariableIsSet("KALVIS_BENCH_DIR")
+                         ? qEnvironmentVariable("KALVIS_BENCH_DIR")
+                         : scratch.filePath(QStringLiteral("program"));
         setAppContext(AppContext::forDirectory(programDir));
         dataDir = appContext().dataDir();
         workDir = scratch.filePath(QStringLiteral("work"));
@@ -75,7 +77,8 @@ void BM_ZipMinus9(benchmark::State &state)
     for (auto _ : state) {
         QFile::remove(archive);
         if (!runTool(state, QStringLiteral("zip"),
-                     QStringList{QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("-j"), archive} + setup().tableFiles))
+                     QStringList{QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("-j"), archive} +
+                         setup().tableFiles))
             break;
     }
     state.counters["MB"] = double(QFileInfo(archive).size()) / 1e6;
@@ -121,7 +124,8 @@ void BM_Restore(benchmark::State &state)
     const QString target = setup().path(QStringLiteral("restored/"));
     QDir().mkpath(target);
     for (auto _ : state) {
-        RestoreArchive::Options options{archive, setup().path(QStringLiteral("restore-work/")), target, QString()};
+        RestoreArchive::Options options{archive, setup().path(QStringLiteral("restore-work/")), target,
+                                        QString()};
         QString error;
         if (!RestoreArchive::restore(options, {}, nullptr, &error)) {
             state.SkipWithError(qPrintable(error));

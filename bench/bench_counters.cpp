@@ -36,7 +36,8 @@
 #define KALVIS_SCRIPTS_DIR "scripts"
 #endif
 
-namespace {
+namespace
+{
 
 constexpr int Counters = 8;
 constexpr int Cars = 6;
@@ -63,9 +64,9 @@ struct CounterResult {
 
 bool isClash(const QString &message)
 {
-    return message == QStringLiteral("Le véhicule est réservé pour cette période !")
-        || message == QStringLiteral("Le véhicule est loué pour cette période !")
-        || message == QStringLiteral("Le véhicule n'est pas disponible pour cette période !");
+    return message == QStringLiteral("Le véhicule est réservé pour cette période !") ||
+           message == QStringLiteral("Le véhicule est loué pour cette période !") ||
+           message == QStringLiteral("Le véhicule n'est pas disponible pour cette période !");
 }
 
 QString carCode(int i)
@@ -75,8 +76,8 @@ QString carCode(int i)
 
 // One counter until the deadline: half reservations for a walk-in client (a new client code),
 // half contracts of a known client, on a random car and period.
-void runCounter(int index, int daysSpan, qint64 deadlineMs, const QElapsedTimer &clock, QSemaphore *ready, QSemaphore *go,
-                CounterResult *out)
+void runCounter(int index, int daysSpan, qint64 deadlineMs, const QElapsedTimer &clock, QSemaphore *ready,
+                QSemaphore *go, CounterResult *out)
 {
     ServerConnection connection(DataSource::current(), DataSource::password());
     ready->release();
@@ -144,9 +145,10 @@ public:
             *error = QStringLiteral("no temporary folder");
             return false;
         }
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther);
         QProcess p;
         p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir.path()});
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
@@ -212,8 +214,10 @@ qint64 count(const QSqlDatabase &db, const QString &sql)
 // other ends, a missing time counting as midnight.
 const char *const OverlapSql =
     "SELECT COUNT(*) FROM FCTR A JOIN FCTR B ON A.CAR = B.CAR AND A.NUMCTR < B.NUMCTR"
-    " AND B.DATED_CTR + COALESCE(B.HRED_CTR, TIME '00:00') <= A.DATEF_CTR + COALESCE(A.HREF_CTR, TIME '00:00')"
-    " AND A.DATED_CTR + COALESCE(A.HRED_CTR, TIME '00:00') <= B.DATEF_CTR + COALESCE(B.HREF_CTR, TIME '00:00')";
+    " AND B.DATED_CTR + COALESCE(B.HRED_CTR, TIME '00:00') <= A.DATEF_CTR + COALESCE(A.HREF_CTR, TIME "
+    "'00:00')"
+    " AND A.DATED_CTR + COALESCE(A.HRED_CTR, TIME '00:00') <= B.DATEF_CTR + COALESCE(B.HREF_CTR, TIME "
+    "'00:00')";
 
 int run(int seconds, const QString &database)
 {
@@ -234,17 +238,20 @@ int run(int seconds, const QString &database)
         return 1;
     }
     for (int i = 0; i < Cars; ++i)
-        if (!exec(setup.database(),
-                  QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES ('%1', 'VOITURE %1', '%1-16', "
-                                 "45000000, 300)")
-                      .arg(carCode(i)),
-                  &error)) {
+        if (!exec(
+                setup.database(),
+                QStringLiteral(
+                    "INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES ('%1', 'VOITURE %1', '%1-16', "
+                    "45000000, 300)")
+                    .arg(carCode(i)),
+                &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
     for (int i = 1; i <= Clients; ++i)
         if (!exec(setup.database(),
-                  QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('%1', 'CLIENT %1')").arg(i, 4, 10, QLatin1Char('0')),
+                  QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('%1', 'CLIENT %1')")
+                      .arg(i, 4, 10, QLatin1Char('0')),
                   &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -257,7 +264,8 @@ int run(int seconds, const QString &database)
     const int daysSpan = qMax(365, seconds * DaysPerSecond);
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < Counters; ++i) {
-        threads.emplace_back(QThread::create(runCounter, i, daysSpan, deadline, std::cref(clock), &ready, &go, &results[i]));
+        threads.emplace_back(
+            QThread::create(runCounter, i, daysSpan, deadline, std::cref(clock), &ready, &go, &results[i]));
         threads.back()->start();
     }
     ready.acquire(Counters);
@@ -283,19 +291,21 @@ int run(int seconds, const QString &database)
         }
     }
     const int made = reservations + contracts;
-    std::printf("%d counters, %d cars, starts over %d days, %d s (%.1f s measured)\n", Counters, Cars, daysSpan,
-                seconds, elapsed);
-    std::printf("saved: %d reservations + %d contracts = %d, %.1f per second\n", reservations, contracts, made,
-                made / elapsed);
+    std::printf("%d counters, %d cars, starts over %d days, %d s (%.1f s measured)\n", Counters, Cars,
+                daysSpan, seconds, elapsed);
+    std::printf("saved: %d reservations + %d contracts = %d, %.1f per second\n", reservations, contracts,
+                made, made / elapsed);
     std::printf("clashes refused: %d (%.1f per second)\n", clashes, clashes / elapsed);
 
     // The proof, from what the server holds.
     const QSqlDatabase db = setup.database();
     const qint64 overlaps = count(db, QString::fromLatin1(OverlapSql));
-    const qint64 numbersTwice = count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMCTR FROM FCTR GROUP BY NUMCTR "
-                                                         "HAVING COUNT(*) > 1) T"));
-    const qint64 clientsTwice = count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE FROM FCLD GROUP BY CODE "
-                                                         "HAVING COUNT(*) > 1) T"));
+    const qint64 numbersTwice =
+        count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMCTR FROM FCTR GROUP BY NUMCTR "
+                                 "HAVING COUNT(*) > 1) T"));
+    const qint64 clientsTwice =
+        count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE FROM FCLD GROUP BY CODE "
+                                 "HAVING COUNT(*) > 1) T"));
     const qint64 rentals = count(db, QStringLiteral("SELECT COUNT(*) FROM FCTR"));
     const qint64 clients = count(db, QStringLiteral("SELECT COUNT(*) FROM FCLD"));
     int differing = 0;
@@ -308,19 +318,19 @@ int run(int seconds, const QString &database)
         }
         while (q.next()) {
             const auto it = saved.constFind(q.value(0).toString().trimmed());
-            if (it == saved.constEnd() || it->car != q.value(1).toString().trimmed() || it->dateD != q.value(2).toDate()
-                || it->dateF != q.value(3).toDate() || (it->contract ? QStringLiteral("C") : QStringLiteral("R"))
-                != q.value(4).toString().trimmed())
+            if (it == saved.constEnd() || it->car != q.value(1).toString().trimmed() ||
+                it->dateD != q.value(2).toDate() || it->dateF != q.value(3).toDate() ||
+                (it->contract ? QStringLiteral("C") : QStringLiteral("R")) != q.value(4).toString().trimmed())
                 ++differing;
         }
     }
     std::printf("rentals of one car overlapping: %lld\n", overlaps);
     std::printf("rental numbers stored twice: %lld, given to two saves: %d\n", numbersTwice, savedTwice);
     std::printf("client codes stored twice: %lld\n", clientsTwice);
-    std::printf("rentals stored: %lld for %d saves, %d not as saved; clients: %lld (%d + %d walk-ins)\n", rentals, made,
-                differing, clients, Clients, reservations);
-    const bool proven = overlaps == 0 && numbersTwice == 0 && savedTwice == 0 && clientsTwice == 0 && rentals == made
-                     && differing == 0 && clients == Clients + reservations;
+    std::printf("rentals stored: %lld for %d saves, %d not as saved; clients: %lld (%d + %d walk-ins)\n",
+                rentals, made, differing, clients, Clients, reservations);
+    const bool proven = overlaps == 0 && numbersTwice == 0 && savedTwice == 0 && clientsTwice == 0 &&
+                        rentals == made && differing == 0 && clients == Clients + reservations;
     std::printf("%s\n", proven ? "proof: every check holds" : "PROOF FAILED");
     return proven ? 0 : 1;
 }
@@ -355,11 +365,13 @@ int main(int argc, char **argv)
         }
         std::printf("server: throwaway cluster (scripts/pgcluster.sh)\n");
     } else {
-        std::printf("server: %s (KALVIS_TEST_PGHOST)\n", qPrintable(qEnvironmentVariable("KALVIS_TEST_PGHOST")));
+        std::printf("server: %s (KALVIS_TEST_PGHOST)\n",
+                    qPrintable(qEnvironmentVariable("KALVIS_TEST_PGHOST")));
     }
     const QString database = QStringLiteral("kalvis_bench_%1").arg(QCoreApplication::applicationPid());
     QString error;
-    if (!adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(database), &error)) {
+    if (!adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(database),
+                   &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -17,8 +17,8 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-
-namespace {
+namespace
+{
 
 QDate g_first, g_last;
 
@@ -80,13 +80,16 @@ void BM_DashboardReads(benchmark::State &state)
         Records::ContractCodes codes;
         switch (state.range(0)) {
         case 0:
-            ok = Records::visitInvoicedContracts(db, period.first, period.last, &codes,
-                                                 [&](const Records::InvoicedContract &) { ++rows; }, &error);
+            ok = Records::visitInvoicedContracts(
+                db, period.first, period.last, &codes, [&](const Records::InvoicedContract &) { ++rows; },
+                &error);
             break;
         case 1: {
-            const qint64 from = period.first.toJulianDay() * 86400, to = period.last.addDays(1).toJulianDay() * 86400;
+            const qint64 from = period.first.toJulianDay() * 86400,
+                         to = period.last.addDays(1).toJulianDay() * 86400;
             Records::ContractSeconds seconds;
-            ok = Records::readContractSeconds(db, period.first, period.last, from, to, {}, &codes, &seconds, &error);
+            ok = Records::readContractSeconds(db, period.first, period.last, from, to, {}, &codes, &seconds,
+                                              &error);
             rows = int(seconds.perCar.size());
             break;
         }
@@ -99,8 +102,8 @@ void BM_DashboardReads(benchmark::State &state)
         default: {
             QVector<std::pair<QDate, Money>> days;
             QVector<std::pair<QString, Money>> natures;
-            ok = Records::readExpensesPerDay(db, period.first, period.last, &days, &error)
-                 && Records::readExpensesPerNature(db, period.first, period.last, &natures, &error);
+            ok = Records::readExpensesPerDay(db, period.first, period.last, &days, &error) &&
+                 Records::readExpensesPerNature(db, period.first, period.last, &natures, &error);
             rows = days.size() + natures.size();
         }
         }

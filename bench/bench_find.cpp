@@ -19,8 +19,8 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-
-namespace {
+namespace
+{
 
 QDate g_lastStart;
 
@@ -95,7 +95,8 @@ void BM_PlanningMoveCheck(benchmark::State &state)
     if (!BothSizes::use(state, 0))
         return;
     QSqlQuery q(RentDb::database());
-    q.exec(QStringLiteral("SELECT NUMCTR, CAR, DATED_CTR, DATEF_CTR FROM FCTR WHERE DATED_CTR = (SELECT MAX(DATED_CTR) FROM FCTR)"));
+    q.exec(QStringLiteral("SELECT NUMCTR, CAR, DATED_CTR, DATEF_CTR FROM FCTR WHERE DATED_CTR = (SELECT "
+                          "MAX(DATED_CTR) FROM FCTR)"));
     if (!q.next()) {
         state.SkipWithError("no rental");
         return;

@@ -22,7 +22,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 class SilentPrompt : public Prompt
 {
@@ -87,9 +88,8 @@ void BM_ReindexCommandWindowThreadGap(benchmark::State &state)
         QElapsedTimer sinceTick;
         QTimer ticks;
         ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-            longest = std::max(longest, sinceTick.restart());
-        });
+        QObject::connect(&ticks, &QTimer::timeout, &ticks,
+                         [&] { longest = std::max(longest, sinceTick.restart()); });
         sinceTick.start();
         ticks.start();
         MaintenanceCommands::reindexDataDir(nullptr, false);

@@ -9,8 +9,8 @@
 #include "masters/tfrmlistclient.h"
 #include "records/clientrecords.h"
 #include "records/driverrecords.h"
-#include "widgets/widgetlistgrid.h"
 #include "store/rentdb.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 QStringList g_prefixes;
 QString g_lastName;
@@ -220,9 +221,10 @@ bool prepareData(QString *error)
     }
     g_lastName = q.value(0).toString();
     q.finish();
-    if (!q.exec(QStringLiteral("SELECT CLIENT, DRIVER_1 FROM FCTR WHERE DRIVER_1 <> '' GROUP BY CLIENT, DRIVER_1 "
-                               "ORDER BY COUNT(*) DESC LIMIT 1"))
-        || !q.next()) {
+    if (!q.exec(
+            QStringLiteral("SELECT CLIENT, DRIVER_1 FROM FCTR WHERE DRIVER_1 <> '' GROUP BY CLIENT, DRIVER_1 "
+                           "ORDER BY COUNT(*) DESC LIMIT 1")) ||
+        !q.next()) {
         *error = QStringLiteral("no rentals with a driver");
         return false;
     }
@@ -231,8 +233,9 @@ bool prepareData(QString *error)
     q.finish();
     // A client without records, or a code no client has: the same probe of the index.
     g_idleClient = QStringLiteral("ZZZZ");
-    if (q.exec(QStringLiteral("SELECT MIN(C.CODE) FROM FCLD C WHERE NOT EXISTS (SELECT 1 FROM FCTR A WHERE A.CLIENT = C.CODE)")) && q.next()
-        && !q.value(0).isNull())
+    if (q.exec(QStringLiteral("SELECT MIN(C.CODE) FROM FCLD C WHERE NOT EXISTS (SELECT 1 FROM FCTR A WHERE "
+                              "A.CLIENT = C.CODE)")) &&
+        q.next() && !q.value(0).isNull())
         g_idleClient = q.value(0).toString();
     return true;
 }

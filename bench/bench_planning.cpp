@@ -11,7 +11,6 @@
 #include "core/clock.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "widgets/widgetlistgrid.h"
 #include "planning/planninggrid.h"
 #include "planning/reservationcalendar.h"
 #include "planning/tfrmnew_plan.h"
@@ -19,6 +18,7 @@
 #include "records/rentalrecord.h"
 #include "store/rentdb.h"
 #include "store/structurecheck.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QDate g_firstStart;
 QDate g_lastStart;
@@ -40,7 +41,7 @@ QDate g_lastStart;
 // empty); 2: the second month of the history.
 PlanningGrid::Month benchMonth(int arg)
 {
-    const QDate d = arg == 0 ? g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2)
+    const QDate d = arg == 0   ? g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2)
                     : arg == 1 ? g_lastStart
                                : g_firstStart.addMonths(1);
     return PlanningGrid::Month{d.year(), d.month()};
@@ -68,7 +69,8 @@ public:
     ~ServerCpu()
     {
         if (g_serverPid && m_state.iterations() > 0)
-            m_state.counters["server_ms"] = double(serverCpuNs() - m_start) / 1e6 / double(m_state.iterations());
+            m_state.counters["server_ms"] =
+                double(serverCpuNs() - m_start) / 1e6 / double(m_state.iterations());
     }
 
 private:
@@ -78,7 +80,8 @@ private:
 
 void monthLabel(benchmark::State &state, const PlanningGrid::Month &month)
 {
-    state.SetLabel(QStringLiteral("%1-%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0')).toStdString());
+    state.SetLabel(
+        QStringLiteral("%1-%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0')).toStdString());
 }
 
 void BM_PlanningMonthLogic(benchmark::State &state)
@@ -91,7 +94,8 @@ void BM_PlanningMonthLogic(benchmark::State &state)
     const ServerCpu server(state);
     for (auto _ : state) {
         QString error;
-        const QVector<PlanningGrid::Rental> rentals = PlanningGrid::loadMonthRentals(RentDb::database(), month, &error);
+        const QVector<PlanningGrid::Rental> rentals =
+            PlanningGrid::loadMonthRentals(RentDb::database(), month, &error);
         const QVector<PlanningGrid::Car> cars = PlanningGrid::loadCars(RentDb::database(), &error);
         const PlanningGrid::Layout layout(cars, rentals, month, 28);
         bars = layout.barCount();
@@ -178,7 +182,8 @@ void BM_ViewReserveDayStates(benchmark::State &state)
             for (int r = 0; r < ReservationCalendar::Weeks; ++r)
                 for (int c = 0; c < 7; ++c)
                     if (m.day[r][c])
-                        reserved += periods.state(QStringLiteral("001"), m.dateAt(r, c)) != ReservationCalendar::DayState::Free;
+                        reserved += periods.state(QStringLiteral("001"), m.dateAt(r, c)) !=
+                                    ReservationCalendar::DayState::Free;
     }
     state.counters["busy_days"] = reserved;
 }
@@ -234,8 +239,8 @@ bool prepareData(QString *error)
     Clock::setFixed(QDateTime(g_lastStart, QTime(9, 0)));
     Shared::setWorkYear(g_lastStart.year());
     g_serverPid = 0;
-    if (qEnvironmentVariable("KALVIS_BENCH_SOURCE") == QLatin1String("serveur") && q.exec(QStringLiteral("SELECT pg_backend_pid()"))
-        && q.next())
+    if (qEnvironmentVariable("KALVIS_BENCH_SOURCE") == QLatin1String("serveur") &&
+        q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
         g_serverPid = q.value(0).toLongLong();
     // Read once per connection, not part of a redraw.
     int longest = 0;

@@ -11,12 +11,12 @@
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "core/sqlvalues.h"
-#include "store/sqllistmodel.h"
 #include "rentals/contractlist.h"
 #include "rentals/reservationlist.h"
 #include "rentals/tfrmlistcontrat.h"
 #include "rentals/tfrmlistreserv.h"
 #include "store/rentdb.h"
+#include "store/sqllistmodel.h"
 #include "store/structurecheck.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QDate g_firstStart;
 QDate g_lastStart;
@@ -55,7 +56,8 @@ void BM_ReservationList183Days(benchmark::State &state)
 {
     if (!BothSizes::use(state, 1))
         return;
-    const QDate to = state.range(0) == 0 ? g_lastStart : g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2);
+    const QDate to =
+        state.range(0) == 0 ? g_lastStart : g_firstStart.addDays(g_firstStart.daysTo(g_lastStart) / 2);
     int listed = 0;
     for (auto _ : state) {
         MasterListModel model;
@@ -255,7 +257,8 @@ bool prepareData(QString *error)
     g_firstStart = SqlValues::toDate(q.value(0));
     g_lastStart = SqlValues::toDate(q.value(1));
     q.finish();
-    if (!q.exec(QStringLiteral("SELECT CLIENT FROM FCTR GROUP BY CLIENT ORDER BY COUNT(*) DESC LIMIT 1")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT CLIENT FROM FCTR GROUP BY CLIENT ORDER BY COUNT(*) DESC LIMIT 1")) ||
+        !q.next()) {
         *error = QStringLiteral("no clients");
         return false;
     }

@@ -15,7 +15,8 @@
 
 using namespace Reports;
 
-namespace {
+namespace
+{
 
 Company sampleCompany()
 {
@@ -119,8 +120,9 @@ void keepSamples(const QString &dir)
     rv.timeStart = QStringLiteral("08:00 ");
     rv.dateEnd = QStringLiteral("23/03/2024");
     rv.timeEnd = QStringLiteral("17:30 ");
-    PaymentVoucher pv{QStringLiteral("0012"), QStringLiteral("BENALI AHMED"), QStringLiteral("3 jours  et 02 heures"),
-                      Money::fromUnits(35000), QStringLiteral("Oran, le 15/03/2024")};
+    PaymentVoucher pv{QStringLiteral("0012"), QStringLiteral("BENALI AHMED"),
+                      QStringLiteral("3 jours  et 02 heures"), Money::fromUnits(35000),
+                      QStringLiteral("Oran, le 15/03/2024")};
     QMap<QString, QString> labels;
     for (const QString &n : priceDetailLabels())
         labels.insert(n, QStringLiteral("1 000.00"));

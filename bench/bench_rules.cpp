@@ -7,16 +7,16 @@
 #include "core/amountinwords.h"
 #include "core/companyparams.h"
 #include "core/recordhelpers.h"
+#include "core/sqlvalues.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
 #include "records/rentalrecord.h"
 #include "rentals/availability.h"
-#include "rentals/pricing.h"
 #include "rentals/contractentry.h"
 #include "rentals/invoicelines.h"
+#include "rentals/pricing.h"
 #include "rentals/reservationentry.h"
 #include "store/rentdb.h"
-#include "core/sqlvalues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct Period {
     QString car;
@@ -211,9 +212,10 @@ void BM_SaveContractWithInvoice(benchmark::State &state)
         const PriceStatement price = Rentals::contractPrice(contract, CurrentCar().KM);
         state.ResumeTiming();
         QString saved;
-        if (!Rentals::saveContract(db, contract, 2026, &saved, &error)
-            || !GenerateInvoiceLines(db, saved, price.NbDays, contract.amounts.Tarif, contract.amounts.Tva,
-                                     int(price.KmSup), contract.amounts.TarifKmSup, contract.amounts.Domage, &error)) {
+        if (!Rentals::saveContract(db, contract, 2026, &saved, &error) ||
+            !GenerateInvoiceLines(db, saved, price.NbDays, contract.amounts.Tarif, contract.amounts.Tva,
+                                  int(price.KmSup), contract.amounts.TarifKmSup, contract.amounts.Domage,
+                                  &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
@@ -259,7 +261,8 @@ BENCHMARK(BM_AmountInWords)->Unit(benchmark::kMicrosecond);
 bool prepareData(QString *error)
 {
     QSqlQuery q(RentDb::database());
-    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATEF_CTR), COUNT(DISTINCT CAR) FROM FCTR")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT MIN(DATED_CTR), MAX(DATEF_CTR), COUNT(DISTINCT CAR) FROM FCTR")) ||
+        !q.next()) {
         *error = QStringLiteral("no rentals");
         return false;
     }

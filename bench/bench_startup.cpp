@@ -4,9 +4,9 @@
 // program directory of the benchmark's own.
 #include "agencydata.h"
 
+#include "app/tfrmmain.h"
 #include "core/appcontext.h"
 #include "core/prompt.h"
-#include "app/tfrmmain.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
 
@@ -15,7 +15,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 class SilentPrompt : public Prompt
 {
@@ -45,7 +46,8 @@ void BM_StartupToMainWindow(benchmark::State &state)
     const AppContext context = AppContext::forDirectory(server ? dir.path() : benchProgramDir(years));
     setAppContext(context);
     QDir().mkpath(context.dataDir());
-    if (server && !DataSource::write(context.settingsFile(), benchServerSettings(QStringLiteral("kalvis_bench_%1y").arg(years)))) {
+    if (server && !DataSource::write(context.settingsFile(),
+                                     benchServerSettings(QStringLiteral("kalvis_bench_%1y").arg(years)))) {
         state.SkipWithError("settings not written");
         return;
     }
@@ -71,7 +73,8 @@ BENCHMARK(BM_StartupToMainWindow)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,11 +9,13 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tool_generate <program directory> <seed> [--small | [--scale N] [--years N]]\n");
+    std::fprintf(stderr,
+                 "usage: tool_generate <program directory> <seed> [--small | [--scale N] [--years N]]\n");
     return 2;
 }
 
@@ -35,7 +37,9 @@ int main(int argc, char *argv[])
             small = true;
             continue;
         }
-        int *target = args.at(i) == QLatin1String("--scale") ? &scale : args.at(i) == QLatin1String("--years") ? &years : nullptr;
+        int *target = args.at(i) == QLatin1String("--scale")   ? &scale
+                      : args.at(i) == QLatin1String("--years") ? &years
+                                                               : nullptr;
         bool ok = false;
         if (!target || i + 1 >= args.size() || (*target = args.at(i + 1).toInt(&ok), !ok) || *target < 1)
             return usage();
@@ -52,8 +56,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(result.error));
         return 1;
     }
-    std::printf("%s: %d contracts, %d reservations, %d invoice lines, %s to %s, %.1f s\n", qPrintable(dataDir),
-                result.contracts, result.reservations, result.invoiceLines, qPrintable(result.firstDay.toString(Qt::ISODate)),
+    std::printf("%s: %d contracts, %d reservations, %d invoice lines, %s to %s, %.1f s\n",
+                qPrintable(dataDir), result.contracts, result.reservations, result.invoiceLines,
+                qPrintable(result.firstDay.toString(Qt::ISODate)),
                 qPrintable(result.lastDay.toString(Qt::ISODate)), timer.elapsed() / 1000.0);
     QString report;
     const bool ok = verifyAgencyData(dataDir, &report);

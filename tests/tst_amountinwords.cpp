@@ -10,24 +10,42 @@ private slots:
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("words");
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("zeros") << "000" << "";
-        QTest::newRow("leading zeros") << "005" << "Cinq";
-        QTest::newRow("fifty with zero") << "050" << "Cinquante";
-        QTest::newRow("seventeen") << "17" << "Dix Sept";
-        QTest::newRow("21 lower et") << "21" << "Vingt et Un";
-        QTest::newRow("71") << "71" << "Soixante et Onze";
-        QTest::newRow("80 no plural") << "80" << "Quatre Vingt";
-        QTest::newRow("81 capital ET") << "81" << "Quatre Vingt ET Un";
-        QTest::newRow("91") << "91" << "Quatre Vingt et Onze";
-        QTest::newRow("99") << "99" << "Quatre Vingt Dix Neuf";
-        QTest::newRow("hundred keeps blank") << "100" << "Cent ";
-        QTest::newRow("101") << "101" << "Cent Un";
-        QTest::newRow("200 keeps blank") << "200" << "Deux Cent ";
-        QTest::newRow("250") << "250" << "Deux Cent Cinquante";
-        QTest::newRow("981") << "981" << "Neuf Cent Quatre Vingt ET Un";
-        QTest::newRow("999") << "999" << "Neuf Cent Quatre Vingt Dix Neuf";
-        QTest::newRow("not digits") << "1a" << "";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("zeros") << "000"
+                               << "";
+        QTest::newRow("leading zeros") << "005"
+                                       << "Cinq";
+        QTest::newRow("fifty with zero") << "050"
+                                         << "Cinquante";
+        QTest::newRow("seventeen") << "17"
+                                   << "Dix Sept";
+        QTest::newRow("21 lower et") << "21"
+                                     << "Vingt et Un";
+        QTest::newRow("71") << "71"
+                            << "Soixante et Onze";
+        QTest::newRow("80 no plural") << "80"
+                                      << "Quatre Vingt";
+        QTest::newRow("81 capital ET") << "81"
+                                       << "Quatre Vingt ET Un";
+        QTest::newRow("91") << "91"
+                            << "Quatre Vingt et Onze";
+        QTest::newRow("99") << "99"
+                            << "Quatre Vingt Dix Neuf";
+        QTest::newRow("hundred keeps blank") << "100"
+                                             << "Cent ";
+        QTest::newRow("101") << "101"
+                             << "Cent Un";
+        QTest::newRow("200 keeps blank") << "200"
+                                         << "Deux Cent ";
+        QTest::newRow("250") << "250"
+                             << "Deux Cent Cinquante";
+        QTest::newRow("981") << "981"
+                             << "Neuf Cent Quatre Vingt ET Un";
+        QTest::newRow("999") << "999"
+                             << "Neuf Cent Quatre Vingt Dix Neuf";
+        QTest::newRow("not digits") << "1a"
+                                    << "";
     }
     void hundreds()
     {
@@ -65,9 +83,10 @@ private slots:
         QTest::newRow("80 000") << 80000.0 << "Quatre Vingt Mille Dinars";
         QTest::newRow("200 200") << 200200.0 << "Deux Cent Mille Deux Cent Dinars";
         QTest::newRow("negative") << -1.5 << "Un Dinars et 50 Cts";
-        QTest::newRow("largest") << 999999999.99
-                                 << "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille "
-                                    "Neuf Cent Quatre Vingt Dix Neuf Dinars et 99 Cts";
+        QTest::newRow("largest")
+            << 999999999.99
+            << "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille "
+               "Neuf Cent Quatre Vingt Dix Neuf Dinars et 99 Cts";
         QTest::newRow("thousand million in digits") << 1000000000.0 << "1000000000 Dinars";
         QTest::newRow("beyond with cents") << 12345678901.25 << "12345678901 Dinars et 25 Cts";
         QTest::newRow("beyond exponent range") << 2e15 << "2000000000000000 Dinars";

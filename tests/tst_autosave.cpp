@@ -16,7 +16,8 @@
 
 using namespace Fixtures;
 
-namespace {
+namespace
+{
 
 const QDate Sunday(2026, 12, 13);
 
@@ -57,7 +58,8 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QString, name);
-        QCOMPARE(AutoBackup::directoryFor(QStringLiteral("/p/D1000/"), day), QStringLiteral("/p/D1000/") + name + '/');
+        QCOMPARE(AutoBackup::directoryFor(QStringLiteral("/p/D1000/"), day),
+                 QStringLiteral("/p/D1000/") + name + '/');
     }
 
     // Slots present (by number) with their age in minutes before now; the slot chosen.
@@ -74,8 +76,8 @@ private slots:
         QTest::newRow("thirteenth backup") << all << QList<int>{2, 1, 80, 70, 60, 50, 40, 30, 20, 10} << 2;
         QTest::newRow("twentieth backup") << all << QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 10} << 9;
         QTest::newRow("twenty-first backup") << all << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << 0;
-        QTest::newRow("missing slot 4") << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}
-                                        << QList<int>{1, 90, 80, 70, 50, 40, 30, 20, 10} << 4;
+        QTest::newRow("missing slot 4")
+            << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9} << QList<int>{1, 90, 80, 70, 50, 40, 30, 20, 10} << 4;
         QTest::newRow("same date as slot 0") << all << QList<int>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5} << 0;
     }
     void slotChoice()
@@ -86,7 +88,8 @@ private slots:
         QTemporaryDir dir;
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < present.size(); ++i)
-            touch(QDir(dir.path()).filePath(AutoBackup::slotFileName(present[i])), now.addSecs(-60 * ages[i]));
+            touch(QDir(dir.path()).filePath(AutoBackup::slotFileName(present[i])),
+                  now.addSecs(-60 * ages[i]));
         QCOMPARE(AutoBackup::chooseSlot(dir.path()), chosen);
     }
 
@@ -109,7 +112,8 @@ private slots:
         QVERIFY(QFile::exists(dir + QStringLiteral("Kalvis_0.zip")));
         QTemporaryDir out;
         QCOMPARE(QProcess::execute(QStringLiteral("unzip"),
-                                   {QStringLiteral("-q"), dir + QStringLiteral("Kalvis_0.zip"), QStringLiteral("-d"), out.path()}),
+                                   {QStringLiteral("-q"), dir + QStringLiteral("Kalvis_0.zip"),
+                                    QStringLiteral("-d"), out.path()}),
                  0);
         QCOMPARE(dumpRowsOfFiles(out.path()), tables);
 
@@ -124,8 +128,8 @@ private slots:
         const QByteArray firstSlot1 = readFile(dir + QStringLiteral("Kalvis_1.zip"));
         QTest::qWait(20);
         QVERIFY(backup(nullptr)); // eleventh: slot 0 replaced
-        QVERIFY(QFileInfo(dir + QStringLiteral("Kalvis_0.zip")).lastModified()
-                > QFileInfo(dir + QStringLiteral("Kalvis_9.zip")).lastModified());
+        QVERIFY(QFileInfo(dir + QStringLiteral("Kalvis_0.zip")).lastModified() >
+                QFileInfo(dir + QStringLiteral("Kalvis_9.zip")).lastModified());
         QCOMPARE(readFile(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis_0.zip"))), firstSlot0);
         QCOMPARE(readFile(dir + QStringLiteral("Kalvis_1.zip")), firstSlot1);
         QTest::qWait(20);
@@ -147,9 +151,11 @@ private slots:
         Clock::setFixed(QDateTime(Sunday, QTime(18, 30)));
         QVERIFY(MaintenanceCommands::automaticBackup()(nullptr));
         QCOMPARE(prompts.entries().size(), 1);
-        QVERIFY2(prompts.entries().first().startsWith(QStringLiteral("warning: La table DRIVER.db est endommagée")),
+        QVERIFY2(prompts.entries().first().startsWith(
+                     QStringLiteral("warning: La table DRIVER.db est endommagée")),
                  qPrintable(prompts.entries().first()));
-        const QStringList entries = zipEntries(db.context().dataDir() + QStringLiteral("Dimanche/Kalvis_0.zip"));
+        const QStringList entries =
+            zipEntries(db.context().dataDir() + QStringLiteral("Dimanche/Kalvis_0.zip"));
         QCOMPARE(entries.size(), Schema::tables().size() - 1);
         QVERIFY(!entries.contains(QStringLiteral("DRIVER.db")));
     }
@@ -163,8 +169,9 @@ private slots:
         Clock::setFixed(QDateTime(Sunday.addDays(2), QTime(9, 0)));
         touch(db.context().dataDir() + QStringLiteral("Mardi"), QDateTime::currentDateTime());
         QVERIFY(!MaintenanceCommands::automaticBackup()(nullptr));
-        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Impossible de créer le répertoire : ")
-                                                + db.context().dataDir() + QStringLiteral("Mardi/\n")});
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("error: Impossible de créer le répertoire : ") +
+                             db.context().dataDir() + QStringLiteral("Mardi/\n")});
     }
 
     // An archive error also abandons the close, and the earlier archive of the slot stays.
@@ -179,12 +186,14 @@ private slots:
         QVERIFY(window.run());
         const QString slot0 = db.context().dataDir() + QStringLiteral("Dimanche/Kalvis_0.zip");
         QCOMPARE(window.lastArchive(), slot0);
-        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPbar"))->text(), QStringLiteral("Sauvegarde en cours ..."));
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lPbar"))->text(),
+                 QStringLiteral("Sauvegarde en cours ..."));
         QCOMPARE(window.pBar()->maximum(), 10001);
         // Fill the other slots so that slot 0 is next, then make the directory unwritable.
         const QString dir = db.context().dataDir() + QStringLiteral("Dimanche");
         for (int slot = 1; slot < 10; ++slot)
-            touch(dir + QLatin1Char('/') + AutoBackup::slotFileName(slot), QDateTime::currentDateTime().addDays(1));
+            touch(dir + QLatin1Char('/') + AutoBackup::slotFileName(slot),
+                  QDateTime::currentDateTime().addDays(1));
         const QByteArray before = readFile(slot0);
         if (!setImmutable(dir, true))
             QSKIP("cannot make a directory immutable here");

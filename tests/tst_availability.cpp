@@ -1,5 +1,5 @@
-#include "rentals/availability.h"
 #include "core/sqlvalues.h"
+#include "rentals/availability.h"
 
 #include "testdirs.h"
 
@@ -39,25 +39,45 @@ private slots:
         const QString R = QStringLiteral("R");
         const QString C = QStringLiteral("C");
         const QString car = QStringLiteral("001");
-        QTest::newRow("start touches stored end") << R << "" << car << 14 << QTime(10, 0) << 16 << QTime(8, 0) << true;
-        QTest::newRow("one minute after stored end") << R << "" << car << 14 << QTime(10, 1) << 16 << QTime(8, 0) << false;
-        QTest::newRow("end touches stored start") << R << "" << car << 11 << QTime(8, 0) << 12 << QTime(10, 0) << true;
-        QTest::newRow("one minute before stored start") << R << "" << car << 11 << QTime(8, 0) << 12 << QTime(9, 59) << false;
-        QTest::newRow("request inside stored rental") << R << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << true;
-        QTest::newRow("stored rental inside request") << R << "" << car << 11 << QTime(0, 0) << 15 << QTime(0, 0) << true;
-        QTest::newRow("same day, stored starts later") << R << "" << car << 24 << QTime(8, 0) << 25 << QTime(13, 0) << false;
-        QTest::newRow("instant at stored end") << R << "" << car << 26 << QTime(9, 0) << 26 << QTime(9, 0) << true;
-        QTest::newRow("instant just after stored end") << R << "" << car << 26 << QTime(9, 1) << 26 << QTime(9, 1) << false;
-        QTest::newRow("gap between rentals") << R << "" << car << 15 << QTime(0, 0) << 19 << QTime(23, 0) << false;
-        QTest::newRow("contract not consulted for R") << R << "" << car << 20 << QTime(9, 0) << 21 << QTime(9, 0) << false;
-        QTest::newRow("contract found for C") << C << "" << car << 20 << QTime(9, 0) << 21 << QTime(9, 0) << true;
-        QTest::newRow("reservations not consulted for C") << C << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
-        QTest::newRow("state matched exactly") << "r" << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
-        QTest::newRow("own number excluded") << R << "0001" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
-        QTest::newRow("own number excludes only itself") << R << "0001" << car << 3 << QTime(8, 0) << 13 << QTime(8, 0) << true;
-        QTest::newRow("other number excludes nothing here") << R << "0002" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << true;
-        QTest::newRow("other car") << R << "" << "003" << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
-        QTest::newRow("long stored rental of another car") << R << "" << "002" << 15 << QTime(8, 0) << 15 << QTime(9, 0) << true;
+        QTest::newRow("start touches stored end")
+            << R << "" << car << 14 << QTime(10, 0) << 16 << QTime(8, 0) << true;
+        QTest::newRow("one minute after stored end")
+            << R << "" << car << 14 << QTime(10, 1) << 16 << QTime(8, 0) << false;
+        QTest::newRow("end touches stored start")
+            << R << "" << car << 11 << QTime(8, 0) << 12 << QTime(10, 0) << true;
+        QTest::newRow("one minute before stored start")
+            << R << "" << car << 11 << QTime(8, 0) << 12 << QTime(9, 59) << false;
+        QTest::newRow("request inside stored rental")
+            << R << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << true;
+        QTest::newRow("stored rental inside request")
+            << R << "" << car << 11 << QTime(0, 0) << 15 << QTime(0, 0) << true;
+        QTest::newRow("same day, stored starts later")
+            << R << "" << car << 24 << QTime(8, 0) << 25 << QTime(13, 0) << false;
+        QTest::newRow("instant at stored end")
+            << R << "" << car << 26 << QTime(9, 0) << 26 << QTime(9, 0) << true;
+        QTest::newRow("instant just after stored end")
+            << R << "" << car << 26 << QTime(9, 1) << 26 << QTime(9, 1) << false;
+        QTest::newRow("gap between rentals")
+            << R << "" << car << 15 << QTime(0, 0) << 19 << QTime(23, 0) << false;
+        QTest::newRow("contract not consulted for R")
+            << R << "" << car << 20 << QTime(9, 0) << 21 << QTime(9, 0) << false;
+        QTest::newRow("contract found for C")
+            << C << "" << car << 20 << QTime(9, 0) << 21 << QTime(9, 0) << true;
+        QTest::newRow("reservations not consulted for C")
+            << C << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
+        QTest::newRow("state matched exactly") << "r"
+                                               << "" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
+        QTest::newRow("own number excluded")
+            << R << "0001" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
+        QTest::newRow("own number excludes only itself")
+            << R << "0001" << car << 3 << QTime(8, 0) << 13 << QTime(8, 0) << true;
+        QTest::newRow("other number excludes nothing here")
+            << R << "0002" << car << 3 << QTime(8, 0) << 5 << QTime(8, 0) << true;
+        QTest::newRow("other car") << R << ""
+                                   << "003" << 3 << QTime(8, 0) << 5 << QTime(8, 0) << false;
+        QTest::newRow("long stored rental of another car")
+            << R << ""
+            << "002" << 15 << QTime(8, 0) << 15 << QTime(9, 0) << true;
     }
     void carIsBooked()
     {
@@ -70,7 +90,8 @@ private slots:
         QFETCH(QTime, timeF);
         QFETCH(bool, booked);
         QString error = QStringLiteral("stale");
-        QCOMPARE(CarIsBooked(m_db->db(), state, own, car, march(dayD), march(dayF), timeD, timeF, &error), booked);
+        QCOMPARE(CarIsBooked(m_db->db(), state, own, car, march(dayD), march(dayF), timeD, timeF, &error),
+                 booked);
         QVERIFY(error.isEmpty());
     }
 
@@ -85,19 +106,24 @@ private slots:
         QTest::addColumn<QTime>("timeF");
         QTest::addColumn<QString>("message");
         const QString car = QStringLiteral("001");
-        const QString order = QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !");
+        const QString order =
+            QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !");
         const QString reserved = QStringLiteral("réservé");
         const QString rented = QStringLiteral("Le véhicule est loué pour cette période !");
         QTest::newRow("equal moments on a free day") << car << 16 << QTime(8, 0) << 16 << QTime(8, 0) << "";
-        QTest::newRow("return one minute before departure") << car << 16 << QTime(8, 0) << 16 << QTime(7, 59) << order;
-        QTest::newRow("return a day before departure") << car << 17 << QTime(8, 0) << 16 << QTime(9, 0) << order;
+        QTest::newRow("return one minute before departure")
+            << car << 16 << QTime(8, 0) << 16 << QTime(7, 59) << order;
+        QTest::newRow("return a day before departure")
+            << car << 17 << QTime(8, 0) << 16 << QTime(9, 0) << order;
         QTest::newRow("free period between rentals") << car << 14 << QTime(10, 1) << 20 << QTime(7, 59) << "";
-        QTest::newRow("equal moments at a reservation's end") << car << 14 << QTime(10, 0) << 14 << QTime(10, 0)
-                                                              << reserved;
-        QTest::newRow("start at a reservation's end") << car << 14 << QTime(10, 0) << 16 << QTime(8, 0) << reserved;
+        QTest::newRow("equal moments at a reservation's end")
+            << car << 14 << QTime(10, 0) << 14 << QTime(10, 0) << reserved;
+        QTest::newRow("start at a reservation's end")
+            << car << 14 << QTime(10, 0) << 16 << QTime(8, 0) << reserved;
         QTest::newRow("end at a contract's start") << car << 16 << QTime(8, 0) << 20 << QTime(8, 0) << rented;
         QTest::newRow("start at a contract's end") << car << 22 << QTime(8, 0) << 23 << QTime(8, 0) << rented;
-        QTest::newRow("reservations met before contracts") << car << 12 << QTime(0, 0) << 21 << QTime(0, 0) << reserved;
+        QTest::newRow("reservations met before contracts")
+            << car << 12 << QTime(0, 0) << 21 << QTime(0, 0) << reserved;
     }
     void periodCheck()
     {
@@ -112,8 +138,8 @@ private slots:
         period.timeD = timeD;
         period.dateF = march(dayF);
         period.timeF = timeF;
-        const auto problem = CheckPeriodAndAvailability(m_db->db(), QString(), car, period,
-                                                        QStringLiteral("réservé"));
+        const auto problem =
+            CheckPeriodAndAvailability(m_db->db(), QString(), car, period, QStringLiteral("réservé"));
         if (message.isEmpty()) {
             QVERIFY2(!problem, qPrintable(problem ? problem->message : QString()));
             return;
@@ -137,11 +163,12 @@ private slots:
 private:
     static QDate march(int day) { return QDate(2026, 3, day); }
 
-    void addRental(const QString &number, const QString &state, const QString &car, int dayD, QTime timeD, int dayF,
-                   QTime timeF)
+    void addRental(const QString &number, const QString &state, const QString &car, int dayD, QTime timeD,
+                   int dayF, QTime timeF)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?)"),
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?)"),
                    {number, state, car, SqlValues::fromDate(march(dayD)), SqlValues::fromTime(timeD),
                     SqlValues::fromDate(march(dayF)), SqlValues::fromTime(timeF)});
     }

@@ -16,18 +16,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDir>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSemaphore>
-#include <QStatusBar>
 #include <QSqlError>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,7 +37,8 @@
 
 using namespace Fixtures;
 
-namespace {
+namespace
+{
 
 QString archiveIn(const QString &dir)
 {
@@ -132,7 +133,8 @@ private slots:
 
         QString error;
         const QString archive = archiveIn(data);
-        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error),
+                 qPrintable(error));
         QStringList expected;
         for (const Schema::Table &table : Schema::tables())
             expected << table.fileName;
@@ -150,8 +152,8 @@ private slots:
         QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
         QVERIFY(!QDir(db.context().tempDir() + QStringLiteral("snapshot")).exists());
         QCOMPARE(BackupArchive::filePatterns(),
-                 QStringList({"FREF.*", "FDEP.*", "FENTRETIEN.*", "FCARS.*", "FDRIVER.*", "FCLD.*", "DRIVER.*",
-                              "FFACT.*", "FCTR.*"}));
+                 QStringList({"FREF.*", "FDEP.*", "FENTRETIEN.*", "FCARS.*", "FDRIVER.*", "FCLD.*",
+                              "DRIVER.*", "FFACT.*", "FCTR.*"}));
     }
 
     // The archive holds committed rows only, even with a write transaction open meanwhile.
@@ -166,12 +168,14 @@ private slots:
 
         QString error;
         const QString archive = archiveIn(db.path());
-        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+            qPrintable(error));
         QVERIFY(db.db().commit());
 
         QTemporaryDir out;
-        QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("unzip"),
+                                  {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
         QCOMPARE(dumpRowsOfFiles(out.path()), committed);
     }
 
@@ -215,18 +219,21 @@ private slots:
         };
         progress.endOfBatch = [&] { ++ends; };
         QString error;
-        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, progress, &error),
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, progress,
+                                           &error),
                  qPrintable(error));
         QVERIFY(committedMeanwhile);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM FCLD")).toInt(), 0);
 
         QTemporaryDir out;
-        QVERIFY(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("unzip"),
+                                  {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}) == 0);
         QCOMPARE(dumpRowsOfFiles(out.path()), committed);
         // Files the local source opens as its own.
         for (const Schema::Table &table : Schema::tables()) {
             QString why;
-            QVERIFY2(TableFileCheck::check(QDir(out.path()).filePath(table.fileName), table, &why), qPrintable(why));
+            QVERIFY2(TableFileCheck::check(QDir(out.path()).filePath(table.fileName), table, &why),
+                     qPrintable(why));
         }
         QCOMPARE(totals, 1);
         QCOMPARE(ends, 1);
@@ -245,7 +252,8 @@ private slots:
         QVERIFY(QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size() > 2 * 1024 * 1024);
         const QString archive = archiveIn(db.context().dataDir());
         QString error;
-        QVERIFY(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error));
+        QVERIFY(
+            BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error));
         RestoreArchive::Options options{archive, db.context().tempDir() + QStringLiteral("restore/"),
                                         db.context().dataDir(), db.context().tempDir()};
         QStringList restored;
@@ -282,9 +290,11 @@ private slots:
         screen.btnSaveClick();
         const QString archive = archiveIn(data);
         QCOMPARE(prompts.entries(),
-                 (QStringList{QStringLiteral("warning: La table ") + damaged
-                                  + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données »."),
-                              QStringLiteral("information: Sauvegarde terminée : ") + QDir::toNativeSeparators(archive)}));
+                 (QStringList{QStringLiteral("warning: La table ") + damaged +
+                                  QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « "
+                                                 "Contrôle de la base de données »."),
+                              QStringLiteral("information: Sauvegarde terminée : ") +
+                                  QDir::toNativeSeparators(archive)}));
         QStringList expected;
         for (const Schema::Table &table : Schema::tables())
             if (table.fileName != damaged)
@@ -338,7 +348,8 @@ private slots:
         QVERIFY2(moveToTrash(archive, &where, &error), qPrintable(error));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("share"))));
         QVERIFY(!QFile::exists(archive));
-        QVERIFY2(where.startsWith(archive + QLatin1Char('.')) && where.endsWith(QStringLiteral(".bak")), qPrintable(where));
+        QVERIFY2(where.startsWith(archive + QLatin1Char('.')) && where.endsWith(QStringLiteral(".bak")),
+                 qPrintable(where));
         QCOMPARE(readFile(where), second);
     }
 
@@ -386,13 +397,15 @@ private slots:
         const QString data = db.context().dataDir();
         const QString archive = archiveIn(data);
         QString error;
-        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error),
+                 qPrintable(error));
         const QByteArray first = readFile(archive);
         fillTables(db.db(), 2, 50);
 
         bool partCompleteAtKill = false;
         BackupArchive::faultBeforeFinalRename = [&] {
-            partCompleteAtKill = zipEntries(archive + QStringLiteral(".part")).size() == Schema::tables().size();
+            partCompleteAtKill =
+                zipEntries(archive + QStringLiteral(".part")).size() == Schema::tables().size();
             return false;
         };
         const bool killed = !BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error);
@@ -404,11 +417,13 @@ private slots:
         QFile::remove(m_home.filePath(QStringLiteral("share/Trash/files/Kalvis.zip")));
 
         // The next backup replaces the archive and takes the ".part" with it.
-        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error),
+                 qPrintable(error));
         QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
         QVERIFY(readFile(archive) != first);
         QCOMPARE(zipEntries(archive).size(), Schema::tables().size());
-        QStringList left = QDir(data).entryList({QStringLiteral("*Kalvis*")}, QDir::AllEntries | QDir::Hidden);
+        QStringList left =
+            QDir(data).entryList({QStringLiteral("*Kalvis*")}, QDir::AllEntries | QDir::Hidden);
         QCOMPARE(left, QStringList{QStringLiteral("Kalvis.zip")});
     }
 
@@ -437,7 +452,8 @@ private slots:
         QString error;
         const QString archive = archiveIn(target);
         if (how != QLatin1String("missing")) {
-            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {},
+                                               &error),
                      qPrintable(error));
         }
         const QByteArray earlier = readFile(archive);
@@ -453,17 +469,20 @@ private slots:
             small.rlim_cur = 100 * 1024;
             auto previous = std::signal(SIGXFSZ, SIG_IGN);
             setrlimit(RLIMIT_FSIZE, &small);
-            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error);
+            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {},
+                                           &error);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
         } else {
-            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error);
+            ok = BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {},
+                                           &error);
         }
         QVERIFY(!ok);
         qInfo() << error;
         QVERIFY2(error.startsWith(QStringLiteral("La sauvegarde a échoué : ")), qPrintable(error));
         // Said only when there was an earlier archive.
-        QCOMPARE(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")), how != QLatin1String("missing"));
+        QCOMPARE(error.contains(QStringLiteral("L'ancienne sauvegarde est conservée.")),
+                 how != QLatin1String("missing"));
         QCOMPARE(readFile(archive), earlier);
         if (how != QLatin1String("missing")) {
             QVERIFY(!earlier.isEmpty());
@@ -489,11 +508,13 @@ private slots:
         qint64 beforeCompression = 0;
         const QDir snapshots(db.context().tempDir() + QStringLiteral("snapshot"));
         const QVector<BackupArchive::SourceFile> sources = BackupArchive::sourceFiles(db.context().dataDir());
-        const auto largestFile = std::find_if(sources.begin(), sources.end(), [](const BackupArchive::SourceFile &f) {
-            return f.fileName == QLatin1String("FCTR.DB");
-        });
+        const auto largestFile =
+            std::find_if(sources.begin(), sources.end(), [](const BackupArchive::SourceFile &f) {
+                return f.fileName == QLatin1String("FCTR.DB");
+            });
         QVERIFY(largestFile != sources.end());
-        const QString largestPart = QString::number(largestFile - sources.begin()) + QStringLiteral(".part.zip*");
+        const QString largestPart =
+            QString::number(largestFile - sources.begin()) + QStringLiteral(".part.zip*");
         ArchiveProgress progress;
         progress.total = [&](qint64 bytes) { total = bytes, ++totals; };
         progress.advanced = [&](qint64 bytes) {
@@ -505,20 +526,22 @@ private slots:
         progress.endOfBatch = [&] { ended = true; };
         QTemporaryDir target;
         QString error;
-        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archiveIn(target.path()),
-                                           progress, &error),
+        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(),
+                                           archiveIn(target.path()), progress, &error),
                  qPrintable(error));
         QCOMPARE(totals, 1);
         QVERIFY(ended);
         const qint64 largest = QFileInfo(db.context().dataDir() + QStringLiteral("FCTR.DB")).size();
         // Each table file counts twice: copied, then compressed.
         QVERIFY2(largest * 2 * 10 > total * 8, "the fixture needs one table far larger than the others");
-        QVERIFY2(beforeCompression * 3 > total, qPrintable(QStringLiteral("%1 of %2 bytes shown while copying")
-                                                             .arg(beforeCompression).arg(total)));
+        QVERIFY2(beforeCompression * 3 > total,
+                 qPrintable(
+                     QStringLiteral("%1 of %2 bytes shown while copying").arg(beforeCompression).arg(total)));
         qint64 done = 0;
         for (qint64 step : steps) {
             QVERIFY(step > 0);
-            QVERIFY2(step * 50 <= total, qPrintable(QStringLiteral("step of %1 bytes out of %2").arg(step).arg(total)));
+            QVERIFY2(step * 50 <= total,
+                     qPrintable(QStringLiteral("step of %1 bytes out of %2").arg(step).arg(total)));
             done += step;
         }
         QCOMPARE(done, total);
@@ -648,8 +671,8 @@ private slots:
             screen.show();
             screen.btnSaveClick();
             archive = archiveIn(data);
-            QCOMPARE(prompts.entries(),
-                     QStringList{QStringLiteral("information: Sauvegarde terminée : ") + QDir::toNativeSeparators(archive)});
+            QCOMPARE(prompts.entries(), QStringList{QStringLiteral("information: Sauvegarde terminée : ") +
+                                                    QDir::toNativeSeparators(archive)});
         }
         QVERIFY(!onWindowThread);
         QVERIFY(sawTimer);
@@ -682,7 +705,8 @@ private slots:
         const QString archive = archiveIn(db.context().dataDir());
         if (restore) {
             QString error;
-            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {}, &error),
+            QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), archive, {},
+                                               &error),
                      qPrintable(error));
             prompts.answer(Prompt::Answer::Yes);
         }
@@ -706,7 +730,8 @@ private slots:
             closedWhileBusy |= closeBox.isAccepted() || !screen.isVisible();
             closedWhileBusy |= screen.close();
         });
-        screen.findChild<QPushButton *>(restore ? QStringLiteral("btnRestore") : QStringLiteral("btnSave"))->click();
+        screen.findChild<QPushButton *>(restore ? QStringLiteral("btnRestore") : QStringLiteral("btnSave"))
+            ->click();
         QVERIFY(attempts > 0);
         QVERIFY(!closedWhileBusy);
         QVERIFY(screen.isVisible());

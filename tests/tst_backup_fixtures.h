@@ -26,7 +26,8 @@
 #include <unistd.h>
 #include <zip.h>
 
-namespace Fixtures {
+namespace Fixtures
+{
 
 // A value of the described type for row n of a table.
 inline QVariant valueFor(const Schema::Field &field, int n)
@@ -58,7 +59,8 @@ inline void fillTables(QSqlDatabase db, int count, int first = 1)
         }
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(Engine::name(db, table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+                              .arg(Engine::name(db, table.name), names.join(QLatin1Char(',')),
+                                   marks.join(QLatin1Char(',')))));
         for (int n = first; n < first + count; ++n) {
             for (const Schema::Field &f : table.fields)
                 q.addBindValue(valueFor(f, n));
@@ -111,7 +113,8 @@ inline QStringList dumpTableRows(const QSqlDatabase &db, const Schema::Table &ta
         columns << Engine::name(db, name);
     QSqlQuery q(db);
     QStringList rows;
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), Engine::name(db, table.name))))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2")
+                    .arg(columns.join(QLatin1Char(',')), Engine::name(db, table.name))))
         rows << QStringLiteral("<unreadable> ") + q.lastError().text();
     while (q.next()) {
         QStringList values;
@@ -199,8 +202,10 @@ inline bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>
     QList<QByteArray> keep; // the sources read the buffers at close
     for (const auto &entry : entries) {
         keep << entry.second;
-        zip_source_t *source = zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        if (zip_file_add(archive, entry.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        zip_source_t *source =
+            zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        if (zip_file_add(archive, entry.first.toUtf8().constData(), source,
+                         ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             zip_source_free(source);
             zip_discard(archive);
             return false;

@@ -16,7 +16,8 @@
 
 using namespace Fixtures;
 
-namespace {
+namespace
+{
 
 // Text that repeats at long distances (so a chunk deflated without the bytes before it would
 // lose ratio) mixed with runs that hardly compress.
@@ -135,7 +136,8 @@ private slots:
         const QByteArray compressed = readFile(raw);
         QCOMPARE(result.size, size);
         QCOMPARE(result.compressedSize, qint64(compressed.size()));
-        QCOMPARE(result.crc, quint32(crc32_z(0, reinterpret_cast<const Bytef *>(bytes.constData()), size_t(size))));
+        QCOMPARE(result.crc,
+                 quint32(crc32_z(0, reinterpret_cast<const Bytef *>(bytes.constData()), size_t(size))));
         QCOMPARE(consumed.load(), size);
         bool complete = false;
         QCOMPARE(inflateRaw(compressed, &complete), bytes);
@@ -143,7 +145,9 @@ private slots:
         // Each chunk costs a flush marker and a fresh block, nothing more.
         const qint64 chunks = size / options.chunkSize + 1;
         QVERIFY2(result.compressedSize <= singleStreamSize(bytes) * 101 / 100 + chunks * 32,
-                 qPrintable(QStringLiteral("%1 bytes against %2 in one stream").arg(result.compressedSize).arg(singleStreamSize(bytes))));
+                 qPrintable(QStringLiteral("%1 bytes against %2 in one stream")
+                                .arg(result.compressedSize)
+                                .arg(singleStreamSize(bytes))));
     }
 
     // A stream handed to libzip as compressed data is stored as it is, readable with its CRC
@@ -165,7 +169,8 @@ private slots:
         QVERIFY2(ChunkedDeflate::deflateFile(source, raw, options, &result, &error), qPrintable(error));
 
         int code = 0;
-        zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        zip_t *archive =
+            zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         QVERIFY(archive);
         zip_source_t *entry = ChunkedDeflate::compressedSource(archive, raw, result);
         QVERIFY(entry);
@@ -213,7 +218,8 @@ private slots:
         QTemporaryDir target;
         const QString archive = QDir(target.path()).filePath(QStringLiteral("Kalvis.zip"));
         QString error;
-        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error), qPrintable(error));
+        QVERIFY2(BackupArchive::makeBackup(data, db.context().tempDir(), archive, {}, &error),
+                 qPrintable(error));
         QCOMPARE(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}), 0);
 
         db.exec(QStringLiteral("DELETE FROM FCTR"));

@@ -1,15 +1,16 @@
-#include "core/companyparams.h"
 #include "app/tfrmoption.h"
-#include "widgets/widgetmoneyedit.h"
+#include "core/companyparams.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgets/widgetmoneyedit.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -62,7 +63,7 @@ private slots:
         QVERIFY(CompanyParametersFile::decode(original, &r));
         const QByteArray encoded = CompanyParametersFile::encode(r);
         QCOMPARE(encoded.size(), 400);
-        const int textSlots[][2] = {{0, 60}, {61, 25}, {87, 25}, {113, 20}, {134, 15}, {150, 60},
+        const int textSlots[][2] = {{0, 60},   {61, 25},  {87, 25},  {113, 20}, {134, 15}, {150, 60},
                                     {211, 25}, {237, 15}, {253, 25}, {279, 30}, {310, 40}, {368, 15}};
         for (const auto &slot : textSlots) {
             const int length = static_cast<unsigned char>(original.at(slot[0]));
@@ -102,7 +103,7 @@ private slots:
             PromptRecorder prompts;
             LoadCompanyParameters(path);
             QVERIFY(prompts.entries().isEmpty());
-            QCOMPARE(CompanyParameters().Tva, Money()); // 45 is above 40
+            QCOMPARE(CompanyParameters().Tva, Money());                    // 45 is above 40
             QCOMPARE(CompanyParameters().PxKmSup, Money::fromUnits(1200)); // kept: the bound is 1500
             QCOMPARE(CompanyParameters().Ville, QStringLiteral("Médéa €"));
         }
@@ -112,7 +113,8 @@ private slots:
             PromptRecorder prompts;
             LoadCompanyParameters(path);
             QCOMPARE(prompts.entries().size(), 1);
-            QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: Le fichier des paramètres est incomplet")));
+            QVERIFY(prompts.entries().first().startsWith(
+                QStringLiteral("error: Le fichier des paramètres est incomplet")));
             QCOMPARE(CompanyParameters().Statut, QStringLiteral("LOCATION DE VEHICULE"));
             QCOMPARE(readAll(path), shortFile);
         }
@@ -240,7 +242,8 @@ private slots:
         rc->setText(QStringLiteral("R.C : بنك 16"));
         QTest::mouseClick(screen.findChild<QPushButton *>("btnOk"), Qt::LeftButton);
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("error: Le champ « R.C » contient un caractère qui ne peut pas être enregistré : ب")});
+                 QStringList{QStringLiteral(
+                     "error: Le champ « R.C » contient un caractère qui ne peut pas être enregistré : ب")});
         QVERIFY(screen.isVisible());
         QCOMPARE(screen.focusWidget(), rc);
         QCOMPARE(readAll(path), fixture());

@@ -10,19 +10,19 @@
 #include "records/expenserecords.h"
 #include "records/invoicelinerecords.h"
 #include "records/rentalrecord.h"
-#include "rentals/invoicelines.h"
 #include "rentals/availability.h"
 #include "rentals/contractentry.h"
+#include "rentals/invoicelines.h"
 #include "rentals/reservationentry.h"
 #include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/rentalchanges.h"
-#include "store/transaction.h"
 #include "store/serverconnection.h"
+#include "store/transaction.h"
 
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -30,7 +30,8 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int Rounds = 25;
 
@@ -74,7 +75,8 @@ void together(const Prepare &first, const Prepare &second, Outcome *a, Outcome *
     t2->wait();
 }
 
-Rentals::Reservation booking(const QString &car, const QDate &from, const QDate &to, const QString &clientName)
+Rentals::Reservation booking(const QString &car, const QDate &from, const QDate &to,
+                             const QString &clientName)
 {
     Rentals::Reservation r;
     r.clientName = clientName;
@@ -171,7 +173,8 @@ private slots:
             Outcome a, b;
             together(reserve(booking(car, day, day.addDays(4), QStringLiteral("A"))),
                      reserve(booking(car, otherStart, otherStart.addDays(3), QStringLiteral("B"))), &a, &b);
-            QVERIFY2(a.ok != b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            QVERIFY2(a.ok != b.ok,
+                     qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
             const Outcome &lost = a.ok ? b : a;
             QCOMPARE(lost.error, QStringLiteral("Le véhicule est réservé pour cette période !"));
         }
@@ -195,7 +198,8 @@ private slots:
         for (int round = 0; round < Rounds; ++round) {
             Outcome a, b;
             together(reserve(booking(QStringLiteral("A%1").arg(round), day, day, QStringLiteral("A"))),
-                     reserve(booking(QStringLiteral("B%1").arg(round), day, day, QStringLiteral("B"))), &a, &b);
+                     reserve(booking(QStringLiteral("B%1").arg(round), day, day, QStringLiteral("B"))), &a,
+                     &b);
             QVERIFY2(a.ok && b.ok, qPrintable(a.error + QLatin1Char('/') + b.error));
             QVERIFY(a.number != b.number);
             numbers << a.number << b.number;
@@ -214,7 +218,8 @@ private slots:
             QSKIP("two counters share one database on the agency server only");
         const QString contract = QStringLiteral("0001");
         m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT) VALUES (?, 'C')"), {contract});
-        const char *const labelOf[] = {"SELECT NOM FROM FCLD WHERE CODE = ?", "SELECT DESIG FROM FCARS WHERE CODE = ?",
+        const char *const labelOf[] = {"SELECT NOM FROM FCLD WHERE CODE = ?",
+                                       "SELECT DESIG FROM FCARS WHERE CODE = ?",
                                        "SELECT LIBELLE FROM FDEP WHERE CODE = ?",
                                        "SELECT DESIG FROM FFACT WHERE NUMCTR = '0001' AND CODE = ?"};
         for (int round = 0; round < Rounds; ++round) {
@@ -222,16 +227,21 @@ private slots:
             const QString labelB = QStringLiteral("B%1").arg(round);
             Outcome a, b;
             together(createMasters(labelA, contract), createMasters(labelB, contract), &a, &b);
-            QVERIFY2(a.ok && b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            QVERIFY2(a.ok && b.ok,
+                     qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
             for (int kind = 0; kind < 4; ++kind) {
                 QVERIFY2(a.codes.at(kind) != b.codes.at(kind), qPrintable(a.codes.at(kind)));
-                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {a.codes.at(kind)}).toString(), labelA);
-                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {b.codes.at(kind)}).toString(), labelB);
+                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {a.codes.at(kind)}).toString(),
+                         labelA);
+                QCOMPARE(m_db->scalar(QString::fromLatin1(labelOf[kind]), {b.codes.at(kind)}).toString(),
+                         labelB);
             }
         }
         for (const char *table : {"FCLD", "FCARS", "FDEP", "FFACT"})
-            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM %1").arg(QLatin1String(table))).toInt(),
-                     2 * Rounds);
+            QCOMPARE(
+                m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM %1").arg(QLatin1String(table)))
+                    .toInt(),
+                2 * Rounds);
     }
 
     // Two counters adding a driver to the same client at once: each driver stored under a code
@@ -261,13 +271,15 @@ private slots:
             const QString nameB = QStringLiteral("B%1").arg(round);
             Outcome a, b;
             together(addDriver(nameA), addDriver(nameB), &a, &b);
-            QVERIFY2(a.ok && b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            QVERIFY2(a.ok && b.ok,
+                     qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
             QVERIFY2(a.codes.first() != b.codes.first(), qPrintable(a.codes.first()));
             const QString byCode = QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = ? AND CODE = ?");
             QCOMPARE(m_db->scalar(byCode, {client, a.codes.first()}).toString(), nameA);
             QCOMPARE(m_db->scalar(byCode, {client, b.codes.first()}).toString(), nameB);
         }
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FDRIVER")).toInt(), 2 * Rounds);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FDRIVER")).toInt(),
+                 2 * Rounds);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")).toInt(), 2 * Rounds);
     }
 
@@ -285,11 +297,13 @@ private slots:
         Record r;
         r.setText(QStringLiteral("Nom"), QStringLiteral("SECOND"));
         QString code, error;
-        QVERIFY2(Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, next, &code, &error),
+        QVERIFY2(Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, next,
+                                          &code, &error),
                  qPrintable(error));
         QCOMPARE(code, QStringLiteral("0002"));
         QCOMPARE(asked, 2);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(NOM) FROM (SELECT NOM FROM FCLD ORDER BY CODE) T"))
+        QCOMPARE(m_db->scalar(QStringLiteral(
+                                  "SELECT group_concat(NOM) FROM (SELECT NOM FROM FCLD ORDER BY CODE) T"))
                      .toString(),
                  QStringLiteral("PREMIER,SECOND"));
         // A generator's refusal abandons the save with its message.
@@ -297,7 +311,8 @@ private slots:
             *message = InvoiceFullMessage();
             return false;
         };
-        QVERIFY(!Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, full, &code, &error));
+        QVERIFY(!Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), r, full,
+                                          &code, &error));
         QCOMPARE(error, InvoiceFullMessage());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCLD")).toInt(), 2);
     }
@@ -314,11 +329,15 @@ private slots:
         bool found = false;
         Records::ClientData onScreen;
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
-        m_db->exec(QStringLiteral("UPDATE FCLD SET TEL = ? WHERE CODE = ?"), {QStringLiteral("0550"), QStringLiteral("0001")});
+        m_db->exec(QStringLiteral("UPDATE FCLD SET TEL = ? WHERE CODE = ?"),
+                   {QStringLiteral("0550"), QStringLiteral("0001")});
         onScreen.address = QStringLiteral("ORAN");
         QVERIFY(!Records::SaveClient(m_db->db(), &onScreen, &error));
-        QCOMPARE(error, QStringLiteral("Ce dossier a été modifié à un autre poste : rechargez-le avant de l'enregistrer."));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(), QStringLiteral("0550/"));
+        QCOMPARE(error,
+                 QStringLiteral(
+                     "Ce dossier a été modifié à un autre poste : rechargez-le avant de l'enregistrer."));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(),
+                 QStringLiteral("0550/"));
         // Deleted elsewhere: not written back either.
         QVERIFY(Records::LoadClient(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
         m_db->exec(QStringLiteral("DELETE FROM FCLD"));
@@ -334,7 +353,8 @@ private slots:
         QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));
         onScreen.phone = QStringLiteral("0661");
         QVERIFY2(Records::SaveClient(m_db->db(), &onScreen, &error), qPrintable(error));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(), QStringLiteral("0661/ORAN"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL || '/' || ADR FROM FCLD")).toString(),
+                 QStringLiteral("0661/ORAN"));
     }
 
     // One counter deletes a contract and a client while the other adds a line to the contract
@@ -351,7 +371,8 @@ private slots:
             const Prepare remove = [number](const QSqlDatabase &db) -> Work {
                 return [db, number] {
                     Outcome o;
-                    o.ok = DeleteRentalRecord(db, number, &o.error) && Records::DeleteClient(db, number, &o.error);
+                    o.ok = DeleteRentalRecord(db, number, &o.error) &&
+                           Records::DeleteClient(db, number, &o.error);
                     return o;
                 };
             };
@@ -378,8 +399,12 @@ private slots:
             for (const QString &refusal : std::as_const(b.codes))
                 QVERIFY2(refusal == deletedContractMessage() || refusal == Records::deletedClientMessage(),
                          qPrintable(refusal));
-            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = ?"), {number}).toInt(), 0);
-            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT = ?"), {number}).toInt(), 0);
+            QCOMPARE(
+                m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = ?"), {number}).toInt(),
+                0);
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT = ?"), {number})
+                         .toInt(),
+                     0);
         }
     }
 
@@ -411,9 +436,11 @@ private slots:
             };
             Outcome a, b;
             together(edit(QStringLiteral("ORAN")), edit(QStringLiteral("ALGER")), &a, &b);
-            QVERIFY2(a.ok != b.ok, qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
+            QVERIFY2(a.ok != b.ok,
+                     qPrintable(QStringLiteral("round %1: %2 / %3").arg(round).arg(a.error, b.error)));
             QCOMPARE((a.ok ? b : a).error, Records::staleRecordMessage());
-            const QString kept = m_db->scalar(QStringLiteral("SELECT ADR FROM FCLD WHERE CODE = ?"), {code}).toString();
+            const QString kept =
+                m_db->scalar(QStringLiteral("SELECT ADR FROM FCLD WHERE CODE = ?"), {code}).toString();
             QCOMPARE(kept, a.ok ? QStringLiteral("ORAN") : QStringLiteral("ALGER"));
         }
     }
@@ -438,14 +465,17 @@ private slots:
                 Records::RentalRecord r;
                 r.car = QStringLiteral("X1");
                 r.dateD = r.dateF = day;
-                QVERIFY(Records::writeRentalRecord(other.database(), r, QStringLiteral("R"), 2026, false, &number, &error));
+                QVERIFY(Records::writeRentalRecord(other.database(), r, QStringLiteral("R"), 2026, false,
+                                                   &number, &error));
             }
-            const Outcome o = reserve(booking(QStringLiteral("001"), day, day, QStringLiteral("A")))(other.database())();
+            const Outcome o =
+                reserve(booking(QStringLiteral("001"), day, day, QStringLiteral("A")))(other.database())();
             QVERIFY2(o.ok, qPrintable(o.error));
             QTRY_COMPARE(saved.count(), 1);
             QCOMPARE(saved.at(0).at(0).toString(), o.number);
         }
-        const Outcome own = reserve(booking(QStringLiteral("002"), day, day, QStringLiteral("B")))(m_db->db())();
+        const Outcome own =
+            reserve(booking(QStringLiteral("002"), day, day, QStringLiteral("B")))(m_db->db())();
         QVERIFY2(own.ok, qPrintable(own.error));
         QTest::qWait(300);
         QCOMPARE(saved.count(), 1);
@@ -457,8 +487,8 @@ private slots:
     {
         QString error;
         const QDate day(2026, 9, 15);
-        QVERIFY(!CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day, QTime(8, 0),
-                             QTime(9, 0), &error));
+        QVERIFY(!CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day,
+                             QTime(8, 0), QTime(9, 0), &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         {
             std::unique_ptr<ServerConnection> server;
@@ -472,8 +502,8 @@ private slots:
                                               QStringLiteral("A")))(other)();
             QVERIFY2(o.ok, qPrintable(o.error));
         }
-        QVERIFY(CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day, QTime(8, 0),
-                            QTime(9, 0), &error));
+        QVERIFY(CarIsBooked(m_db->db(), QStringLiteral("R"), QString(), QStringLiteral("001"), day, day,
+                            QTime(8, 0), QTime(9, 0), &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 

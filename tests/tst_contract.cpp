@@ -5,18 +5,18 @@
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
-#include "widgets/widgetlistgrid.h"
-#include "reports/tfrmpreview.h"
+#include "promptrecorder.h"
 #include "rentals/contractentry.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmdetctr.h"
 #include "rentals/tfrmlistreserv.h"
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgetmodal.h"
-#include "widgets/widgettimeedit.h"
-#include "promptrecorder.h"
+#include "reports/tfrmpreview.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
+#include "widgets/widgettimeedit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,7 +30,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QString text(QWidget *w, const char *name)
 {
@@ -75,13 +76,14 @@ private:
     void addRental(const QString &number, const QString &state, const QString &car, const QString &start,
                    const QString &end, const QString &year = QStringLiteral("2024"))
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                                  "DATEF_CTR, HREF_CTR, TARIF, AVANCE, TVA, TARIFKMSUP, KMDP, KMAR, KMSUP, REMISE, "
-                                  "CAUTION, DOMAGE, MP, REFMP, NB, DRIVER_1, DRIVER_2) VALUES (?, ?, '2024-02-20', ?, "
-                                  "'0001', ?, ?, ?, ?, ?, 30000000, 10000000, 190000, 150000, 1000, 1500, 0, 0, 0, 0, "
-                                  "'1', 'CPA 7', 'NOTE', '01', '')"),
-                   {number, year, state, car, start.left(10), start.mid(11) + QStringLiteral(":00"), end.left(10),
-                    end.mid(11) + QStringLiteral(":00")});
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                       "DATEF_CTR, HREF_CTR, TARIF, AVANCE, TVA, TARIFKMSUP, KMDP, KMAR, KMSUP, REMISE, "
+                       "CAUTION, DOMAGE, MP, REFMP, NB, DRIVER_1, DRIVER_2) VALUES (?, ?, '2024-02-20', ?, "
+                       "'0001', ?, ?, ?, ?, ?, 30000000, 10000000, 190000, 150000, 1000, 1500, 0, 0, 0, 0, "
+                       "'1', 'CPA 7', 'NOTE', '01', '')"),
+                   {number, year, state, car, start.left(10), start.mid(11) + QStringLiteral(":00"),
+                    end.left(10), end.mid(11) + QStringLiteral(":00")});
     }
     int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
 
@@ -121,10 +123,12 @@ private slots:
         Shared::setWorkYear(2024);
         CompanyParameters().Tva = Money::fromUnits(19);
         CompanyParameters().PxKmSup = Money::fromUnits(20);
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ID_PIECE) VALUES ('0001', 'BENALI AHMED', '0'), "
-                                  "('0002', 'SANS PERMIS', '1'), ('0003', 'KACI SAID', '2')"));
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'BENALI AHMED'), "
-                                  "('0001', '02', 'BENALI KARIM'), ('0003', '01', 'KACI SAID')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCLD (CODE, NOM, ID_PIECE) VALUES ('0001', 'BENALI AHMED', '0'), "
+                           "('0002', 'SANS PERMIS', '1'), ('0003', 'KACI SAID', '2')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'BENALI AHMED'), "
+                           "('0001', '02', 'BENALI KARIM'), ('0003', '01', 'KACI SAID')"));
         m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES "
                                   "('001', 'CLIO 4', '12345-116-16', 45000000, 250), "
                                   "('002', 'SYMBOL', '777-113-31', 35000000, 200)"));
@@ -149,8 +153,8 @@ private slots:
         QCOMPARE(child<QComboBox>(s.get(), "cmbMP")->currentText(), QStringLiteral("Espèces"));
         QCOMPARE(text(s.get(), "edTva"), QStringLiteral("19.00"));
         QCOMPARE(text(s.get(), "edPxKmSup"), QStringLiteral("20.00"));
-        for (const char *name : {"lTarif", "lHT", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet", "lTVA", "lTmb",
-                                 "lTTC", "lAvance", "lCaution", "lAPayer"})
+        for (const char *name : {"lTarif", "lHT", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet",
+                                 "lTVA", "lTmb", "lTTC", "lAvance", "lCaution", "lAPayer"})
             QCOMPARE(label(s.get(), name), QStringLiteral("0.00"));
         QCOMPARE(label(s.get(), "lNbDays"), QStringLiteral("0"));
         QCOMPARE(label(s.get(), "lKmSup"), QStringLiteral("0"));
@@ -167,17 +171,39 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("departure reading") << "edKmDep" << "-5" << "Le kilométrage de départ est incorrect !";
-        QTest::newRow("return reading empty") << "edKmAr" << "" << "Le kilométrage d'arrivée est incorrect !";
-        QTest::newRow("rate zero") << "edTarif" << "0.00" << "Le tarif journalier est incorrect !";
-        QTest::newRow("TVA above 50") << "edTva" << "50.01" << "La TVA est incorrect !";
-        QTest::newRow("TVA negative") << "edTva" << "-1" << "La TVA est incorrect !";
-        QTest::newRow("discount") << "edRemise" << "-10" << "Le montant de la remise est incorrect !";
-        QTest::newRow("advance") << "edAvance" << "1.2.3" << "Le montant de l'avance est incorrect !";
-        QTest::newRow("deposit") << "edCaution" << "-1" << "Le montant de la caution est incorrect !";
-        QTest::newRow("damages") << "edDomage" << "-0.01" << "Le montant des dommages est incorrect !";
-        QTest::newRow("TVA 50 passes") << "edTva" << "50" << "";
-        QTest::newRow("discount 0 passes") << "edRemise" << "0" << "";
+        QTest::newRow("departure reading") << "edKmDep"
+                                           << "-5"
+                                           << "Le kilométrage de départ est incorrect !";
+        QTest::newRow("return reading empty") << "edKmAr"
+                                              << ""
+                                              << "Le kilométrage d'arrivée est incorrect !";
+        QTest::newRow("rate zero") << "edTarif"
+                                   << "0.00"
+                                   << "Le tarif journalier est incorrect !";
+        QTest::newRow("TVA above 50") << "edTva"
+                                      << "50.01"
+                                      << "La TVA est incorrect !";
+        QTest::newRow("TVA negative") << "edTva"
+                                      << "-1"
+                                      << "La TVA est incorrect !";
+        QTest::newRow("discount") << "edRemise"
+                                  << "-10"
+                                  << "Le montant de la remise est incorrect !";
+        QTest::newRow("advance") << "edAvance"
+                                 << "1.2.3"
+                                 << "Le montant de l'avance est incorrect !";
+        QTest::newRow("deposit") << "edCaution"
+                                 << "-1"
+                                 << "Le montant de la caution est incorrect !";
+        QTest::newRow("damages") << "edDomage"
+                                 << "-0.01"
+                                 << "Le montant des dommages est incorrect !";
+        QTest::newRow("TVA 50 passes") << "edTva"
+                                       << "50"
+                                       << "";
+        QTest::newRow("discount 0 passes") << "edRemise"
+                                           << "0"
+                                           << "";
     }
     void amountChecks()
     {
@@ -205,14 +231,30 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deposit with an exponent") << "edCaution" << "1e12" << "Le montant de la caution est incorrect !";
-        QTest::newRow("discount in letters") << "edRemise" << "abc" << "Le montant de la remise est incorrect !";
-        QTest::newRow("discount with two commas") << "edRemise" << "1,2,3" << "Le montant de la remise est incorrect !";
-        QTest::newRow("advance with a letter O") << "edAvance" << "1O0" << "Le montant de l'avance est incorrect !";
-        QTest::newRow("rate beyond the largest amount") << "edTarif" << "10 000 000 000" << "Le tarif journalier est incorrect !";
-        QTest::newRow("reading beyond its column") << "edKmDep" << "99999999999" << "Le kilométrage de départ est incorrect !";
-        QTest::newRow("return reading beyond its column") << "edKmAr" << "2147483648" << "Le kilométrage d'arrivée est incorrect !";
-        QTest::newRow("reading in letters") << "edKmAr" << "12 75O" << "Le kilométrage d'arrivée est incorrect !";
+        QTest::newRow("deposit with an exponent") << "edCaution"
+                                                  << "1e12"
+                                                  << "Le montant de la caution est incorrect !";
+        QTest::newRow("discount in letters") << "edRemise"
+                                             << "abc"
+                                             << "Le montant de la remise est incorrect !";
+        QTest::newRow("discount with two commas") << "edRemise"
+                                                  << "1,2,3"
+                                                  << "Le montant de la remise est incorrect !";
+        QTest::newRow("advance with a letter O") << "edAvance"
+                                                 << "1O0"
+                                                 << "Le montant de l'avance est incorrect !";
+        QTest::newRow("rate beyond the largest amount") << "edTarif"
+                                                        << "10 000 000 000"
+                                                        << "Le tarif journalier est incorrect !";
+        QTest::newRow("reading beyond its column") << "edKmDep"
+                                                   << "99999999999"
+                                                   << "Le kilométrage de départ est incorrect !";
+        QTest::newRow("return reading beyond its column") << "edKmAr"
+                                                          << "2147483648"
+                                                          << "Le kilométrage d'arrivée est incorrect !";
+        QTest::newRow("reading in letters") << "edKmAr"
+                                            << "12 75O"
+                                            << "Le kilométrage d'arrivée est incorrect !";
     }
     void malformedNumbersAreRefused()
     {
@@ -310,8 +352,9 @@ private slots:
             s->resize(size);
             for (const QString &amount : {QStringLiteral("6 562 399.73"), QStringLiteral("9 999 999 999.99"),
                                           QStringLiteral("-9 999 999 999.99")}) {
-                const QStringList names{"lTarif", "lHT", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet",
-                                        "lTVA", "lTmb", "lTTC", "lAvance", "lCaution", "lAPayer"};
+                const QStringList names{"lTarif",  "lHT",      "lTotKmSup", "lDommage", "lHtBrut",
+                                        "lRem",    "lHTNet",   "lTVA",      "lTmb",     "lTTC",
+                                        "lAvance", "lCaution", "lAPayer"};
                 for (const QString &name : names)
                     child<QLabel>(s.get(), qPrintable(name))->setText(amount);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -319,7 +362,8 @@ private slots:
                 for (const QString &name : names) {
                     const auto *l = child<QLabel>(s.get(), qPrintable(name));
                     const QString where = name + QLatin1Char(' ') + amount;
-                    QVERIFY2(l->fontMetrics().horizontalAdvance(amount) <= l->contentsRect().width(), qPrintable(where));
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(amount) <= l->contentsRect().width(),
+                             qPrintable(where));
                     const QPoint corner = l->mapTo(s.get(), l->rect().bottomRight());
                     QVERIFY2(corner.x() < s->width() && corner.y() < s->height(), qPrintable(where));
                     QVERIFY2(l->isVisibleTo(s.get()), qPrintable(where));
@@ -335,8 +379,9 @@ private slots:
         child<QComboBox>(s.get(), "cmbMP")->setCurrentIndex(0);
         PromptRecorder prompts;
         click(s.get(), "btnCalcul");
-        QCOMPARE(prompts.entries(),
-                 QStringList{"message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"});
+        QCOMPARE(
+            prompts.entries(),
+            QStringList{"message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP"});
         QCOMPARE(label(s.get(), "lTmb"), QStringLiteral("0.00"));
         prompts.clear();
         child<QComboBox>(s.get(), "cmbMP")->setCurrentIndex(1);
@@ -350,18 +395,31 @@ private slots:
         QTest::addColumn<QString>("broken");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("client") << "client" << "error: Le nom du Client est manquant !" << "edClient";
-        QTest::newRow("first driver, second set")
-            << "driver" << "error: Veuillez choisir un chauffeur SVP !" << "edChauf1";
-        QTest::newRow("car") << "car" << "error: Le véhicule à louer est manquant !" << "edCarId";
-        QTest::newRow("period") << "period"
-                                << "error: La Date de retour doit être supérieure ou égale à la date de départ !"
-                                << "edDateD";
-        QTest::newRow("reserved") << "reserved" << "error: Le véhicule n'est pas disponible pour cette période !"
+        QTest::newRow("client") << "client"
+                                << "error: Le nom du Client est manquant !"
+                                << "edClient";
+        QTest::newRow("first driver, second set") << "driver"
+                                                  << "error: Veuillez choisir un chauffeur SVP !"
+                                                  << "edChauf1";
+        QTest::newRow("car") << "car"
+                             << "error: Le véhicule à louer est manquant !"
+                             << "edCarId";
+        QTest::newRow("period")
+            << "period"
+            << "error: La Date de retour doit être supérieure ou égale à la date de départ !"
+            << "edDateD";
+        QTest::newRow("reserved") << "reserved"
+                                  << "error: Le véhicule n'est pas disponible pour cette période !"
                                   << "edDateD";
-        QTest::newRow("rented") << "rented" << "error: Le véhicule est loué pour cette période !" << "edDateD";
-        QTest::newRow("amounts") << "rate" << "error: Le tarif journalier est incorrect !" << "edTarif";
-        QTest::newRow("payment mode") << "mode" << "error: Le mode de paiement est manquant !" << "cmbMP";
+        QTest::newRow("rented") << "rented"
+                                << "error: Le véhicule est loué pour cette période !"
+                                << "edDateD";
+        QTest::newRow("amounts") << "rate"
+                                 << "error: Le tarif journalier est incorrect !"
+                                 << "edTarif";
+        QTest::newRow("payment mode") << "mode"
+                                      << "error: Le mode de paiement est manquant !"
+                                      << "cmbMP";
     }
     void saveSteps()
     {
@@ -416,13 +474,15 @@ private slots:
         QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer le contrat ?"});
         QCOMPARE(s->RecordKey, QStringLiteral("0010"));
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, DATECTR, ETAT, CLIENT, DRIVER_1, DRIVER_2, CAR, DATED_CTR, HRED_CTR, "
-                                      "DATEF_CTR, HREF_CTR, KMDP, KMAR, KMSUP, TARIFKMSUP, MP, REFMP, TARIF, AVANCE, TVA, "
-                                      "REMISE, CAUTION, DOMAGE, NB FROM FCTR WHERE NUMCTR = '0010'")));
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT ANNEE, DATECTR, ETAT, CLIENT, DRIVER_1, DRIVER_2, CAR, DATED_CTR, HRED_CTR, "
+            "DATEF_CTR, HREF_CTR, KMDP, KMAR, KMSUP, TARIFKMSUP, MP, REFMP, TARIF, AVANCE, TVA, "
+            "REMISE, CAUTION, DOMAGE, NB FROM FCTR WHERE NUMCTR = '0010'")));
         QVERIFY(q.next());
-        const QVariantList expected{"2024", "2024-03-01", "C", "0001", "01", "02", "001", "2024-03-01", "08:00:00",
-                                    "2024-03-03", "10:00:00", 12000, 12750, 0, 200000, "1", "CPA 445", 45000000, 0,
-                                    190000, 0, 0, 0, "RAYURE PORTIERE"};
+        const QVariantList expected{
+            "2024",     "2024-03-01", "C",        "0001", "01",  "02", "001",  "2024-03-01",
+            "08:00:00", "2024-03-03", "10:00:00", 12000,  12750, 0,    200000, "1",
+            "CPA 445",  45000000,     0,          190000, 0,     0,    0,      "RAYURE PORTIERE"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
         // Reloaded: the stored record, priced, nothing to save.
@@ -460,11 +520,12 @@ private slots:
         QCOMPARE(header, (QStringList{"0001", "01/03/2024", "BENALI AHMED", "Chèque", "CPA 99"}));
         // 3 billed days at 4 500, no excess kilometres, the damages last.
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT CODE, QTE, TOT FROM FFACT WHERE NUMCTR = '0001' ORDER BY CODE")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT CODE, QTE, TOT FROM FFACT WHERE NUMCTR = '0001' ORDER BY CODE")));
         QStringList lines;
         while (q.next())
-            lines << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
-                         + q.value(2).toString();
+            lines << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') +
+                         q.value(2).toString();
         QCOMPARE(lines, (QStringList{"01 30000 135000000", "03  40000000"}));
     }
 
@@ -478,8 +539,10 @@ private slots:
         QMap<QString, QString> voucher, detail;
         setModalRunner([&](QDialog *d) {
             auto *preview = qobject_cast<TfrmPreview *>(d);
-            shown << (preview ? d->windowTitle().section(QStringLiteral(" - "), 0, 0) : d->metaObject()->className());
-            if (preview && preview->document().value(QStringLiteral("lTitre")).contains(QStringLiteral("B O N")))
+            shown << (preview ? d->windowTitle().section(QStringLiteral(" - "), 0, 0)
+                              : d->metaObject()->className());
+            if (preview &&
+                preview->document().value(QStringLiteral("lTitre")).contains(QStringLiteral("B O N")))
                 for (const char *name : {"lNumero", "lDuree", "lMontant", "lVilleDate"})
                     voucher.insert(QLatin1String(name), preview->document().value(QLatin1String(name)));
             if (preview && !preview->document().value(QStringLiteral("lAPayer")).isEmpty())
@@ -490,7 +553,8 @@ private slots:
         PromptRecorder prompts;
         prompts.answer(Prompt::Answer::Yes); // the back after the front
         auto *menu = child<QMenu>(s.get(), "PopMnPrint");
-        for (const char *name : {"mnPrintReservation", "mnPrintContrat", "mnPrintFiche", "mnPrintBon", "mnPrintDetail"})
+        for (const char *name :
+             {"mnPrintReservation", "mnPrintContrat", "mnPrintFiche", "mnPrintBon", "mnPrintDetail"})
             child<QAction>(menu, name)->trigger();
         QCOMPARE(prompts.entries(), QStringList{"confirm: Voulez-vous imprimer le verso ?"});
         QCOMPARE(shown.size(), 6);
@@ -575,7 +639,8 @@ private slots:
         PromptRecorder prompts;
         setModalRunner([](QDialog *d) { return pickIn(d, QStringLiteral("0002")); });
         click(s.get(), "btnFindClient");
-        QCOMPARE(prompts.entries(), QStringList{"error: Ce client n'a pas de permis de conduire ni de chauffeur !"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"error: Ce client n'a pas de permis de conduire ni de chauffeur !"});
         QCOMPARE(text(s.get(), "edClient"), QStringLiteral("0002"));
         QCOMPARE(label(s.get(), "lClient"), QStringLiteral("SANS PERMIS"));
         // The drivers of the client chosen before do not stay.
@@ -615,7 +680,8 @@ private slots:
         }
         auto s = openScreen(QStringLiteral("0004"));
         QCOMPARE(text(s.get(), "edClient"), QStringLiteral("0001"));
-        QCOMPARE(prompts.entries(), listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
+        QCOMPARE(prompts.entries(),
+                 listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
     }
 
     void navigatorMovesTheOpenersRow()
@@ -654,9 +720,15 @@ private slots:
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("hours");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1 day 5 hours") << "1" << "05" << "1 jour  et 05 heures";
-        QTest::newRow("3 days 0 hours") << "3" << "00" << "3 jours  et 00 heure";
-        QTest::newRow("not a number") << "x" << "" << "x jour  et  heure";
+        QTest::newRow("1 day 5 hours") << "1"
+                                       << "05"
+                                       << "1 jour  et 05 heures";
+        QTest::newRow("3 days 0 hours") << "3"
+                                        << "00"
+                                        << "3 jours  et 00 heure";
+        QTest::newRow("not a number") << "x"
+                                      << ""
+                                      << "x jour  et  heure";
     }
     void voucherDurationText()
     {

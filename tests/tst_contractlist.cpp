@@ -3,13 +3,13 @@
 #include "core/companyparams.h"
 #include "core/sharedvalues.h"
 #include "promptrecorder.h"
-#include "reports/tfrmpreview.h"
 #include "rentals/contractlist.h"
-#include "store/keysetlist.h"
 #include "rentals/tfrmcontrat.h"
 #include "rentals/tfrmfact.h"
 #include "rentals/tfrmlistcontrat.h"
 #include "rentals/tfrmrentalscommands.h"
+#include "reports/tfrmpreview.h"
+#include "store/keysetlist.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetmodal.h"
@@ -31,7 +31,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QStringList listed(const TfrmListContrat &list)
 {
@@ -80,11 +81,13 @@ private slots:
         CompanyParameters().Tva = Money::fromUnits(19);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ID_PIECE) VALUES ('0001', 'ZERROUK', '0'), "
                                   "('0002', 'AMRANI', '0')"));
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'ZERROUK ALI'), "
-                                  "('0002', '01', 'AMRANI SAMIR')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES "
-                                  "('001', 'CLIO', '12345-116-16', 30000000, 250), ('002', 'POLO', '54321-118-31', "
-                                  "35000000, 200), ('003', 'SYMBOL', '777-113-31', 25000000, 200)"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'ZERROUK ALI'), "
+                           "('0002', '01', 'AMRANI SAMIR')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES "
+                           "('001', 'CLIO', '12345-116-16', 30000000, 250), ('002', 'POLO', '54321-118-31', "
+                           "35000000, 200), ('003', 'SYMBOL', '777-113-31', 25000000, 200)"));
         // 0004's client and car have no row; 0003 and 0002 share a record date.
         addRental("0001", "C", "0001", "001", "2026-01-10", "2026-01-10 08:00", "2026-01-12 08:00", 5000);
         addRental("0002", "R", "0002", "002", "2026-03-01", "2026-03-05 09:00", "2026-03-07 09:00", 0);
@@ -150,10 +153,10 @@ private slots:
         QStringList titles;
         for (int c = 0; c < model->columnCount(); ++c)
             titles << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"N° contrat", "Date", "Client", "Véhicule", "Date départ", "Heure Départ ",
-                                      "Date retour", "Heure Retour", "Caution"}));
-        QCOMPARE(shownRow(model, 1), (QStringList{"0003", "01/03/2026", "ZERROUK", "CLIO", "01/03/2026", "10:00",
-                                                  "04/03/2026", "18:00", "20 000.00"}));
+        QCOMPARE(titles, (QStringList{"N° contrat", "Date", "Client", "Véhicule", "Date départ",
+                                      "Heure Départ ", "Date retour", "Heure Retour", "Caution"}));
+        QCOMPARE(shownRow(model, 1), (QStringList{"0003", "01/03/2026", "ZERROUK", "CLIO", "01/03/2026",
+                                                  "10:00", "04/03/2026", "18:00", "20 000.00"}));
         // A client and a car without their rows: listed, names empty.
         QCOMPARE(shownRow(model, 3).mid(0, 4), (QStringList{"0004", "15/02/2026", "", ""}));
 
@@ -173,7 +176,8 @@ private slots:
         QCOMPARE(foreground(0), QColor(0, 128, 0));
         QCOMPARE(foreground(1), QColor(Qt::black));
         QCOMPARE(foreground(2), QColor(0, 128, 0));
-        QCOMPARE(model->data(model->index(1, 4), Qt::BackgroundRole).value<QBrush>().color(), QColor(234, 234, 234));
+        QCOMPARE(model->data(model->index(1, 4), Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(234, 234, 234));
         QVERIFY(!model->data(model->index(2, 4), Qt::BackgroundRole).isValid());
 
         list.grid()->selectRow(3);
@@ -185,17 +189,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
         QTest::addColumn<QString>("error");
-        QTest::newRow("padded to four") << "7" << "0007" << "";
-        QTest::newRow("blanks around") << " 4 " << "0004" << "";
-        QTest::newRow("longer kept as typed") << "12345" << "" << "12345 : Ce No de réservation est introuvable ! ";
-        QTest::newRow("no prefix match") << "000" << "" << "0000 : Ce No de réservation est introuvable ! ";
+        QTest::newRow("padded to four") << "7"
+                                        << "0007"
+                                        << "";
+        QTest::newRow("blanks around") << " 4 "
+                                       << "0004"
+                                       << "";
+        QTest::newRow("longer kept as typed") << "12345"
+                                              << ""
+                                              << "12345 : Ce No de réservation est introuvable ! ";
+        QTest::newRow("no prefix match") << "000"
+                                         << ""
+                                         << "0000 : Ce No de réservation est introuvable ! ";
     }
     void search()
     {
         QFETCH(QString, typed);
         QFETCH(QString, found);
         QFETCH(QString, error);
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, DATECTR, ETAT) VALUES ('12345X', '2026-01-01', 'C')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCTR (NUMCTR, DATECTR, ETAT) VALUES ('12345X', '2026-01-01', 'C')"));
         TfrmListContrat list;
         list.show();
         list.grid()->selectRow(2);
@@ -240,7 +253,8 @@ private slots:
         const int countFrom = KeysetList::setBackgroundCountFrom(countLater ? 0 : 50000);
         const auto restore = qScopeGuard([countFrom] { KeysetList::setBackgroundCountFrom(countFrom); });
         TfrmListContrat list;
-        QAbstractItemModelTester tester(list.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(list.listModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.show();
         PromptRecorder prompts;
         prompts.answerInput(QStringLiteral("1001"));
@@ -283,7 +297,8 @@ private slots:
         prompts.answer(yes ? Prompt::Answer::Yes : Prompt::Answer::No);
         child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                 QStringList{QStringLiteral(
+                     "confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'"), yes ? 0 : 1);
         QCOMPARE(count("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = '0003'"), yes ? 0 : 2);
         QCOMPARE(count("SELECT COUNT(*) FROM FFACT"), yes ? 2 : 4);
@@ -338,8 +353,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR"), records);
         QCOMPARE(count("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'"), records == 6 ? 1 : 0);
         QCOMPARE(prompts.entries(),
-                 records == 6 ? QStringList()
-                              : QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                 records == 6
+                     ? QStringList()
+                     : QStringList{QStringLiteral(
+                           "confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
     }
 
     // The sorted listing keeps every record (outer joins), stays in force for later reloads,
@@ -362,7 +379,8 @@ private slots:
         QCOMPARE(status(list), QStringLiteral("6 Client(s)"));
 
         setModalRunner([&](QDialog *d) {
-            addRental("0008", "C", "0002", "003", "2026-03-31", "2026-03-31 08:00", "2026-04-02 08:00", 12000);
+            addRental("0008", "C", "0002", "003", "2026-03-31", "2026-03-31 08:00", "2026-04-02 08:00",
+                      12000);
             qobject_cast<TfrmContrat *>(d)->RecordKey = QStringLiteral("0008");
             return int(QDialog::Accepted);
         });
@@ -437,7 +455,9 @@ private slots:
         list.grid()->selectRow(NewestFirst.indexOf("0002"));
         const auto colour = [&] {
             const QAbstractItemModel *model = list.grid()->model();
-            return model->data(model->index(list.currentRow(), 0), Qt::ForegroundRole).value<QBrush>().color();
+            return model->data(model->index(list.currentRow(), 0), Qt::ForegroundRole)
+                .value<QBrush>()
+                .color();
         };
         QCOMPARE(colour(), QColor(0, 128, 0));
         PromptRecorder prompts;
@@ -468,14 +488,22 @@ private slots:
     {
         const char *car = "003";
         addRental("0100", "C", "0001", car, "2026-04-01", "2026-04-12 08:00", "2026-04-13 08:00", 0);
-        addRental("0101", "C", "0001", car, "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00", 0); // start inside
-        addRental("0102", "C", "0001", car, "2026-04-01", "2026-04-05 08:00", "2026-04-10 08:01", 0); // end inside
-        addRental("0103", "C", "0001", car, "2026-04-01", "2026-04-10 08:00", "2026-04-25 08:00", 0); // on the start
-        addRental("0104", "C", "0001", car, "2026-04-01", "2026-04-01 08:00", "2026-04-20 08:00", 0); // on the end
-        addRental("0105", "C", "0001", car, "2026-04-01", "2026-04-20 07:59", "2026-04-22 08:00", 0); // start inside
-        addRental("0106", "R", "0001", car, "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00", 0); // reservation
-        addRental("0107", "C", "0001", "001", "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00", 0); // other car
-        addRental("0108", "C", "0001", car, "2026-04-01", "2026-04-01 08:00", "2026-04-30 08:00", 0); // around it
+        addRental("0101", "C", "0001", car, "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00",
+                  0); // start inside
+        addRental("0102", "C", "0001", car, "2026-04-01", "2026-04-05 08:00", "2026-04-10 08:01",
+                  0); // end inside
+        addRental("0103", "C", "0001", car, "2026-04-01", "2026-04-10 08:00", "2026-04-25 08:00",
+                  0); // on the start
+        addRental("0104", "C", "0001", car, "2026-04-01", "2026-04-01 08:00", "2026-04-20 08:00",
+                  0); // on the end
+        addRental("0105", "C", "0001", car, "2026-04-01", "2026-04-20 07:59", "2026-04-22 08:00",
+                  0); // start inside
+        addRental("0106", "R", "0001", car, "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00",
+                  0); // reservation
+        addRental("0107", "C", "0001", "001", "2026-04-01", "2026-04-12 08:00", "2026-04-14 08:00",
+                  0); // other car
+        addRental("0108", "C", "0001", car, "2026-04-01", "2026-04-01 08:00", "2026-04-30 08:00",
+                  0); // around it
         TfrmListContrat list;
         list.show();
         QCOMPARE(child<QDateEdit>(&list, "edDateD")->date(), QDate(2020, 2, 11));
@@ -519,14 +547,15 @@ private slots:
             return texts;
         };
         auto *menu = child<QMenu>(&list, "pmMenu");
-        QCOMPARE(entries(menu), (QStringList{"Nouveau ", "Supprimer l'enregistrement", "Modifier les informations", "-",
-                                             "Facture", "-", "Chercher", "-", "Imprimer ...", "-", "Fermer"}));
+        QCOMPARE(entries(menu),
+                 (QStringList{"Nouveau ", "Supprimer l'enregistrement", "Modifier les informations", "-",
+                              "Facture", "-", "Chercher", "-", "Imprimer ...", "-", "Fermer"}));
         QCOMPARE(entries(child<QMenu>(&list, "pmMenuPrint")),
                  (QStringList{"Réservation", "-", "Contrat de location", "Contrat de location - verso",
                               "Fiche de descriptive"}));
         auto *print = child<QMenu>(&list, "pmPrint");
-        QCOMPARE(entries(print), (QStringList{"Réservation", "Contrat de location", "Contrat de location - verso",
-                                              "Fiche de descriptive"}));
+        QCOMPARE(entries(print), (QStringList{"Réservation", "Contrat de location",
+                                              "Contrat de location - verso", "Fiche de descriptive"}));
         // Each entry shows its document for the current row; the sheet asks first.
         QStringList shown;
         setModalRunner([&](QDialog *d) {
@@ -572,8 +601,9 @@ private slots:
     void invoiceOfTheCurrentRow()
     {
         LOCAL_FILES_ONLY("reads the stored lines raw: the server gives typed NULLs");
-        m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0003', '01', 'ANCIENNE', 1), "
-                                  "('0003', '04', 'CARBURANT', 25000000), ('0001', '03', 'AUTRE', 1)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0003', '01', 'ANCIENNE', 1), "
+            "('0003', '04', 'CARBURANT', 25000000), ('0001', '03', 'AUTRE', 1)"));
         TfrmListContrat list;
         list.show();
         list.grid()->selectRow(NewestFirst.indexOf("0003"));
@@ -587,7 +617,8 @@ private slots:
             for (const char *name : {"edNumFCT", "edDateFct", "edClient", "edMP", "edRefFCT"})
                 seen << child<QLineEdit>(d, name)->text();
             if (seen.first() == QLatin1String("0003"))
-                addRental("0009", "C", "0001", "002", "2026-03-31", "2026-03-31 08:00", "2026-04-01 08:00", 0);
+                addRental("0009", "C", "0001", "002", "2026-03-31", "2026-03-31 08:00", "2026-04-01 08:00",
+                          0);
             return int(QDialog::Rejected);
         });
         PromptRecorder prompts;
@@ -596,14 +627,16 @@ private slots:
         QCOMPARE(seen, (QStringList{"0003", "0003", "01/03/2026", "ZERROUK", "Espèces", ""}));
         // 3 days 8 hours: 4 billed days; 200 km driven, within the allowance; no damages.
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT NUMCTR, CODE, DESIG, QTE, TOT FROM FFACT ORDER BY NUMCTR, CODE")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT NUMCTR, CODE, DESIG, QTE, TOT FROM FFACT ORDER BY NUMCTR, CODE")));
         QStringList lines;
         while (q.next())
             lines << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                  q.value(3).toString(), q.value(4).toString()}
                          .join(QLatin1Char('|'));
-        QCOMPARE(lines, (QStringList{"0001|03|AUTRE||1", "0003|03|LOCATION DE VOITURE 4 JOUR(S)|40000|120000000",
-                                     "0003|04|CARBURANT||25000000"}));
+        QCOMPARE(lines,
+                 (QStringList{"0001|03|AUTRE||1", "0003|03|LOCATION DE VOITURE 4 JOUR(S)|40000|120000000",
+                              "0003|04|CARBURANT||25000000"}));
         QCOMPARE(listed(list), NewestFirst);
         QCOMPARE(list.currentKey(), QStringLiteral("0003"));
 
@@ -639,28 +672,31 @@ private:
         return int(QDialog::Rejected);
     }
     // Dates "YYYY-MM-DD", moments "YYYY-MM-DD HH:MM", the deposit in Dinars.
-    void addRental(const char *number, const char *state, const char *client, const char *car, const char *date,
-                   const char *start, const char *end, qint64 caution)
+    void addRental(const char *number, const char *state, const char *client, const char *car,
+                   const char *date, const char *start, const char *end, qint64 caution)
     {
         addRental(QString::fromLatin1(number), state, client, car, date, start, end, caution);
     }
-    void addRental(const QString &number, const char *state, const char *client, const char *car, const char *date,
-                   const char *start, const char *end, qint64 caution)
+    void addRental(const QString &number, const char *state, const char *client, const char *car,
+                   const char *date, const char *start, const char *end, qint64 caution)
     {
         const QString s = QString::fromLatin1(start), e = QString::fromLatin1(end);
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                                  "DATEF_CTR, HREF_CTR, TARIF, TVA, TARIFKMSUP, KMDP, KMAR, KMSUP, REMISE, AVANCE, "
-                                  "CAUTION, DOMAGE, MP, REFMP, NB, DRIVER_1, DRIVER_2) VALUES (?, '2026', ?, ?, ?, ?, ?, "
-                                  "?, ?, ?, 30000000, 190000, 200000, 1000, 1200, 0, 0, 0, ?, 0, '0', '', '', '01', '')"),
-                   {number, QString::fromLatin1(date), QString::fromLatin1(state), QString::fromLatin1(client),
-                    QString::fromLatin1(car), s.left(10), s.mid(11) + QStringLiteral(":00"), e.left(10),
-                    e.mid(11) + QStringLiteral(":00"), caution * Money::Scale});
+        m_db->exec(
+            QStringLiteral(
+                "INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                "DATEF_CTR, HREF_CTR, TARIF, TVA, TARIFKMSUP, KMDP, KMAR, KMSUP, REMISE, AVANCE, "
+                "CAUTION, DOMAGE, MP, REFMP, NB, DRIVER_1, DRIVER_2) VALUES (?, '2026', ?, ?, ?, ?, ?, "
+                "?, ?, ?, 30000000, 190000, 200000, 1000, 1200, 0, 0, 0, ?, 0, '0', '', '', '01', '')"),
+            {number, QString::fromLatin1(date), QString::fromLatin1(state), QString::fromLatin1(client),
+             QString::fromLatin1(car), s.left(10), s.mid(11) + QStringLiteral(":00"), e.left(10),
+             e.mid(11) + QStringLiteral(":00"), caution * Money::Scale});
     }
     void addLines(const char *number, int lines)
     {
         for (int i = 0; i < lines; ++i)
-            m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG) VALUES (?, ?, 'LIGNE')"),
-                       {QString::fromLatin1(number), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))});
+            m_db->exec(
+                QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG) VALUES (?, ?, 'LIGNE')"),
+                {QString::fromLatin1(number), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))});
     }
     int count(const char *sql) const { return m_db->scalar(QString::fromLatin1(sql)).toInt(); }
     static QPoint visibleRowCentre(TfrmListContrat &list)

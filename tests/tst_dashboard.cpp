@@ -1,15 +1,15 @@
 #include "core/companyparams.h"
 #include "owner/dashboard.h"
-#include "owner/dashboardtables.h"
 #include "owner/dashboarddocument.h"
+#include "owner/dashboardtables.h"
 #include "owner/tfrmdashboard.h"
-#include "records/ownerreads.h"
 #include "promptrecorder.h"
-#include "widgetlookup.h"
+#include "records/ownerreads.h"
 #include "reports/renderer.h"
 #include "reports/reportjobs.h"
-#include "widgets/widgetdateedit.h"
 #include "testdirs.h"
+#include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,11 +55,13 @@ private slots:
 private:
     void contract(const QString &number, const QString &state, const QString &dateCtr, const QString &client,
                   const QString &car, const QString &from, const QString &fromTime, const QString &to,
-                  const QString &toTime, const QString &mp, double tva, double remise, const QList<double> &lines);
+                  const QString &toTime, const QString &mp, double tva, double remise,
+                  const QList<double> &lines);
     std::unique_ptr<TestDatabase> m_db;
 };
 
-namespace {
+namespace
+{
 
 qint64 raw(double dinars)
 {
@@ -98,15 +100,19 @@ QStringList csvFields(const QString &line)
 
 void TestDashboard::contract(const QString &number, const QString &state, const QString &dateCtr,
                              const QString &client, const QString &car, const QString &from,
-                             const QString &fromTime, const QString &to, const QString &toTime, const QString &mp,
-                             double tva, double remise, const QList<double> &lines)
+                             const QString &fromTime, const QString &to, const QString &toTime,
+                             const QString &mp, double tva, double remise, const QList<double> &lines)
 {
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                              "DATEF_CTR, HREF_CTR, TVA, REMISE, MP) VALUES (?, '2024', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {number, dateCtr, state, client, car, from, fromTime, to, toTime, raw(tva), raw(remise), mp});
+    m_db->exec(
+        QStringLiteral(
+            "INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+            "DATEF_CTR, HREF_CTR, TVA, REMISE, MP) VALUES (?, '2024', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, dateCtr, state, client, car, from, fromTime, to, toTime, raw(tva), raw(remise), mp});
     for (int i = 0; i < lines.size(); ++i)
-        m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES (?, ?, 'L', ?, ?, ?, ?)"),
-                   {number, QStringLiteral("0%1").arg(i + 1), raw(1), raw(lines.at(i)), raw(tva), raw(lines.at(i))});
+        m_db->exec(
+            QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES (?, ?, 'L', "
+                           "?, ?, ?, ?)"),
+            {number, QStringLiteral("0%1").arg(i + 1), raw(1), raw(lines.at(i)), raw(tva), raw(lines.at(i))});
 }
 
 void TestDashboard::init()
@@ -120,33 +126,40 @@ void TestDashboard::init()
                               "('0004', 'ZITOUNI', NULL)"));
     // Cash, 9 500 H.T: TVA 1 805, stamp 113 (1 % of 11 305 in whole Dinars), 11 418 to pay;
     // out on 28/02 08:00, back on 02/03 08:00: 32 hours of March.
-    contract(QStringLiteral("000001"), QStringLiteral("C"), QStringLiteral("2024-03-05"), QStringLiteral("0001"),
-             QStringLiteral("001"), QStringLiteral("2024-02-28"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-02"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {9000, 500});
+    contract(QStringLiteral("000001"), QStringLiteral("C"), QStringLiteral("2024-03-05"),
+             QStringLiteral("0001"), QStringLiteral("001"), QStringLiteral("2024-02-28"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-02"), QStringLiteral("08:00:00"),
+             QStringLiteral("0"), 19, 0, {9000, 500});
     // Cheque with a discount of 1 000: TVA 1 615, 10 115; 30/03 20:00 to 02/04 10:00: 28 hours of March.
-    contract(QStringLiteral("000002"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0002"),
-             QStringLiteral("001"), QStringLiteral("2024-03-30"), QStringLiteral("20:00:00"),
-             QStringLiteral("2024-04-02"), QStringLiteral("10:00:00"), QStringLiteral("1"), 19, 1000, {9000, 500});
+    contract(QStringLiteral("000002"), QStringLiteral("C"), QStringLiteral("2024-03-20"),
+             QStringLiteral("0002"), QStringLiteral("001"), QStringLiteral("2024-03-30"),
+             QStringLiteral("20:00:00"), QStringLiteral("2024-04-02"), QStringLiteral("10:00:00"),
+             QStringLiteral("1"), 19, 1000, {9000, 500});
     // Transfer, 10.00 at 5.55 %: a tax of 0.555 cut to 0.55; 48 hours of car 002.
-    contract(QStringLiteral("000003"), QStringLiteral("C"), QStringLiteral("2024-03-31"), QStringLiteral("0001"),
-             QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-12"), QStringLiteral("08:00:00"), QStringLiteral("2"), 5.55, 0, {10});
+    contract(QStringLiteral("000003"), QStringLiteral("C"), QStringLiteral("2024-03-31"),
+             QStringLiteral("0001"), QStringLiteral("002"), QStringLiteral("2024-03-10"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-12"), QStringLiteral("08:00:00"),
+             QStringLiteral("2"), 5.55, 0, {10});
     // April's invoice, an unknown mode counted as "Terme".
-    contract(QStringLiteral("000004"), QStringLiteral("C"), QStringLiteral("2024-04-01"), QStringLiteral("0002"),
-             QStringLiteral("002"), QStringLiteral("2024-04-01"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-04-03"), QStringLiteral("08:00:00"), QStringLiteral("7"), 19, 0, {1000});
+    contract(QStringLiteral("000004"), QStringLiteral("C"), QStringLiteral("2024-04-01"),
+             QStringLiteral("0002"), QStringLiteral("002"), QStringLiteral("2024-04-01"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-04-03"), QStringLiteral("08:00:00"),
+             QStringLiteral("7"), 19, 0, {1000});
     // Neither a reservation nor a contract without lines is invoiced or uses the fleet.
-    contract(QStringLiteral("000005"), QStringLiteral("R"), QStringLiteral("2024-03-10"), QStringLiteral("0004"),
-             QStringLiteral("002"), QStringLiteral("2024-03-20"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-25"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {5000});
-    contract(QStringLiteral("000006"), QStringLiteral("C"), QStringLiteral("2024-03-15"), QStringLiteral("0002"),
-             QStringLiteral("002"), QStringLiteral("2024-02-01"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-02-02"), QStringLiteral("08:00:00"), QStringLiteral("1"), 19, 300, {});
-    m_db->exec(QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES "
-                              "('000001', '2024-03-01', 'CARBURANT', ?), ('000002', '2024-03-31', 'CARBURANT', ?), "
-                              "('000003', '2024-03-15', 'LOYER', ?), ('000004', '2024-02-29', 'LOYER', ?), "
-                              "('000005', '2024-04-01', 'LOYER', ?)"),
-               {raw(1000), raw(500.50), raw(20000), raw(20000), raw(20000)});
+    contract(QStringLiteral("000005"), QStringLiteral("R"), QStringLiteral("2024-03-10"),
+             QStringLiteral("0004"), QStringLiteral("002"), QStringLiteral("2024-03-20"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-25"), QStringLiteral("08:00:00"),
+             QStringLiteral("0"), 19, 0, {5000});
+    contract(QStringLiteral("000006"), QStringLiteral("C"), QStringLiteral("2024-03-15"),
+             QStringLiteral("0002"), QStringLiteral("002"), QStringLiteral("2024-02-01"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-02-02"), QStringLiteral("08:00:00"),
+             QStringLiteral("1"), 19, 300, {});
+    m_db->exec(
+        QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES "
+                       "('000001', '2024-03-01', 'CARBURANT', ?), ('000002', '2024-03-31', 'CARBURANT', ?), "
+                       "('000003', '2024-03-15', 'LOYER', ?), ('000004', '2024-02-29', 'LOYER', ?), "
+                       "('000005', '2024-04-01', 'LOYER', ?)"),
+        {raw(1000), raw(500.50), raw(20000), raw(20000), raw(20000)});
 }
 
 void TestDashboard::cleanup()
@@ -162,10 +175,11 @@ void TestDashboard::periods_data()
     QTest::addColumn<QDate>("last");
     QTest::addColumn<int>("months");
     QTest::newRow("leap February") << monthPeriod(2024, 2) << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 1;
-    QTest::newRow("fourth quarter") << quarterPeriod(2024, 4) << QDate(2024, 10, 1) << QDate(2024, 12, 31) << 3;
+    QTest::newRow("fourth quarter") << quarterPeriod(2024, 4) << QDate(2024, 10, 1) << QDate(2024, 12, 31)
+                                    << 3;
     QTest::newRow("year") << yearPeriod(2023) << QDate(2023, 1, 1) << QDate(2023, 12, 31) << 12;
-    QTest::newRow("dates given backwards") << datesPeriod(QDate(2024, 4, 2), QDate(2024, 1, 31)) << QDate(2024, 1, 31)
-                                           << QDate(2024, 4, 2) << 4;
+    QTest::newRow("dates given backwards")
+        << datesPeriod(QDate(2024, 4, 2), QDate(2024, 1, 31)) << QDate(2024, 1, 31) << QDate(2024, 4, 2) << 4;
 }
 
 void TestDashboard::periods()
@@ -187,7 +201,8 @@ void TestDashboard::monthTakingsEqualPrintedInvoices()
     QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
              qPrintable(error));
     Money printedTtc, printedTva;
-    for (const QString &number : {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")}) {
+    for (const QString &number :
+         {QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003")}) {
         Reports::Document doc;
         QVERIFY(Reports::buildInvoice(m_db->db(), number, {}, {}, {}, &doc, &error));
         printedTtc += Money::parseOrZero(doc.value(QStringLiteral("lTotalAPayer")));
@@ -212,8 +227,8 @@ void TestDashboard::invoicesAlikeButForOneInputKeepTheirOwnTotals()
         double tva, remise;
     };
     const Invoice invoices[] = {
-        {"000011", "0001", "001", "0", 19, 0},   {"000012", "0002", "001", "1", 19, 0},
-        {"000013", "0001", "001", "0", 19, 0},   {"000014", "0001", "001", "0", 9, 0},
+        {"000011", "0001", "001", "0", 19, 0},    {"000012", "0002", "001", "1", 19, 0},
+        {"000013", "0001", "001", "0", 19, 0},    {"000014", "0001", "001", "0", 9, 0},
         {"000015", "0001", "001", "0", 19, 0.01}, {"000016", " 0001", "001 ", "0", 19, 0},
         {"000017", "0001", "002", "2", 19, 0.01},
     };
@@ -256,8 +271,20 @@ void TestDashboard::invoicesAlikeButForOneInputKeepTheirOwnTotals()
 void TestDashboard::codesNumberedByTheirTrimmedText()
 {
     Records::CodeIndex codes;
-    const QList<QByteArray> texts{"001", " 001 ", "0", "0 ", "", "   ", "ABCDEFG", "ABCDEFGH", " ABCDEFGH",
-                                  "\xc3\x89" "1", "\xc3\x89" "1 ", "\xc2\xa0X"};
+    const QList<QByteArray> texts{"001",
+                                  " 001 ",
+                                  "0",
+                                  "0 ",
+                                  "",
+                                  "   ",
+                                  "ABCDEFG",
+                                  "ABCDEFGH",
+                                  " ABCDEFGH",
+                                  "\xc3\x89"
+                                  "1",
+                                  "\xc3\x89"
+                                  "1 ",
+                                  "\xc2\xa0X"};
     QList<int> indexes;
     for (const QByteArray &t : texts)
         indexes << codes.indexOf(QByteArrayView(t));
@@ -322,15 +349,17 @@ void TestDashboard::fleetUseClipsRentalsAtTheEnds()
 void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
 {
     m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('003', 'IBIZA', '333-16')"));
-    contract(QStringLiteral("000020"), QStringLiteral("C"), QStringLiteral("2023-10-01"), QStringLiteral("0004"),
-             QStringLiteral("003"), QStringLiteral("2023-10-01"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-05-02"), QStringLiteral("08:00:00"), QStringLiteral("1"), 19, 0, {});
+    contract(QStringLiteral("000020"), QStringLiteral("C"), QStringLiteral("2023-10-01"),
+             QStringLiteral("0004"), QStringLiteral("003"), QStringLiteral("2023-10-01"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-05-02"), QStringLiteral("08:00:00"),
+             QStringLiteral("1"), 19, 0, {});
     Dashboard d;
     QString error;
     QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 4), CompanyParameters().Formule, &d, &error),
              qPrintable(error));
     QCOMPARE(d.cars.size(), 3);
-    const auto ibiza = std::find_if(d.cars.cbegin(), d.cars.cend(), [](const CarUse &c) { return c.code == "003"; });
+    const auto ibiza =
+        std::find_if(d.cars.cbegin(), d.cars.cend(), [](const CarUse &c) { return c.code == "003"; });
     QVERIFY(ibiza != d.cars.cend());
     QCOMPARE(ibiza->hours, 30 * 24.0);
     QCOMPARE(ibiza->share, 1.0);
@@ -340,23 +369,27 @@ void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
 // before it starts counts nothing, a missing time counts as 0h00.
 void TestDashboard::secondsInsideWindowsEndingAtAnyMoment()
 {
-    contract(QStringLiteral("000007"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0004"),
-             QStringLiteral("002"), QStringLiteral("2024-03-20"), QStringLiteral("10:00:00"),
-             QStringLiteral("2024-03-20"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {});
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                              "DATEF_CTR, HREF_CTR) VALUES ('000008', '2024', '2024-03-15', 'C', '0004', '001', "
-                              "'2024-03-15', NULL, '2024-03-16', NULL)"));
+    contract(QStringLiteral("000007"), QStringLiteral("C"), QStringLiteral("2024-03-20"),
+             QStringLiteral("0004"), QStringLiteral("002"), QStringLiteral("2024-03-20"),
+             QStringLiteral("10:00:00"), QStringLiteral("2024-03-20"), QStringLiteral("08:00:00"),
+             QStringLiteral("0"), 19, 0, {});
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                       "DATEF_CTR, HREF_CTR) VALUES ('000008', '2024', '2024-03-15', 'C', '0004', '001', "
+                       "'2024-03-15', NULL, '2024-03-16', NULL)"));
     // Two hours on the morning of a day a window ends at noon: they belong to that window.
-    contract(QStringLiteral("000009"), QStringLiteral("C"), QStringLiteral("2024-03-11"), QStringLiteral("0004"),
-             QStringLiteral("002"), QStringLiteral("2024-03-11"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-11"), QStringLiteral("10:00:00"), QStringLiteral("0"), 19, 0, {});
+    contract(QStringLiteral("000009"), QStringLiteral("C"), QStringLiteral("2024-03-11"),
+             QStringLiteral("0004"), QStringLiteral("002"), QStringLiteral("2024-03-11"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-11"), QStringLiteral("10:00:00"),
+             QStringLiteral("0"), 19, 0, {});
     const auto at = [](int day, int hour) { return QDate(2024, 3, day).toJulianDay() * 86400 + hour * 3600; };
-    const QVector<std::pair<qint64, qint64>> windows{{at(1, 6), at(2, 0)}, {at(2, 0), at(11, 12)}, {at(11, 12), at(31, 22)}};
+    const QVector<std::pair<qint64, qint64>> windows{
+        {at(1, 6), at(2, 0)}, {at(2, 0), at(11, 12)}, {at(11, 12), at(31, 22)}};
     Records::ContractCodes codes;
     Records::ContractSeconds seconds;
     QString error;
-    QVERIFY2(Records::readContractSeconds(m_db->db(), QDate(2024, 3, 1), QDate(2024, 3, 31), at(1, 6), at(31, 22),
-                                          windows, &codes, &seconds, &error),
+    QVERIFY2(Records::readContractSeconds(m_db->db(), QDate(2024, 3, 1), QDate(2024, 3, 31), at(1, 6),
+                                          at(31, 22), windows, &codes, &seconds, &error),
              qPrintable(error));
     const auto hoursOf = [&](const char *car) {
         const int i = codes.cars.indexOf(QString::fromLatin1(car));
@@ -390,8 +423,8 @@ void TestDashboard::wholeHistoryAddsUpItsMonths()
 {
     Dashboard whole;
     QString error;
-    QVERIFY2(computeDashboard(m_db->db(), datesPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31)), CompanyParameters().Formule,
-                              &whole, &error),
+    QVERIFY2(computeDashboard(m_db->db(), datesPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                              CompanyParameters().Formule, &whole, &error),
              qPrintable(error));
     QCOMPARE(whole.months.size(), 12);
     Takings sum;
@@ -399,8 +432,9 @@ void TestDashboard::wholeHistoryAddsUpItsMonths()
     QMap<QString, Money> carTtc;
     for (int month = 1; month <= 12; ++month) {
         Dashboard d;
-        QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, month), CompanyParameters().Formule, &d, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            computeDashboard(m_db->db(), monthPeriod(2024, month), CompanyParameters().Formule, &d, &error),
+            qPrintable(error));
         QCOMPARE(whole.months.at(month - 1).takings.ttc, d.takings.ttc);
         QCOMPARE(whole.months.at(month - 1).byMode[Cash].stamp, d.byMode[Cash].stamp);
         QCOMPARE(whole.months.at(month - 1).contractHours, d.contractHours);
@@ -425,7 +459,8 @@ void TestDashboard::shortPeriodsSumOnlyTheirContractsLines_data()
     QTest::addColumn<QDate>("last");
     QTest::addColumn<int>("invoices");
     QTest::addColumn<Money>("ttc");
-    QTest::newRow("first contract alone") << QDate(2024, 3, 1) << QDate(2024, 3, 8) << 1 << Money::fromUnits(11418);
+    QTest::newRow("first contract alone")
+        << QDate(2024, 3, 1) << QDate(2024, 3, 8) << 1 << Money::fromUnits(11418);
     QTest::newRow("second and third") << QDate(2024, 3, 19) << QDate(2024, 3, 31) << 2
                                       << Money::fromUnits(10115) + Money::fromDouble(10.55);
     QTest::newRow("no contract") << QDate(2024, 3, 6) << QDate(2024, 3, 10) << 0 << Money();
@@ -447,12 +482,14 @@ void TestDashboard::shortPeriodsSumOnlyTheirContractsLines()
 
 void TestDashboard::carsOutsideTheFleetFollowByCode()
 {
-    contract(QStringLiteral("000030"), QStringLiteral("C"), QStringLiteral("2024-03-10"), QStringLiteral("0001"),
-             QStringLiteral("009"), QStringLiteral("2024-03-10"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-11"), QStringLiteral("08:00:00"), QStringLiteral("0"), 19, 0, {100});
-    contract(QStringLiteral("000031"), QStringLiteral("C"), QStringLiteral("2024-03-20"), QStringLiteral("0001"),
-             QStringLiteral("005"), QStringLiteral("2024-03-01"), QStringLiteral("08:00:00"),
-             QStringLiteral("2024-03-02"), QStringLiteral("20:00:00"), QStringLiteral("0"), 19, 0, {});
+    contract(QStringLiteral("000030"), QStringLiteral("C"), QStringLiteral("2024-03-10"),
+             QStringLiteral("0001"), QStringLiteral("009"), QStringLiteral("2024-03-10"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-11"), QStringLiteral("08:00:00"),
+             QStringLiteral("0"), 19, 0, {100});
+    contract(QStringLiteral("000031"), QStringLiteral("C"), QStringLiteral("2024-03-20"),
+             QStringLiteral("0001"), QStringLiteral("005"), QStringLiteral("2024-03-01"),
+             QStringLiteral("08:00:00"), QStringLiteral("2024-03-02"), QStringLiteral("20:00:00"),
+             QStringLiteral("0"), 19, 0, {});
     Dashboard d;
     QString error;
     QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
@@ -502,14 +539,15 @@ void TestDashboard::csvReadsBack()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + margin.rows.size());
-    QCOMPARE(csvFields(lines.at(0)),
-             (QStringList{QStringLiteral("Mois"), QStringLiteral("Recettes H.T"), QStringLiteral("Dépenses"),
-                          QStringLiteral("Marge")}));
+    QCOMPARE(csvFields(lines.at(0)), (QStringList{QStringLiteral("Mois"), QStringLiteral("Recettes H.T"),
+                                                  QStringLiteral("Dépenses"), QStringLiteral("Marge")}));
     QCOMPARE(csvFields(lines.at(1)), (QStringList{QStringLiteral("Mars 2024"), QStringLiteral("18010,00"),
                                                   QStringLiteral("21500,50"), QStringLiteral("-3490,50")}));
-    QCOMPARE(csvFields(lines.last()), (QStringList{QStringLiteral("Note; \"à part\""), QStringLiteral("1234567,5")}));
+    QCOMPARE(csvFields(lines.last()),
+             (QStringList{QStringLiteral("Note; \"à part\""), QStringLiteral("1234567,5")}));
 }
 
 void TestDashboard::printedDocumentHoldsChartsAndTables()
@@ -520,7 +558,8 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
     const QVector<Table> tables = dashboardTables(d);
     QImage chart(800, 400, QImage::Format_RGB32);
     chart.fill(Qt::white);
-    const Reports::Document doc = dashboardDocument(d, tables, {chart, chart, chart}, QStringLiteral("KALVIS AUTO"));
+    const Reports::Document doc =
+        dashboardDocument(d, tables, {chart, chart, chart}, QStringLiteral("KALVIS AUTO"));
     int images = 0;
     for (const Reports::Page &page : doc.pages)
         for (const Reports::Item &item : page.items)
@@ -532,7 +571,8 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
     QVERIFY(doc.hasText(QStringLiteral("22 733.55"))); // the year's T.T.C., March and April
     QVERIFY(doc.pageCount() >= 2);
     for (int page = 0; page < doc.pageCount(); ++page)
-        QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)), qPrintable(doc.texts(page).join('|')));
+        QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)),
+                 qPrintable(doc.texts(page).join('|')));
 }
 
 void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
@@ -558,7 +598,8 @@ void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
     child<DateEdit>(&screen, "edDu")->setDate(QDate(2024, 4, 1));
     child<DateEdit>(&screen, "edAu")->setDate(QDate(2024, 3, 1));
     screen.btnShowClick();
-    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: La date de début de la période est après sa date de fin !")});
+    QCOMPARE(prompts.entries(),
+             QStringList{QStringLiteral("error: La date de début de la période est après sa date de fin !")});
     QCOMPARE(screen.dashboard().period.first, QDate(2024, 3, 1));
 
     // "Exporter en CSV" writes the table of the tab shown.
@@ -583,10 +624,12 @@ void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
         screen.show();
         QTest::qWait(100);
         screen.grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QStringLiteral("/dashboard.png"));
-        const Reports::Document doc = dashboardDocument(screen.dashboard(), screen.tables(), charts, QStringLiteral("KALVIS AUTO"));
+        const Reports::Document doc =
+            dashboardDocument(screen.dashboard(), screen.tables(), charts, QStringLiteral("KALVIS AUTO"));
         for (int page = 0; page < doc.pageCount(); ++page)
-            Reports::pageImage(doc, page, 72).save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR")
-                                                    + QStringLiteral("/dashboard-page%1.png").arg(page + 1));
+            Reports::pageImage(doc, page, 72)
+                .save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") +
+                      QStringLiteral("/dashboard-page%1.png").arg(page + 1));
     }
 }
 

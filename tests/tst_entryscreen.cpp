@@ -2,9 +2,9 @@
 #include "masters/mastervalidation.h"
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmdriver.h"
-#include "widgets/widgetentryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgets/widgetentryscreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The smallest entry screen: three watched fields of three kinds, one unwatched, one field that
 // refuses what it holds, and the two buttons that follow Modified.
@@ -33,13 +34,14 @@ public:
         edDate = new QDateEdit(this);
         chkFlag = new QCheckBox(this);
         edStrict = new QLineEdit(this);
-        edStrict->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{4}")), edStrict));
+        edStrict->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{4}")), edStrict));
         edFree = new QLineEdit(this);
         btnOk = new QPushButton(QStringLiteral("Valider"), this);
         btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
         auto *form = new QFormLayout(this);
-        for (QWidget *w : std::initializer_list<QWidget *>{edName, cmbKind, edDate, chkFlag, edStrict, edFree, btnOk,
-                                                           btnCancel})
+        for (QWidget *w : std::initializer_list<QWidget *>{edName, cmbKind, edDate, chkFlag, edStrict, edFree,
+                                                           btnOk, btnCancel})
             form->addRow(w);
         watchFields({edName, cmbKind, edDate, chkFlag, edStrict});
         enableWhenModified({btnOk, btnCancel});
@@ -109,11 +111,21 @@ private slots:
         s.show();
         QSignalSpy spy(&s, &EntryScreen::modifiedChanged);
         switch (change) {
-        case 0: QTest::keyClicks(s.edName, QStringLiteral("X")); break;
-        case 1: s.cmbKind->setCurrentIndex(0); break;
-        case 2: s.edDate->setDate(QDate(2024, 3, 16)); break;
-        case 3: s.chkFlag->click(); break;
-        default: QTest::keyClicks(s.edFree, QStringLiteral("X")); break;
+        case 0:
+            QTest::keyClicks(s.edName, QStringLiteral("X"));
+            break;
+        case 1:
+            s.cmbKind->setCurrentIndex(0);
+            break;
+        case 2:
+            s.edDate->setDate(QDate(2024, 3, 16));
+            break;
+        case 3:
+            s.chkFlag->click();
+            break;
+        default:
+            QTest::keyClicks(s.edFree, QStringLiteral("X"));
+            break;
         }
         const bool expected = change != 4;
         QCOMPARE(s.isModified(), expected);
@@ -150,12 +162,24 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("text"); // for the strict field
         QTest::addColumn<QString>("to");
-        QTest::newRow("line edit") << "edName" << "" << "cmbKind";
-        QTest::newRow("drop-down") << "cmbKind" << "" << "edDate";
-        QTest::newRow("date") << "edDate" << "" << "chkFlag";
-        QTest::newRow("acceptable text") << "edStrict" << "1234" << "edFree";
-        QTest::newRow("refused text stays") << "edStrict" << "12" << "edStrict";
-        QTest::newRow("not registered") << "edFree" << "" << "edFree";
+        QTest::newRow("line edit") << "edName"
+                                   << ""
+                                   << "cmbKind";
+        QTest::newRow("drop-down") << "cmbKind"
+                                   << ""
+                                   << "edDate";
+        QTest::newRow("date") << "edDate"
+                              << ""
+                              << "chkFlag";
+        QTest::newRow("acceptable text") << "edStrict"
+                                         << "1234"
+                                         << "edFree";
+        QTest::newRow("refused text stays") << "edStrict"
+                                            << "12"
+                                            << "edStrict";
+        QTest::newRow("not registered") << "edFree"
+                                        << ""
+                                        << "edFree";
     }
     void enterMovesToTheNextField()
     {
@@ -163,8 +187,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, to);
         TinyScreen s;
-        const QHash<QString, QWidget *> fields{{"edName", s.edName}, {"cmbKind", s.cmbKind}, {"edDate", s.edDate},
-                                                {"chkFlag", s.chkFlag}, {"edStrict", s.edStrict}, {"edFree", s.edFree}};
+        const QHash<QString, QWidget *> fields{{"edName", s.edName},     {"cmbKind", s.cmbKind},
+                                               {"edDate", s.edDate},     {"chkFlag", s.chkFlag},
+                                               {"edStrict", s.edStrict}, {"edFree", s.edFree}};
         s.show();
         QVERIFY(QTest::qWaitForWindowActive(&s));
         s.edStrict->setText(text);
@@ -216,13 +241,16 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
         db.exec(QStringLiteral("CREATE TEMP TABLE WRITES (OP TEXT)"));
         if (TestServer::enabled()) {
-            db.exec(QStringLiteral("CREATE FUNCTION NOTE_WRITE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                   "INSERT INTO WRITES VALUES (left(TG_OP, 1)); RETURN NULL; END $$"));
+            db.exec(
+                QStringLiteral("CREATE FUNCTION NOTE_WRITE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "INSERT INTO WRITES VALUES (left(TG_OP, 1)); RETURN NULL; END $$"));
             db.exec(QStringLiteral("CREATE TRIGGER FDEP_WRITES AFTER INSERT OR UPDATE ON FDEP FOR EACH ROW "
                                    "EXECUTE FUNCTION NOTE_WRITE()"));
         } else {
-            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_INS AFTER INSERT ON FDEP BEGIN INSERT INTO WRITES VALUES ('I'); END"));
-            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_UPD AFTER UPDATE ON FDEP BEGIN INSERT INTO WRITES VALUES ('U'); END"));
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_INS AFTER INSERT ON FDEP BEGIN INSERT INTO "
+                                   "WRITES VALUES ('I'); END"));
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER FDEP_UPD AFTER UPDATE ON FDEP BEGIN INSERT INTO "
+                                   "WRITES VALUES ('U'); END"));
         }
         PromptRecorder prompts;
         TfrmDepense s;
@@ -252,12 +280,16 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("rows");
-        QTest::newRow("complete") << "carburant" << "1 500,50" << QStringList() << 1;
-        QTest::newRow("label missing") << "" << "1500" << QStringList{"error: La nature de la dépense est manquante !"}
-                                       << 0;
-        QTest::newRow("amount refused") << "carburant" << "-5" << QStringList{
-            "error: Le Montant de la dépense doit être supérieur à zéro !"} << 0;
-        QTest::newRow("nothing typed") << "" << "" << QStringList() << 0;
+        QTest::newRow("complete") << "carburant"
+                                  << "1 500,50" << QStringList() << 1;
+        QTest::newRow("label missing")
+            << ""
+            << "1500" << QStringList{"error: La nature de la dépense est manquante !"} << 0;
+        QTest::newRow("amount refused")
+            << "carburant"
+            << "-5" << QStringList{"error: Le Montant de la dépense doit être supérieur à zéro !"} << 0;
+        QTest::newRow("nothing typed") << ""
+                                       << "" << QStringList() << 0;
     }
     void ctrlSSavesAsValider()
     {
@@ -322,7 +354,8 @@ private slots:
             s.close();
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(prompts.entries(), answer >= 0 ? QStringList{"confirmDelete: Abandonner les modifications ?"} : QStringList());
+        QCOMPARE(prompts.entries(),
+                 answer >= 0 ? QStringList{"confirmDelete: Abandonner les modifications ?"} : QStringList());
         QCOMPARE(s.isVisible(), !closed);
         if (!closed)
             QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("edLibelle"))->text(), QStringLiteral("PNEUS"));
@@ -357,12 +390,22 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<qint64>("raw");
         const QString zero = QStringLiteral("Le Montant de la dépense doit être supérieur à zéro !");
-        QTest::newRow("label first") << " " << "x" << "La nature de la dépense est manquante !" << "edLibelle" << qint64(0);
-        QTest::newRow("unreadable") << "A" << "1.2.3" << "Le Montant de la dépense est incorrect !" << "edMontant"
-                                    << qint64(0);
-        QTest::newRow("blank is zero") << "A" << "  " << zero << "edMontant" << qint64(0);
-        QTest::newRow("negative") << "A" << "-0.01" << zero << "edMontant" << qint64(0);
-        QTest::newRow("grouped") << "A" << "1 250.50" << "" << "" << qint64(12505000);
+        QTest::newRow("label first") << " "
+                                     << "x"
+                                     << "La nature de la dépense est manquante !"
+                                     << "edLibelle" << qint64(0);
+        QTest::newRow("unreadable") << "A"
+                                    << "1.2.3"
+                                    << "Le Montant de la dépense est incorrect !"
+                                    << "edMontant" << qint64(0);
+        QTest::newRow("blank is zero") << "A"
+                                       << "  " << zero << "edMontant" << qint64(0);
+        QTest::newRow("negative") << "A"
+                                  << "-0.01" << zero << "edMontant" << qint64(0);
+        QTest::newRow("grouped") << "A"
+                                 << "1 250.50"
+                                 << ""
+                                 << "" << qint64(12505000);
     }
     void expenseRules()
     {
@@ -381,23 +424,31 @@ private slots:
 
     void driverRules_data()
     {
-        QTest::addColumn<QStringList>("input"); // name, birth, permit number, permit date, authority, passport date
+        QTest::addColumn<QStringList>(
+            "input"); // name, birth, permit number, permit date, authority, passport date
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("field");
         // Each row breaks one field and every later one: only the first rule speaks.
-        QTest::newRow("name") << QStringList{" ", "", "", "", "", "1980"} << "Le nom du Client est manquant !" << "edNom";
+        QTest::newRow("name") << QStringList{" ", "", "", "", "", "1980"} << "Le nom du Client est manquant !"
+                              << "edNom";
         QTest::newRow("birth") << QStringList{"A", "31/02/1980", "", "", "", "1980"}
-                               << "La date de naissance du chauffeur est incorrecte !" << "edDN";
+                               << "La date de naissance du chauffeur est incorrecte !"
+                               << "edDN";
         QTest::newRow("permit number") << QStringList{"A", " 05/07/1985 ", " ", "", "", "1980"}
-                                       << "Le N° du permis de conduire est manquant !" << "edNumPiece";
+                                       << "Le N° du permis de conduire est manquant !"
+                                       << "edNumPiece";
         QTest::newRow("permit date") << QStringList{"A", "05/07/1985", "P1", "", "", "1980"}
-                                     << "La date du permis de conduire est incorrecte !" << "edDatePiece";
+                                     << "La date du permis de conduire est incorrecte !"
+                                     << "edDatePiece";
         QTest::newRow("authority") << QStringList{"A", "05/07/1985", "P1", "10/10/2005", "  ", "1980"}
-                                   << "L'Autorité de délivrance du permis de conduire est manquante !" << "edAutorite";
+                                   << "L'Autorité de délivrance du permis de conduire est manquante !"
+                                   << "edAutorite";
         QTest::newRow("passport date") << QStringList{"A", "05/07/1985", "P1", "10/10/2005", "DAIRA", "1980"}
-                                       << "La date du passeport est incorrecte !" << "edDatePsp";
-        QTest::newRow("passport date blank") << QStringList{"A", "05/07/1985", "P1", "10/10/2005", "DAIRA", "  "} << ""
-                                             << "";
+                                       << "La date du passeport est incorrecte !"
+                                       << "edDatePsp";
+        QTest::newRow("passport date blank")
+            << QStringList{"A", "05/07/1985", "P1", "10/10/2005", "DAIRA", "  "} << ""
+            << "";
     }
     void driverRules()
     {
@@ -405,7 +456,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, field);
         Masters::DriverValues values;
-        const auto error = Masters::validateDriver({input[0], input[1], input[2], input[3], input[4], input[5]}, &values);
+        const auto error =
+            Masters::validateDriver({input[0], input[1], input[2], input[3], input[4], input[5]}, &values);
         QCOMPARE(error.value_or(FieldError()).message, message);
         QCOMPARE(error.value_or(FieldError()).field, field);
         if (!error) {
@@ -421,20 +473,28 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("field");
         QTest::newRow("designation") << QStringList{"", "", "x", "x", "x", "x"}
-                                     << "La désignation du véhicule est manquante !" << "edDesig";
+                                     << "La désignation du véhicule est manquante !"
+                                     << "edDesig";
         QTest::newRow("plate") << QStringList{"CLIO", " ", "x", "x", "x", "x"}
-                               << "L'immatriculation du véhicule est manquante !" << "edImmat";
-        QTest::newRow("rate") << QStringList{"CLIO", "123", "x", "x", "x", "x"} << "Le Tarif du véhicule est incorrect !"
+                               << "L'immatriculation du véhicule est manquante !"
+                               << "edImmat";
+        QTest::newRow("rate") << QStringList{"CLIO", "123", "x", "x", "x", "x"}
+                              << "Le Tarif du véhicule est incorrect !"
                               << "edTarif";
         QTest::newRow("km letters") << QStringList{"CLIO", "123", "3 500.00", "x", "x", "x"}
-                                    << "Le kilométrage est incorrect !" << "edKmDay";
-        QTest::newRow("km beyond 16 bits") << QStringList{"CLIO", "123", "", "32768", "", ""}
-                                           << "Le kilométrage est incorrect !" << "edKmDay";
+                                    << "Le kilométrage est incorrect !"
+                                    << "edKmDay";
+        QTest::newRow("km beyond 16 bits")
+            << QStringList{"CLIO", "123", "", "32768", "", ""} << "Le kilométrage est incorrect !"
+            << "edKmDay";
         QTest::newRow("policy start") << QStringList{"CLIO", "123", "", "", "1/13/2024", "x"}
-                                      << "La date de début de la police d'assurance est invalide !" << "edDateD";
+                                      << "La date de début de la police d'assurance est invalide !"
+                                      << "edDateD";
         QTest::newRow("policy end") << QStringList{"CLIO", "123", "", "", "", "x"}
-                                    << "La date de fin de la police d'assurance est invalide !" << "edDateF";
-        QTest::newRow("blanks are zero") << QStringList{"CLIO", "123", " ", " ", "", ""} << "" << "";
+                                    << "La date de fin de la police d'assurance est invalide !"
+                                    << "edDateF";
+        QTest::newRow("blanks are zero") << QStringList{"CLIO", "123", " ", " ", "", ""} << ""
+                                         << "";
     }
     void carRules()
     {
@@ -443,7 +503,8 @@ private slots:
         QFETCH(QString, field);
         Masters::CarValues values;
         values.kmPerDay = -1;
-        const auto error = Masters::validateCar({input[0], input[1], input[2], input[3], input[4], input[5]}, &values);
+        const auto error =
+            Masters::validateCar({input[0], input[1], input[2], input[3], input[4], input[5]}, &values);
         QCOMPARE(error.value_or(FieldError()).message, message);
         QCOMPARE(error.value_or(FieldError()).field, field);
         if (!error) {
@@ -462,17 +523,24 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("field");
         const QStringList broken{"", "", ""};
-        QTest::newRow("name") << " " << false << false << broken << "Le nom du Client est manquant !" << "edNom";
-        QTest::newRow("wilaya") << "A" << false << false << broken << "La wilaya est manquante !" << "cmbVille";
-        QTest::newRow("piece type") << "A" << true << false << broken << "La type de piéce d'Identité est manquant !"
+        QTest::newRow("name") << " " << false << false << broken << "Le nom du Client est manquant !"
+                              << "edNom";
+        QTest::newRow("wilaya") << "A" << false << false << broken << "La wilaya est manquante !"
+                                << "cmbVille";
+        QTest::newRow("piece type") << "A" << true << false << broken
+                                    << "La type de piéce d'Identité est manquant !"
                                     << "cmbPiece";
-        QTest::newRow("piece number") << "A" << true << true << broken << "La N° de la piéce d'Identité est manquant !"
-                                      << "edNumPiece";
+        QTest::newRow("piece number")
+            << "A" << true << true << broken << "La N° de la piéce d'Identité est manquant !"
+            << "edNumPiece";
         QTest::newRow("piece date") << "A" << true << true << QStringList{"P1", "15/03", ""}
-                                    << "La Date d'établissement de la piéce d'Identité est incorrecte !" << "edDatePiece";
+                                    << "La Date d'établissement de la piéce d'Identité est incorrecte !"
+                                    << "edDatePiece";
         QTest::newRow("authority") << "A" << true << true << QStringList{"P1", "15/03/2015", " "}
-                                   << "L'Autorité d'établieement de la piéce d'Identité est manquant !" << "edAutorite";
-        QTest::newRow("complete") << "A" << true << true << QStringList{"P1", "15/03/2015", "APC"} << "" << "";
+                                   << "L'Autorité d'établieement de la piéce d'Identité est manquant !"
+                                   << "edAutorite";
+        QTest::newRow("complete") << "A" << true << true << QStringList{"P1", "15/03/2015", "APC"} << ""
+                                  << "";
     }
     void clientRules()
     {
@@ -483,7 +551,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, field);
         Masters::ClientValues values;
-        const auto error = Masters::validateClient({name, wilaya, pieceType, piece[0], piece[1], piece[2]}, &values);
+        const auto error =
+            Masters::validateClient({name, wilaya, pieceType, piece[0], piece[1], piece[2]}, &values);
         QCOMPARE(error.value_or(FieldError()).message, message);
         QCOMPARE(error.value_or(FieldError()).field, field);
         if (!error)

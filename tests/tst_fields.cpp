@@ -4,12 +4,12 @@
 #include "core/typedtime.h"
 #include "masters/tfrmcar.h"
 #include "masters/tfrmdepense.h"
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgetmoneyedit.h"
-#include "widgets/widgettimeedit.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetmoneyedit.h"
+#include "widgets/widgettimeedit.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -21,7 +21,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Shows the window and gives it the keyboard, as a clerk's screen has it.
 bool showActive(QWidget *w)
@@ -39,9 +40,7 @@ int xBefore(QLineEdit *e, int n)
 }
 
 // A date or time field with another field after it, to leave it with Tab.
-template<typename Field>
-struct FieldWindow
-{
+template <typename Field> struct FieldWindow {
     QWidget window;
     QLineEdit *before = new QLineEdit(&window);
     Field *field = new Field(&window);
@@ -117,11 +116,13 @@ private slots:
         QTest::newRow("month 13") << "1/13/2024" << QDate() << "La date 01/13/2024 n'existe pas !";
         QTest::newRow("no leap day") << "29/02/2023" << QDate() << "La date 29/02/2023 n'existe pas !";
         QTest::newRow("day 0") << "00/01/2024" << QDate() << "La date 00/01/2024 n'existe pas !";
-        QTest::newRow("year too old") << "15/03/1850" << QDate() << "L'année 1850 est hors des limites (1900 à 2099) !";
-        QTest::newRow("three-digit year") << "15/03/202" << QDate()
-                                          << "« 15/03/202 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa !";
-        QTest::newRow("seven digits") << "1503202" << QDate()
-                                      << "« 1503202 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa !";
+        QTest::newRow("year too old")
+            << "15/03/1850" << QDate() << "L'année 1850 est hors des limites (1900 à 2099) !";
+        QTest::newRow("three-digit year")
+            << "15/03/202" << QDate()
+            << "« 15/03/202 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa !";
+        QTest::newRow("seven digits")
+            << "1503202" << QDate() << "« 1503202 » n'est pas une date : tapez-la sous la forme jj/mm/aaaa !";
         QTest::newRow("letters") << "demain" << QDate()
                                  << "« demain » n'est pas une date : tapez-la sous la forme jj/mm/aaaa !";
         QTest::newRow("year only") << "2024" << QDate() << "La date 20/24/2026 n'existe pas !";
@@ -132,9 +133,10 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(QString, message);
         const TypedDate r = readTypedDate(typed, Clock::today());
-        QCOMPARE(r.status, date.isValid() ? TypedDate::Status::Valid
-                                          : (message.contains(QStringLiteral("«")) ? TypedDate::Status::Malformed
-                                                                                  : TypedDate::Status::Impossible));
+        QCOMPARE(r.status, date.isValid()
+                               ? TypedDate::Status::Valid
+                               : (message.contains(QStringLiteral("«")) ? TypedDate::Status::Malformed
+                                                                        : TypedDate::Status::Impossible));
         QCOMPARE(r.date, date);
         QCOMPARE(r.message, message);
         QCOMPARE(readTypedDate(QStringLiteral("   "), Clock::today()).status, TypedDate::Status::Empty);
@@ -146,15 +148,16 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("message");
         const QTime eight(8, 0);
-        for (const char *t : {"8:00", "0800", "08:00", "8h00", "8H00", "8", "08", "8h", "800", "8.00", " 8 : 00 "})
+        for (const char *t :
+             {"8:00", "0800", "08:00", "8h00", "8H00", "8", "08", "8h", "800", "8.00", " 8 : 00 "})
             QTest::newRow(t) << QString::fromLatin1(t) << eight << "";
         QTest::newRow("midnight") << "0" << QTime(0, 0) << "";
         QTest::newRow("last minute") << "23:59" << QTime(23, 59) << "";
         QTest::newRow("hour 25") << "25:00" << QTime() << "L'heure 25:00 n'existe pas !";
         QTest::newRow("hour 24") << "2400" << QTime() << "L'heure 24:00 n'existe pas !";
         QTest::newRow("minute 75") << "08:75" << QTime() << "L'heure 08:75 n'existe pas !";
-        QTest::newRow("one-digit minutes") << "8:5" << QTime()
-                                           << "« 8:5 » n'est pas une heure : tapez-la sous la forme hh:mm !";
+        QTest::newRow("one-digit minutes")
+            << "8:5" << QTime() << "« 8:5 » n'est pas une heure : tapez-la sous la forme hh:mm !";
         QTest::newRow("five digits") << "08000" << QTime()
                                      << "« 08000 » n'est pas une heure : tapez-la sous la forme hh:mm !";
     }
@@ -180,23 +183,51 @@ private slots:
         QTest::addColumn<QString>("message");
 
         const QString old = QStringLiteral("01/01/2020");
-        QTest::newRow("tab in") << old << "tab" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("click start") << old << "start" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("click middle") << old << "middle" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("click end") << old << "end" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("click middle, digits") << old << "middle" << "15032024" << false << "15/03/2024" << "";
-        QTest::newRow("click start, short") << old << "start" << "1/3/2024" << true << "01/03/2024" << "";
-        QTest::newRow("click end, short") << old << "end" << "1/3/2024" << false << "01/03/2024" << "";
-        QTest::newRow("word selected") << old << "word" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("part dragged") << old << "drag" << "15032024" << true << "15/03/2024" << "";
-        QTest::newRow("empty field") << "" << "start" << "15/03/2024" << false << "15/03/2024" << "";
-        QTest::newRow("dashes, Enter") << old << "middle" << "15-03-2024" << true << "15/03/2024" << "";
-        QTest::newRow("editing after Backspace") << old << "end" << "\b\b\b\b2025" << false << "01/01/2025" << "";
-        QTest::newRow("31 February") << old << "middle" << "31/02/2024" << false << "31/02/2024"
+        QTest::newRow("tab in") << old << "tab"
+                                << "15/03/2024" << false << "15/03/2024"
+                                << "";
+        QTest::newRow("click start") << old << "start"
+                                     << "15/03/2024" << false << "15/03/2024"
+                                     << "";
+        QTest::newRow("click middle") << old << "middle"
+                                      << "15/03/2024" << false << "15/03/2024"
+                                      << "";
+        QTest::newRow("click end") << old << "end"
+                                   << "15/03/2024" << false << "15/03/2024"
+                                   << "";
+        QTest::newRow("click middle, digits") << old << "middle"
+                                              << "15032024" << false << "15/03/2024"
+                                              << "";
+        QTest::newRow("click start, short") << old << "start"
+                                            << "1/3/2024" << true << "01/03/2024"
+                                            << "";
+        QTest::newRow("click end, short") << old << "end"
+                                          << "1/3/2024" << false << "01/03/2024"
+                                          << "";
+        QTest::newRow("word selected") << old << "word"
+                                       << "15/03/2024" << false << "15/03/2024"
+                                       << "";
+        QTest::newRow("part dragged") << old << "drag"
+                                      << "15032024" << true << "15/03/2024"
+                                      << "";
+        QTest::newRow("empty field") << ""
+                                     << "start"
+                                     << "15/03/2024" << false << "15/03/2024"
+                                     << "";
+        QTest::newRow("dashes, Enter") << old << "middle"
+                                       << "15-03-2024" << true << "15/03/2024"
+                                       << "";
+        QTest::newRow("editing after Backspace") << old << "end"
+                                                 << "\b\b\b\b2025" << false << "01/01/2025"
+                                                 << "";
+        QTest::newRow("31 February") << old << "middle"
+                                     << "31/02/2024" << false << "31/02/2024"
                                      << "La date 31/02/2024 n'existe pas !";
-        QTest::newRow("31 February, digits, Enter") << old << "tab" << "31022024" << true << "31022024"
+        QTest::newRow("31 February, digits, Enter") << old << "tab"
+                                                    << "31022024" << true << "31022024"
                                                     << "La date 31/02/2024 n'existe pas !";
-        QTest::newRow("day 32") << old << "end" << "32/01/2024" << false << "32/01/2024"
+        QTest::newRow("day 32") << old << "end"
+                                << "32/01/2024" << false << "32/01/2024"
                                 << "La date 32/01/2024 n'existe pas !";
     }
     void dateTyped()
@@ -293,9 +324,14 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
         for (const char *t : {"8:00", "0800", "08:00", "8h00", "8"})
-            QTest::newRow(t) << QString::fromLatin1(t) << "08:00" << "";
-        QTest::newRow("25:00") << "25:00" << "25:00" << "L'heure 25:00 n'existe pas !";
-        QTest::newRow("08:75") << "08:75" << "08:75" << "L'heure 08:75 n'existe pas !";
+            QTest::newRow(t) << QString::fromLatin1(t) << "08:00"
+                             << "";
+        QTest::newRow("25:00") << "25:00"
+                               << "25:00"
+                               << "L'heure 25:00 n'existe pas !";
+        QTest::newRow("08:75") << "08:75"
+                               << "08:75"
+                               << "L'heure 08:75 n'existe pas !";
     }
     void timeTyped()
     {
@@ -402,7 +438,8 @@ private slots:
         TestDatabase db;
         TfrmCar car;
         TfrmDepense expense;
-        for (auto [screen, name] : {std::pair<QWidget *, const char *>{&car, "edTarif"}, {&expense, "edMontant"}}) {
+        for (auto [screen, name] :
+             {std::pair<QWidget *, const char *>{&car, "edTarif"}, {&expense, "edMontant"}}) {
             QVERIFY(showActive(screen));
             auto *edit = child<QLineEdit>(screen, name);
             edit->setFocus();
@@ -421,10 +458,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved"); // DATEDEP read back; empty: refused
         QTest::addColumn<QString>("message");
-        QTest::newRow("slashes") << "15/03/2024" << "2024-03-15" << "";
-        QTest::newRow("digits") << "15032024" << "2024-03-15" << "";
-        QTest::newRow("short") << "1/3/2024" << "2024-03-01" << "";
-        QTest::newRow("31 February") << "31022024" << "" << "La date 31/02/2024 n'existe pas !";
+        QTest::newRow("slashes") << "15/03/2024"
+                                 << "2024-03-15"
+                                 << "";
+        QTest::newRow("digits") << "15032024"
+                                << "2024-03-15"
+                                << "";
+        QTest::newRow("short") << "1/3/2024"
+                               << "2024-03-01"
+                               << "";
+        QTest::newRow("31 February") << "31022024"
+                                     << ""
+                                     << "La date 31/02/2024 n'existe pas !";
     }
     void expenseTypedAndSaved()
     {
@@ -467,7 +512,8 @@ private slots:
         QCOMPARE(s.result(), int(QDialog::Accepted));
         QCOMPARE(db.scalar(QStringLiteral("SELECT DATEDEP FROM FDEP")).toString(), saved);
         QCOMPARE(db.scalar(QStringLiteral("SELECT MONTANT FROM FDEP")).toLongLong(), qint64(45000000));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT LIBELLE FROM FDEP")).toString(), QStringLiteral("CARBURANT"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT LIBELLE FROM FDEP")).toString(),
+                 QStringLiteral("CARBURANT"));
     }
 };
 

@@ -14,13 +14,15 @@ private slots:
     void everyFileGroupIsMapped();
 };
 
-namespace {
+namespace
+{
 
 QSet<QString> sourceFileGroups()
 {
     const QString root = QStringLiteral(KALVIS_SOURCE_DIR) + QLatin1Char('/');
     QSet<QString> groups;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next().mid(root.size());
         groups.insert(path.left(path.lastIndexOf(QLatin1Char('.'))));
@@ -37,7 +39,8 @@ QSet<QString> mappedFileGroups(const QString &doc)
         return {};
     const qsizetype end = doc.indexOf(QLatin1String("\n## "), start + 1);
     const QString map = doc.mid(start, end < 0 ? -1 : end - start);
-    static const QRegularExpression line(QStringLiteral("^- `([^`]+)`:"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^- `([^`]+)`:"),
+                                         QRegularExpression::MultilineOption);
     QSet<QString> groups;
     for (auto lines = line.globalMatch(map); lines.hasNext();)
         groups.insert(lines.next().captured(1));
@@ -63,9 +66,11 @@ void TestFileMap::everyFileGroupIsMapped()
     QVERIFY2(!sources.isEmpty(), qPrintable(QStringLiteral("sources not found under ") + KALVIS_SOURCE_DIR));
 
     const QStringList unmapped = sorted(sources - mapped);
-    QVERIFY2(unmapped.isEmpty(), qPrintable(QStringLiteral("not in docs/ARCHITECTURE.md: ") + unmapped.join(QStringLiteral(", "))));
+    QVERIFY2(unmapped.isEmpty(), qPrintable(QStringLiteral("not in docs/ARCHITECTURE.md: ") +
+                                            unmapped.join(QStringLiteral(", "))));
     const QStringList gone = sorted(mapped - sources);
-    QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("in docs/ARCHITECTURE.md but not in src/: ") + gone.join(QStringLiteral(", "))));
+    QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("in docs/ARCHITECTURE.md but not in src/: ") +
+                                        gone.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestFileMap)

@@ -66,14 +66,16 @@ private slots:
     {
         Rentals::FreeCarList list;
         QString error;
-        QVERIFY(Rentals::FreeCars(m_db->db(), period(10, QTime(8, 0), 12, QTime(10, 0)), QString(), &list, &error));
+        QVERIFY(Rentals::FreeCars(m_db->db(), period(10, QTime(8, 0), 12, QTime(10, 0)), QString(), &list,
+                                  &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(list.span.days, 2);
         QCOMPARE(list.span.hours, 2);
         QCOMPARE(list.billedDays, 3);
         QStringList shown;
         for (const Rentals::FreeCar &c : list.cars)
-            shown << c.code + QLatin1Char(' ') + c.price.toText() + QLatin1Char(' ') + QString::number(c.kmPerDay);
+            shown << c.code + QLatin1Char(' ') + c.price.toText() + QLatin1Char(' ') +
+                         QString::number(c.kmPerDay);
         QCOMPARE(shown, (QStringList{"006 15 000.00 0", "003 7 500.00 150", "004 12 000.00 300"}));
     }
 
@@ -86,14 +88,14 @@ private slots:
         QTest::addColumn<int>("dayF");
         QTest::addColumn<QTime>("timeF");
         QTest::addColumn<QStringList>("free");
-        QTest::newRow("ends a minute before a start") << 10 << QTime(8, 1) << 12 << QTime(9, 59)
-                                                      << QStringList{"001", "006", "003", "004", "005"};
-        QTest::newRow("inside a long contract") << 15 << QTime(9, 0) << 16 << QTime(9, 0)
-                                                << QStringList{"001", "006", "003", "004", "005"};
-        QTest::newRow("instant at a stored end") << 10 << QTime(8, 0) << 10 << QTime(8, 0)
-                                                 << QStringList{"006", "003", "004", "005"};
-        QTest::newRow("instant at a stored start") << 12 << QTime(10, 0) << 12 << QTime(10, 0)
-                                                   << QStringList{"001", "006", "003", "004"};
+        QTest::newRow("ends a minute before a start")
+            << 10 << QTime(8, 1) << 12 << QTime(9, 59) << QStringList{"001", "006", "003", "004", "005"};
+        QTest::newRow("inside a long contract")
+            << 15 << QTime(9, 0) << 16 << QTime(9, 0) << QStringList{"001", "006", "003", "004", "005"};
+        QTest::newRow("instant at a stored end")
+            << 10 << QTime(8, 0) << 10 << QTime(8, 0) << QStringList{"006", "003", "004", "005"};
+        QTest::newRow("instant at a stored start")
+            << 12 << QTime(10, 0) << 12 << QTime(10, 0) << QStringList{"001", "006", "003", "004"};
     }
     void periodBounds()
     {
@@ -117,11 +119,13 @@ private slots:
         for (const auto &[d, f] : {std::pair{6, 11}, std::pair{1, 31}, std::pair{14, 14}}) {
             QStringList bounded, plain;
             QString error;
-            QVERIFY(Records::visitBookingsBetween(m_db->db(), march(d), march(f),
-                                                  [&](const Records::RentalPeriodRow &r) { bounded << r.number; }, &error));
+            QVERIFY(Records::visitBookingsBetween(
+                m_db->db(), march(d), march(f),
+                [&](const Records::RentalPeriodRow &r) { bounded << r.number; }, &error));
             QSqlQuery q(m_db->db());
-            QVERIFY(q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE DATED_CTR <= :F AND DATEF_CTR >= :D "
-                                             "AND ETAT IN ('R', 'C')")));
+            QVERIFY(
+                q.prepare(QStringLiteral("SELECT NUMCTR FROM FCTR WHERE DATED_CTR <= :F AND DATEF_CTR >= :D "
+                                         "AND ETAT IN ('R', 'C')")));
             q.bindValue(QStringLiteral(":D"), SqlValues::fromDate(march(d)));
             q.bindValue(QStringLiteral(":F"), SqlValues::fromDate(march(f)));
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
@@ -151,7 +155,8 @@ private slots:
         QFETCH(QStringList, free);
         Rentals::FreeCarList list;
         QString error;
-        QVERIFY(Rentals::FreeCars(m_db->db(), period(10, QTime(8, 0), 12, QTime(10, 0)), filter, &list, &error));
+        QVERIFY(
+            Rentals::FreeCars(m_db->db(), period(10, QTime(8, 0), 12, QTime(10, 0)), filter, &list, &error));
         QStringList codes;
         for (const Rentals::FreeCar &c : list.cars)
             codes << c.code;
@@ -172,19 +177,19 @@ private slots:
         QStringList opened;
         setModalRunner([&](QDialog *d) {
             d->show();
-            const QString period = child<DateEdit>(d, "edDateD")->date().toString(Qt::ISODate) + QLatin1Char(' ')
-                                   + child<TimeEdit>(d, "edHreD")->time().toString(QStringLiteral("HH:mm"))
-                                   + QLatin1Char(' ') + child<DateEdit>(d, "edDateF")->date().toString(Qt::ISODate)
-                                   + QLatin1Char(' ')
-                                   + child<TimeEdit>(d, "edHreF")->time().toString(QStringLiteral("HH:mm"));
+            const QString period =
+                child<DateEdit>(d, "edDateD")->date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                child<TimeEdit>(d, "edHreD")->time().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') +
+                child<DateEdit>(d, "edDateF")->date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                child<TimeEdit>(d, "edHreF")->time().toString(QStringLiteral("HH:mm"));
             if (qobject_cast<TfrmReservation *>(d))
-                opened << QStringLiteral("R ") + child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ') + period
-                              + QLatin1Char(' ') + child<QLineEdit>(d, "edNbDays")->text() + QLatin1Char('/')
-                              + child<QLineEdit>(d, "edNbHre")->text() + QLatin1Char(' ')
-                              + child<QLineEdit>(d, "edTarif")->text();
+                opened << QStringLiteral("R ") + child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ') +
+                              period + QLatin1Char(' ') + child<QLineEdit>(d, "edNbDays")->text() +
+                              QLatin1Char('/') + child<QLineEdit>(d, "edNbHre")->text() + QLatin1Char(' ') +
+                              child<QLineEdit>(d, "edTarif")->text();
             else if (qobject_cast<TfrmContrat *>(d))
-                opened << QStringLiteral("C ") + child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ') + period
-                              + QLatin1Char(' ') + child<QLineEdit>(d, "edTarif")->text();
+                opened << QStringLiteral("C ") + child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ') +
+                              period + QLatin1Char(' ') + child<QLineEdit>(d, "edTarif")->text();
             d->hide();
             return int(QDialog::Rejected);
         });
@@ -225,14 +230,17 @@ private:
     }
     void addCar(const QString &code, const QString &desig, const QString &make, int rate, int km)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, MARQUE, TARIF, KM) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {code, desig, code + QStringLiteral("-16"), make, SqlValues::fromMoney(Money::fromUnits(rate)), km});
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCARS (CODE, DESIG, IMMAT, MARQUE, TARIF, KM) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {code, desig, code + QStringLiteral("-16"), make,
+                    SqlValues::fromMoney(Money::fromUnits(rate)), km});
     }
-    void addRental(const QString &number, const QString &state, const QString &car, int dayD, QTime timeD, int dayF,
-                   QTime timeF)
+    void addRental(const QString &number, const QString &state, const QString &car, int dayD, QTime timeD,
+                   int dayF, QTime timeF)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?)"),
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?)"),
                    {number, state, car, SqlValues::fromDate(march(dayD)), SqlValues::fromTime(timeD),
                     SqlValues::fromDate(march(dayF)), SqlValues::fromTime(timeF)});
     }

@@ -36,14 +36,18 @@ private slots:
                                   "('0003', 'Œuvre Sociale', '', '', '987654')"));
         for (int i = 0; i < 10; ++i)
             m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (?, ?)"),
-                       {QStringLiteral("01%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("AMINE %1").arg(9 - i)});
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'Hélène MOKRANE'), "
-                                  "('0002', '01', 'Karim Béchar')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'MÉGANE', '12345-116-16'), "
-                                  "('002', 'CLIO', '777-16')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, DATEF_CTR) VALUES "
-                                  "('0012', '2026', 'C', '0001', '001', '2026-03-01', '2026-03-04'), "
-                                  "('0120', '2026', 'R', '0002', '002', '2026-03-05', '2026-03-06')"));
+                       {QStringLiteral("01%1").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("AMINE %1").arg(9 - i)});
+        m_db->exec(
+            QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'Hélène MOKRANE'), "
+                           "('0002', '01', 'Karim Béchar')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'MÉGANE', '12345-116-16'), "
+                           "('002', 'CLIO', '777-16')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, DATEF_CTR) VALUES "
+                           "('0012', '2026', 'C', '0001', '001', '2026-03-01', '2026-03-04'), "
+                           "('0120', '2026', 'R', '0002', '002', '2026-03-05', '2026-03-06')"));
     }
     void cleanup()
     {
@@ -57,9 +61,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("name without its accent") << "benaissa" << QStringList{"Clients: 0001"};
-        QTest::newRow("accent typed, none stored") << "Béchar" << QStringList{"Clients: 0002", "Chauffeurs: 0002/01"};
-        QTest::newRow("accent stored and typed, other case") << "HÉLÈNE"
-                                                             << QStringList{"Clients: 0002", "Chauffeurs: 0001/01"};
+        QTest::newRow("accent typed, none stored")
+            << "Béchar" << QStringList{"Clients: 0002", "Chauffeurs: 0002/01"};
+        QTest::newRow("accent stored and typed, other case")
+            << "HÉLÈNE" << QStringList{"Clients: 0002", "Chauffeurs: 0001/01"};
         QTest::newRow("ligature") << "oeuvre" << QStringList{"Clients: 0003"};
         QTest::newRow("telephone as stored") << "12 34" << QStringList{"Clients: 0001"};
         QTest::newRow("telephone digits only") << "0550123456" << QStringList{"Clients: 0001"};
@@ -69,8 +74,8 @@ private slots:
         QTest::newRow("plate part") << "116-16" << QStringList{"Véhicules: 001"};
         QTest::newRow("designation without accent") << "megan" << QStringList{"Véhicules: 001"};
         QTest::newRow("rental number without its zeros") << "120" << QStringList{"Locations: 0120"};
-        QTest::newRow("short digits in every kind") << "12"
-                                                    << QStringList{"Clients: 0001", "Véhicules: 001", "Locations: 0012"};
+        QTest::newRow("short digits in every kind")
+            << "12" << QStringList{"Clients: 0001", "Véhicules: 001", "Locations: 0012"};
         QTest::newRow("rental number as stored") << "0120" << QStringList{"Locations: 0120"};
         QTest::newRow("digits of a document and a rental") << "987654" << QStringList{"Clients: 0003"};
         QTest::newRow("nothing") << "xyz" << QStringList{};
@@ -145,7 +150,8 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         box->setText(QStringLiteral("120"));
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(opened, (QStringList{"client 0002", "driver 0002/01", "car 002", "contract 0012", "reservation 0120"}));
+        QCOMPARE(opened, (QStringList{"client 0002", "driver 0002/01", "car 002", "contract 0012",
+                                      "reservation 0120"}));
     }
 
     // The main window's entries: Ctrl+F searches, F6 lists the free cars (menu and tool button).

@@ -1,14 +1,14 @@
 #include "core/clock.h"
 #include "core/sqlvalues.h"
-#include "widgets/widgetlistgrid.h"
+#include "promptrecorder.h"
 #include "rentals/invoicelines.h"
 #include "rentals/tfrmaddlinefact.h"
 #include "rentals/tfrmfact.h"
-#include "widgets/widgetmodal.h"
-#include "promptrecorder.h"
 #include "reports/tfrmpreview.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,7 +20,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 Money units(qint64 dinars)
 {
@@ -52,7 +53,8 @@ private:
     {
         QStringList out;
         QSqlQuery q(m_db->db());
-        q.prepare(QStringLiteral("SELECT CODE, DESIG, QTE, TARIF, TVA, TOT FROM FFACT WHERE NUMCTR = ? ORDER BY CODE"));
+        q.prepare(QStringLiteral(
+            "SELECT CODE, DESIG, QTE, TARIF, TVA, TOT FROM FFACT WHERE NUMCTR = ? ORDER BY CODE"));
         q.addBindValue(number);
         if (!q.exec())
             qFatal("lines query failed");
@@ -69,8 +71,8 @@ private:
             out << l.section(QLatin1Char('|'), 0, 0);
         return out;
     }
-    void addLine(const QString &number, const QString &code, const QString &desig = QStringLiteral("CARBURANT"),
-                 qint64 totalDinars = 1500)
+    void addLine(const QString &number, const QString &code,
+                 const QString &desig = QStringLiteral("CARBURANT"), qint64 totalDinars = 1500)
     {
         m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) "
                                   "VALUES (?, ?, ?, 0, 0, 190000, ?)"),
@@ -79,8 +81,8 @@ private:
     void generate(const QString &number, int kmSup, qint64 domage)
     {
         QString error;
-        QVERIFY2(GenerateInvoiceLines(m_db->db(), number, 3, units(2500), units(19), kmSup, units(15), units(domage),
-                                      &error),
+        QVERIFY2(GenerateInvoiceLines(m_db->db(), number, 3, units(2500), units(19), kmSup, units(15),
+                                      units(domage), &error),
                  qPrintable(error));
     }
 
@@ -110,7 +112,8 @@ private slots:
         QTest::newRow("rental only") << 0 << qint64(0) << QStringList{Rental3Days};
         QTest::newRow("damages") << 0 << qint64(4000) << QStringList{rental01, damages};
         QTest::newRow("kilometres") << 120 << qint64(0) << QStringList{rental01, QStringLiteral("03") + km};
-        QTest::newRow("both") << 120 << qint64(4000) << QStringList{rental01, QStringLiteral("02") + km, damages};
+        QTest::newRow("both") << 120 << qint64(4000)
+                              << QStringList{rental01, QStringLiteral("02") + km, damages};
         QTest::newRow("negative inputs are no lines") << -5 << qint64(-1) << QStringList{Rental3Days};
     }
     void generationCodes()
@@ -132,20 +135,23 @@ private slots:
         QString code, error;
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0001"), &code, &error));
         QCOMPARE(code, QStringLiteral("04"));
-        QVERIFY(saveLine(db, {QStringLiteral("0001"), code, QStringLiteral("CARBURANT"), units(0), units(0),
-                                     units(19), units(1500)},
-                                &error));
+        QVERIFY(saveLine(db,
+                         {QStringLiteral("0001"), code, QStringLiteral("CARBURANT"), units(0), units(0),
+                          units(19), units(1500)},
+                         &error));
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0001"), &code, &error));
         QCOMPARE(code, QStringLiteral("05"));
-        QVERIFY(saveLine(db, {QStringLiteral("0001"), code, QStringLiteral("LIVRAISON"), units(1), units(800),
-                                     units(19), units(800)},
-                                &error));
+        QVERIFY(saveLine(db,
+                         {QStringLiteral("0001"), code, QStringLiteral("LIVRAISON"), units(1), units(800),
+                          units(19), units(800)},
+                         &error));
         // The other contract numbers its own lines, from "04" as well.
         QVERIFY(NextInvoiceLineCode(db, QStringLiteral("0002"), &code, &error));
         QCOMPARE(code, QStringLiteral("04"));
-        QVERIFY(saveLine(db, {QStringLiteral("0002"), code, QStringLiteral("LAVAGE"), units(0), units(0),
-                                     units(19), units(500)},
-                                &error));
+        QVERIFY(saveLine(db,
+                         {QStringLiteral("0002"), code, QStringLiteral("LAVAGE"), units(0), units(0),
+                          units(19), units(500)},
+                         &error));
 
         generate(QStringLiteral("0001"), 0, 0);
         QCOMPARE(lines(QStringLiteral("0001")),
@@ -208,7 +214,8 @@ private slots:
         screen.show();
         child<QToolButton>(&screen, "btnAddLine")->click();
         QVERIFY(!opened);
-        QCOMPARE(prompts.entries(), QStringList{"error: Cette facture a atteint le nombre maximum de lignes !"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"error: Cette facture a atteint le nombre maximum de lignes !"});
 
         prompts.clear();
         TfrmAddLineFact dialog;
@@ -227,17 +234,19 @@ private slots:
         generate(QStringLiteral("0001"), 120, 0);
         addLine(QStringLiteral("0001"), QStringLiteral("04"));
         const QStringList before = lines(QStringLiteral("0001"));
-        m_db->exec(QStringLiteral("CREATE TRIGGER FFACT.noDamages BEFORE INSERT ON FFACT WHEN NEW.DESIG = 'DOMMAGES' "
-                                  "BEGIN SELECT RAISE(ABORT, 'damages refused'); END"));
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER FFACT.noDamages BEFORE INSERT ON FFACT WHEN NEW.DESIG = 'DOMMAGES' "
+            "BEGIN SELECT RAISE(ABORT, 'damages refused'); END"));
         QString error;
-        QVERIFY(!GenerateInvoiceLines(m_db->db(), QStringLiteral("0001"), 5, units(3000), units(19), 0, units(15),
-                                      units(4000), &error));
+        QVERIFY(!GenerateInvoiceLines(m_db->db(), QStringLiteral("0001"), 5, units(3000), units(19), 0,
+                                      units(15), units(4000), &error));
         QVERIFY2(error.contains(QStringLiteral("damages refused")), qPrintable(error));
         QCOMPARE(lines(QStringLiteral("0001")), before);
 
-        QVERIFY(!GenerateInvoiceLines(m_db->db(), QStringLiteral("  "), 5, units(3000), units(19), 0, units(15),
-                                      units(0), &error));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE TRIM(NUMCTR) = ''")).toInt(), 0);
+        QVERIFY(!GenerateInvoiceLines(m_db->db(), QStringLiteral("  "), 5, units(3000), units(19), 0,
+                                      units(15), units(0), &error));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE TRIM(NUMCTR) = ''")).toInt(),
+                 0);
     }
 
     void storedContract()
@@ -245,14 +254,16 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, KM) VALUES ('007', 'CLIO', 100)"));
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0003', 'BENALI KARIM')"));
         // 3 days and 2 hours: 4 billed days, 400 km allowed of the 550 driven.
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR, TARIF, TVA, TARIFKMSUP, DOMAGE, MP, REFMP, KMDP, KMAR, KMSUP) "
-                                  "VALUES ('0042', '2026-03-14', 'C', '0003', '007', '2026-03-01', '08:00:00', "
-                                  "'2026-03-04', '10:00:00', 25000000, 190000, 150000, 0, '1', 'CPA 123', 1000, 1550, 7)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCTR (NUMCTR, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+            "HREF_CTR, TARIF, TVA, TARIFKMSUP, DOMAGE, MP, REFMP, KMDP, KMAR, KMSUP) "
+            "VALUES ('0042', '2026-03-14', 'C', '0003', '007', '2026-03-01', '08:00:00', "
+            "'2026-03-04', '10:00:00', 25000000, 190000, 150000, 0, '1', 'CPA 123', 1000, 1550, 7)"));
         addLine(QStringLiteral("0042"), QStringLiteral("03"), QStringLiteral("OLD"));
         InvoiceHeader header;
         QString error;
-        QVERIFY2(GenerateInvoiceForStoredRecord(m_db->db(), QStringLiteral("0042"), &header, &error), qPrintable(error));
+        QVERIFY2(GenerateInvoiceForStoredRecord(m_db->db(), QStringLiteral("0042"), &header, &error),
+                 qPrintable(error));
         QCOMPARE(lines(QStringLiteral("0042")),
                  (QStringList{"01|LOCATION DE VOITURE 4 JOUR(S)|4.00|2 500.00|19.00|10 000.00",
                               "03|KILOMETRES SUPPLEMENTAIRES |150.00|15.00|19.00|2 250.00"}));
@@ -266,7 +277,8 @@ private slots:
         m_db->exec(QStringLiteral("UPDATE FCTR SET KMAR = 0, MP = '0', DOMAGE = 20000000"));
         QVERIFY(GenerateInvoiceForStoredRecord(m_db->db(), QStringLiteral("0042"), &header, &error));
         QCOMPARE(codes(QStringLiteral("0042")), (QStringList{"01", "03"}));
-        QCOMPARE(lines(QStringLiteral("0042")).last(), QStringLiteral("03|DOMMAGES|NULL|NULL|19.00|2 000.00"));
+        QCOMPARE(lines(QStringLiteral("0042")).last(),
+                 QStringLiteral("03|DOMMAGES|NULL|NULL|19.00|2 000.00"));
         QCOMPARE(header.payment, QStringLiteral("Espèces"));
 
         QVERIFY(!GenerateInvoiceForStoredRecord(m_db->db(), QStringLiteral("0099"), &header, &error));
@@ -286,34 +298,118 @@ private slots:
         const QString missing = QStringLiteral("Le champ est manquant !");
         const QString numeric = QStringLiteral("Le champ doit être numérique !");
         const QString below = QStringLiteral("Le champ est inférieure à zéro !");
-        QTest::newRow("designation blank") << "   " << "x" << "x" << "x" << "x" << missing << "edDesig";
-        QTest::newRow("quantity empty") << "A" << "" << "x" << "x" << "x" << numeric << "edQte";
-        QTest::newRow("quantity letters") << "A" << "abc" << "1" << "1" << "1" << numeric << "edQte";
-        QTest::newRow("quantity before price") << "A" << "-1" << "abc" << "1" << "1" << below << "edQte";
-        QTest::newRow("price unreadable") << "A" << "1" << "1.2.3" << "-1" << "1" << numeric << "edTarif";
-        QTest::newRow("price negative") << "A" << "1" << "-0.01" << "1" << "1" << below << "edTarif";
-        QTest::newRow("tva negative") << "A" << "1" << "1" << "-19" << "1" << below << "edTva";
-        QTest::newRow("tva numeric") << "A" << "1" << "1" << "1-9" << "1" << numeric << "edTva";
-        QTest::newRow("total unreadable") << "A" << "0" << "0" << "19" << "" << numeric << "edTot";
-        QTest::newRow("typed total negative though computed") << "A" << "2" << "10" << "19" << "-5" << below
-                                                                << "edTot";
-        QTest::newRow("unit price with a letter O") << "A" << "1" << "1O0" << "0" << "0" << numeric << "edTarif";
-        QTest::newRow("quantity beyond the largest amount") << "A" << "99999999999" << "1" << "0" << "0" << numeric
-                                                            << "edQte";
-        QTest::newRow("product too large") << "A" << "100000" << "100000.01" << "0" << "0"
-                                           << "Le total de la ligne est trop grand !" << "edQte";
-        QTest::newRow("tva with an exponent") << "A" << "1" << "1" << "1e2" << "0" << numeric << "edTva";
-        QTest::newRow("total cut not rounded")
-            << "  ESSENCE  " << "2.5" << "333.33" << "19" << "9" << "" << "04|ESSENCE|2.50|333.33|19.00|833.32";
-        QTest::newRow("flat line") << "FORFAIT" << "0" << "0.00" << "19" << "1 500" << ""
+        QTest::newRow("designation blank") << "   "
+                                           << "x"
+                                           << "x"
+                                           << "x"
+                                           << "x" << missing << "edDesig";
+        QTest::newRow("quantity empty") << "A"
+                                        << ""
+                                        << "x"
+                                        << "x"
+                                        << "x" << numeric << "edQte";
+        QTest::newRow("quantity letters") << "A"
+                                          << "abc"
+                                          << "1"
+                                          << "1"
+                                          << "1" << numeric << "edQte";
+        QTest::newRow("quantity before price") << "A"
+                                               << "-1"
+                                               << "abc"
+                                               << "1"
+                                               << "1" << below << "edQte";
+        QTest::newRow("price unreadable") << "A"
+                                          << "1"
+                                          << "1.2.3"
+                                          << "-1"
+                                          << "1" << numeric << "edTarif";
+        QTest::newRow("price negative") << "A"
+                                        << "1"
+                                        << "-0.01"
+                                        << "1"
+                                        << "1" << below << "edTarif";
+        QTest::newRow("tva negative") << "A"
+                                      << "1"
+                                      << "1"
+                                      << "-19"
+                                      << "1" << below << "edTva";
+        QTest::newRow("tva numeric") << "A"
+                                     << "1"
+                                     << "1"
+                                     << "1-9"
+                                     << "1" << numeric << "edTva";
+        QTest::newRow("total unreadable") << "A"
+                                          << "0"
+                                          << "0"
+                                          << "19"
+                                          << "" << numeric << "edTot";
+        QTest::newRow("typed total negative though computed") << "A"
+                                                              << "2"
+                                                              << "10"
+                                                              << "19"
+                                                              << "-5" << below << "edTot";
+        QTest::newRow("unit price with a letter O") << "A"
+                                                    << "1"
+                                                    << "1O0"
+                                                    << "0"
+                                                    << "0" << numeric << "edTarif";
+        QTest::newRow("quantity beyond the largest amount") << "A"
+                                                            << "99999999999"
+                                                            << "1"
+                                                            << "0"
+                                                            << "0" << numeric << "edQte";
+        QTest::newRow("product too large") << "A"
+                                           << "100000"
+                                           << "100000.01"
+                                           << "0"
+                                           << "0"
+                                           << "Le total de la ligne est trop grand !"
+                                           << "edQte";
+        QTest::newRow("tva with an exponent") << "A"
+                                              << "1"
+                                              << "1"
+                                              << "1e2"
+                                              << "0" << numeric << "edTva";
+        QTest::newRow("total cut not rounded") << "  ESSENCE  "
+                                               << "2.5"
+                                               << "333.33"
+                                               << "19"
+                                               << "9"
+                                               << ""
+                                               << "04|ESSENCE|2.50|333.33|19.00|833.32";
+        QTest::newRow("flat line") << "FORFAIT"
+                                   << "0"
+                                   << "0.00"
+                                   << "19"
+                                   << "1 500"
+                                   << ""
                                    << "04|FORFAIT|0.00|0.00|19.00|1 500.00";
         // Either factor alone still makes the total: the typed amount is no flat line then.
-        QTest::newRow("quantity without a price") << "A" << "3" << "0" << "19" << "1 500" << ""
+        QTest::newRow("quantity without a price") << "A"
+                                                  << "3"
+                                                  << "0"
+                                                  << "19"
+                                                  << "1 500"
+                                                  << ""
                                                   << "04|A|3.00|0.00|19.00|0.00";
-        QTest::newRow("price without a quantity") << "A" << "0" << "250" << "19" << "1 500" << ""
+        QTest::newRow("price without a quantity") << "A"
+                                                  << "0"
+                                                  << "250"
+                                                  << "19"
+                                                  << "1 500"
+                                                  << ""
                                                   << "04|A|0.00|250.00|19.00|0.00";
-        QTest::newRow("price left empty") << "A" << "3" << "" << "19" << "0" << numeric << "edTarif";
-        QTest::newRow("no upper bound on tva") << "A" << "1" << "100" << "250" << "0" << ""
+        QTest::newRow("price left empty") << "A"
+                                          << "3"
+                                          << ""
+                                          << "19"
+                                          << "0" << numeric << "edTarif";
+        QTest::newRow("no upper bound on tva") << "A"
+                                               << "1"
+                                               << "100"
+                                               << "250"
+                                               << "0"
+                                               << ""
                                                << "04|A|1.00|100.00|250.00|100.00";
     }
     void lineChecks()
@@ -393,7 +489,8 @@ private slots:
             child<QPushButton>(&s, "btnOk")->click();
             QCOMPARE(s.RecordKey, QStringLiteral("04"));
         }
-        QCOMPARE(lines(QStringLiteral("0001")).last(), QStringLiteral("04|CARBURANT|0.00|0.00|19.00|1 750.00"));
+        QCOMPARE(lines(QStringLiteral("0001")).last(),
+                 QStringLiteral("04|CARBURANT|0.00|0.00|19.00|1 750.00"));
         {
             // The damages line has no quantity nor unit price: it opens with zeros.
             TfrmAddLineFact s;
@@ -427,8 +524,9 @@ private slots:
         generate(QStringLiteral("0002"), 0, 0);
         TfrmFact screen;
         screen.RecordKey = QStringLiteral("0001");
-        screen.setHeader({QStringLiteral("0001"), QStringLiteral("14/03/2026"), QStringLiteral("BENALI KARIM"),
-                          QStringLiteral("Chèque"), QStringLiteral("CPA 123")});
+        screen.setHeader({QStringLiteral("0001"), QStringLiteral("14/03/2026"),
+                          QStringLiteral("BENALI KARIM"), QStringLiteral("Chèque"),
+                          QStringLiteral("CPA 123")});
         screen.show();
         QCOMPARE(screen.windowTitle(), QStringLiteral("Facture"));
         QCOMPARE(child<QLineEdit>(&screen, "edNumFCT")->text(), QStringLiteral("0001"));
@@ -551,7 +649,8 @@ private slots:
         grid->goToRow(3);
         prompts.answer(Prompt::Answer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
         QCOMPARE(codes(QStringLiteral("0001")), (QStringList{"01", "02", "03"}));
         QTest::keyClick(grid, Qt::Key_Insert);
         setModalRunner(nullptr);
@@ -575,7 +674,8 @@ private slots:
         grid->goToRow(4);
         prompts.answer(Prompt::Answer::No);
         child<QToolButton>(&screen, "btnDelLine")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cette ligne ?"});
         QCOMPARE(codes(QStringLiteral("0001")).size(), 5);
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
@@ -588,7 +688,8 @@ private slots:
         prompts.clear();
         prompts.answer(Prompt::Answer::No);
         child<QToolButton>(&screen, "btnDelFact")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(codes(QStringLiteral("0001")).size(), 4);
         prompts.answer(Prompt::Answer::Yes);
         child<QAction>(&screen, "mnDelFact")->trigger();

@@ -49,12 +49,15 @@ private slots:
         // 23 records: dates and deposits shared by several (ties), some without a date or a
         // time (NULL), numbers not in date order.
         for (int i = 1; i <= 23; ++i) {
-            const QVariant date = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("2026-03-%1").arg(10 + i % 4));
-            const QVariant time = i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("%1:00:00").arg(8 + i % 3, 2, 10, QLatin1Char('0')));
+            const QVariant date =
+                i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("2026-03-%1").arg(10 + i % 4));
+            const QVariant time =
+                i % 7 == 0 ? QVariant()
+                           : QVariant(QStringLiteral("%1:00:00").arg(8 + i % 3, 2, 10, QLatin1Char('0')));
             m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, ETAT, DATECTR, HRED_CTR, CAUTION) "
                                       "VALUES (?, '0001', ?, ?, ?, ?)"),
-                       {QStringLiteral("%1").arg((i * 17) % 100, 4, 10, QLatin1Char('0')), i % 2 ? "C" : "R", date, time,
-                        qint64(i % 3) * 10000});
+                       {QStringLiteral("%1").arg((i * 17) % 100, 4, 10, QLatin1Char('0')), i % 2 ? "C" : "R",
+                        date, time, qint64(i % 3) * 10000});
         }
     }
     void cleanup() { m_db.reset(); }
@@ -149,8 +152,10 @@ private slots:
         if (analysedThenGrown && Engine::isServer(m_db->db())) {
             m_db->exec(QStringLiteral("ANALYZE fctr"));
             for (int i = 0; i < 30; ++i)
-                m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, ETAT, DATECTR) VALUES (?, '0001', 'C', ?)"),
-                           {QStringLiteral("%1").arg(200 + i, 4, 10, QLatin1Char('0')), QStringLiteral("2026-04-01")});
+                m_db->exec(QStringLiteral(
+                               "INSERT INTO FCTR (NUMCTR, CLIENT, ETAT, DATECTR) VALUES (?, '0001', 'C', ?)"),
+                           {QStringLiteral("%1").arg(200 + i, 4, 10, QLatin1Char('0')),
+                            QStringLiteral("2026-04-01")});
         }
         const int countFrom = KeysetList::setBackgroundCountFrom(0);
         const auto restore = qScopeGuard([countFrom] { KeysetList::setBackgroundCountFrom(countFrom); });
@@ -207,7 +212,8 @@ private slots:
         list.setSource(s);
         QString error;
         QVERIFY2(list.open(m_db->db(), &error), qPrintable(error));
-        const QStringList expected = orderedKeys(QStringLiteral("DATECTR"), true, QStringLiteral("ETAT = 'R'"));
+        const QStringList expected =
+            orderedKeys(QStringLiteral("DATECTR"), true, QStringLiteral("ETAT = 'R'"));
         QCOMPARE(list.count(), expected.size());
         QStringList keys;
         for (int r = list.count() - 1; r >= 0; --r)

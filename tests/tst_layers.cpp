@@ -17,11 +17,12 @@ private slots:
     void engineNamedInStoreOnly();
 };
 
-namespace {
+namespace
+{
 
-const QStringList subsystems = {QStringLiteral("masters"), QStringLiteral("rentals"), QStringLiteral("planning"),
-                                QStringLiteral("reports"), QStringLiteral("maintenance"),
-                                QStringLiteral("owner")};
+const QStringList subsystems = {QStringLiteral("masters"),     QStringLiteral("rentals"),
+                                QStringLiteral("planning"),    QStringLiteral("reports"),
+                                QStringLiteral("maintenance"), QStringLiteral("owner")};
 
 struct AllowedScreenInclude {
     const char *folder;
@@ -31,11 +32,11 @@ struct AllowedScreenInclude {
 // Screens a subsystem may include from another: pickers that hand a choice back, and what is
 // used like one.
 constexpr AllowedScreenInclude allowedScreenIncludes[] = {
-    {"rentals", "masters/tfrmlistclient.h"},    // client picker
-    {"rentals", "masters/tfrmlistcars.h"},      // car picker
-    {"rentals", "masters/tfrmlistdriver.h"},    // driver picker
-    {"rentals", "reports/tfrmpreview.h"},       // modal document viewer, returns once closed
-    {"owner", "reports/tfrmpreview.h"},         // the same viewer for the dashboard
+    {"rentals", "masters/tfrmlistclient.h"}, // client picker
+    {"rentals", "masters/tfrmlistcars.h"},   // car picker
+    {"rentals", "masters/tfrmlistdriver.h"}, // driver picker
+    {"rentals", "reports/tfrmpreview.h"},    // modal document viewer, returns once closed
+    {"owner", "reports/tfrmpreview.h"},      // the same viewer for the dashboard
 };
 
 bool screenIncludeAllowed(const QString &folder, const QString &includedPath)
@@ -49,8 +50,8 @@ bool screenIncludeAllowed(const QString &folder, const QString &includedPath)
 bool isScreenFile(const QString &relativePath)
 {
     const QString name = relativePath.section(QLatin1Char('/'), -1);
-    return relativePath == QLatin1String("main.cpp") || relativePath.startsWith(QLatin1String("widgets/")) || name.startsWith(QLatin1String("tfrm"))
-           || name.startsWith(QLatin1String("widget"));
+    return relativePath == QLatin1String("main.cpp") || relativePath.startsWith(QLatin1String("widgets/")) ||
+           name.startsWith(QLatin1String("tfrm")) || name.startsWith(QLatin1String("widget"));
 }
 
 // Folders a file of the given folder may include from.
@@ -66,11 +67,11 @@ QStringList allowedFolders(const QString &folder)
         return {QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("widgets")};
     if (subsystems.contains(folder))
         return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
-                           QStringLiteral("widgets")}
-               + subsystems;
+                           QStringLiteral("widgets")} +
+               subsystems;
     return QStringList{QStringLiteral("core"), QStringLiteral("store"), QStringLiteral("records"),
-                       QStringLiteral("widgets"), QStringLiteral("app")}
-           + subsystems;
+                       QStringLiteral("widgets"), QStringLiteral("app")} +
+           subsystems;
 }
 
 } // namespace
@@ -83,7 +84,8 @@ void TestLayers::includesPointDown()
     QStringList faults;
     QSet<QString> screenIncludesUsed;
     int filesRead = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
@@ -98,29 +100,33 @@ void TestLayers::includesPointDown()
             const QString included = matches.next().captured(1);
             if (included.endsWith(QLatin1String(".moc")))
                 continue;
-            const QString includedPath = included.contains(QLatin1Char('/')) ? included : folder + QLatin1Char('/') + included;
+            const QString includedPath =
+                included.contains(QLatin1Char('/')) ? included : folder + QLatin1Char('/') + included;
             if (!QFile::exists(root + QLatin1Char('/') + includedPath)) {
                 faults << relative + QLatin1String(" includes a missing ") + included;
                 continue;
             }
             const QString includedFolder = includedPath.section(QLatin1Char('/'), 0, 0);
             if (!allowedFolders(folder).contains(includedFolder))
-                faults << relative + QLatin1String(" includes ") + includedPath + QLatin1String(" from a layer above");
+                faults << relative + QLatin1String(" includes ") + includedPath +
+                              QLatin1String(" from a layer above");
             if (!isScreenFile(relative) && isScreenFile(includedPath))
                 faults << relative + QLatin1String(" is logic but includes the screen file ") + includedPath;
-            if (subsystems.contains(folder) && subsystems.contains(includedFolder) && includedFolder != folder
-                && isScreenFile(includedPath)) {
+            if (subsystems.contains(folder) && subsystems.contains(includedFolder) &&
+                includedFolder != folder && isScreenFile(includedPath)) {
                 if (screenIncludeAllowed(folder, includedPath))
                     screenIncludesUsed << folder + QLatin1String(" -> ") + includedPath;
                 else
-                    faults << relative + QLatin1String(" includes the screen ") + includedPath
-                                  + QLatin1String(" of another subsystem: open it through the command registry");
+                    faults << relative + QLatin1String(" includes the screen ") + includedPath +
+                                  QLatin1String(
+                                      " of another subsystem: open it through the command registry");
             }
         }
     }
     // A listed include nothing uses any more is taken off the list.
     for (const AllowedScreenInclude &allowed : allowedScreenIncludes) {
-        const QString entry = QLatin1String(allowed.folder) + QLatin1String(" -> ") + QLatin1String(allowed.header);
+        const QString entry =
+            QLatin1String(allowed.folder) + QLatin1String(" -> ") + QLatin1String(allowed.header);
         if (!screenIncludesUsed.contains(entry))
             faults << QLatin1String("allowed screen include no longer used: ") + entry;
     }
@@ -160,7 +166,8 @@ void TestLayers::engineNamedInStoreOnly()
                                         QStringLiteral("maintenance/tablefilecheck.cpp")};
     QStringList faults;
     int filesRead = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
@@ -186,4 +193,3 @@ void TestLayers::engineNamedInStoreOnly()
 
 QTEST_GUILESS_MAIN(TestLayers)
 #include "tst_layers.moc"
-

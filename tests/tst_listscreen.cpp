@@ -1,6 +1,6 @@
+#include "widgetlookup.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetlistscreen.h"
-#include "widgetlookup.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // The smallest list screen: counts its loads and the times it drops its rows.
 class TinyList : public ListScreen
@@ -65,10 +66,18 @@ private slots:
         QCOMPARE(list.shows, 1);
         QCOMPARE(list.releases, 0);
         switch (way) {
-        case 0: list.accept(); break;
-        case 1: list.reject(); break;
-        case 2: list.close(); break;
-        default: QTest::keyClick(&list, Qt::Key_Escape); break;
+        case 0:
+            list.accept();
+            break;
+        case 1:
+            list.reject();
+            break;
+        case 2:
+            list.close();
+            break;
+        default:
+            QTest::keyClick(&list, Qt::Key_Escape);
+            break;
         }
         QVERIFY(!list.isVisible());
         QCOMPARE(list.releases, 1);

@@ -14,7 +14,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Every label's text fits inside the label as laid out (no letter cut at an edge).
 void checkNoLabelCut(QWidget *window)
@@ -26,9 +27,10 @@ void checkNoLabelCut(QWidget *window)
     for (QLabel *label : labels) {
         if (label->text().isEmpty())
             continue;
-        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
-                                                                label->text());
-        QVERIFY2(needed.width() <= label->contentsRect().width() && needed.height() <= label->contentsRect().height(),
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000),
+                                                               Qt::AlignLeft | Qt::AlignTop, label->text());
+        QVERIFY2(needed.width() <= label->contentsRect().width() &&
+                     needed.height() <= label->contentsRect().height(),
                  qPrintable(QStringLiteral("%1: needs %2x%3, has %4x%5")
                                 .arg(label->text())
                                 .arg(needed.width())
@@ -74,7 +76,8 @@ private slots:
             QVERIFY2(button, qPrintable(name));
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QVERIFY2(!button->text().isEmpty(), qPrintable(name));
-            QVERIFY2(button->height() >= button->sizeHint().height() && button->width() >= button->sizeHint().width(),
+            QVERIFY2(button->height() >= button->sizeHint().height() &&
+                         button->width() >= button->sizeHint().width(),
                      qPrintable(name));
             QVERIFY(button->geometry().bottom() < bar->height());
         }
@@ -91,7 +94,8 @@ private slots:
         for (const char *name : {"btnClient", "btnEmb_CL", "btnFermer"}) {
             auto *button = main.findChild<QToolButton *>(QLatin1String(name));
             const QSize size = button->iconSize();
-            const QImage normal = button->icon().pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage normal =
+                button->icon().pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
             const QImage disabled =
                 button->icon().pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
             QVERIFY(!normal.isNull());
@@ -128,7 +132,8 @@ private slots:
             });
         };
         pressEnterOnTheBox();
-        QVERIFY(!boxes.confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")));
+        QVERIFY(
+            !boxes.confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")));
         QCOMPARE(defaultText, QStringLiteral("&Non"));
         pressEnterOnTheBox();
         QVERIFY(boxes.confirm(QStringLiteral("Voulez-vous imprimer le verso ?")));

@@ -1,11 +1,11 @@
+#include "entryscreen.h"
 #include "masters/tfrmcar.h"
 #include "masters/tfrmlistcars.h"
-#include "widgets/widgetlistgrid.h"
-#include "widgets/widgetmodal.h"
-#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,15 +23,17 @@ private:
 
     void addCar(const QString &code, const QString &desig, const QString &immat)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES (?, ?, ?, 0, 300)"),
-                   {code, desig, immat});
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF, KM) VALUES (?, ?, ?, 0, 300)"),
+            {code, desig, immat});
     }
     int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
 
     std::unique_ptr<TfrmCar> filledCarScreen(const QString &key = QString())
     {
         auto s = openEntryScreen<TfrmCar>(key);
-        setFieldTexts(s.get(), {{"edDesig", QStringLiteral("CLIO 4")}, {"edImmat", QStringLiteral("12345-116-16")}});
+        setFieldTexts(s.get(),
+                      {{"edDesig", QStringLiteral("CLIO 4")}, {"edImmat", QStringLiteral("12345-116-16")}});
         return s;
     }
 
@@ -48,17 +50,39 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("designation") << "edDesig" << " " << "La désignation du véhicule est manquante !";
-        QTest::newRow("plate") << "edImmat" << "" << "L'immatriculation du véhicule est manquante !";
-        QTest::newRow("rate letters") << "edTarif" << "abc" << "Le Tarif du véhicule est incorrect !";
-        QTest::newRow("rate two points") << "edTarif" << "1.2.3" << "Le Tarif du véhicule est incorrect !";
-        QTest::newRow("rate with a unit") << "edTarif" << "4 500.00 DA" << "Le Tarif du véhicule est incorrect !";
-        QTest::newRow("rate beyond the largest amount") << "edTarif" << "99999999999" << "Le Tarif du véhicule est incorrect !";
-        QTest::newRow("km with leading zeros past six digits") << "edKmDay" << "0000001234567" << "Le kilométrage est incorrect !";
-        QTest::newRow("km not whole") << "edKmDay" << "12.5" << "Le kilométrage est incorrect !";
-        QTest::newRow("km beyond field") << "edKmDay" << "40000" << "Le kilométrage est incorrect !";
-        QTest::newRow("start date") << "edDateD" << "30/02/2024" << "La date de début de la police d'assurance est invalide !";
-        QTest::newRow("end date") << "edDateF" << "2024" << "La date de fin de la police d'assurance est invalide !";
+        QTest::newRow("designation") << "edDesig"
+                                     << " "
+                                     << "La désignation du véhicule est manquante !";
+        QTest::newRow("plate") << "edImmat"
+                               << ""
+                               << "L'immatriculation du véhicule est manquante !";
+        QTest::newRow("rate letters") << "edTarif"
+                                      << "abc"
+                                      << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("rate two points") << "edTarif"
+                                         << "1.2.3"
+                                         << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("rate with a unit") << "edTarif"
+                                          << "4 500.00 DA"
+                                          << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("rate beyond the largest amount") << "edTarif"
+                                                        << "99999999999"
+                                                        << "Le Tarif du véhicule est incorrect !";
+        QTest::newRow("km with leading zeros past six digits") << "edKmDay"
+                                                               << "0000001234567"
+                                                               << "Le kilométrage est incorrect !";
+        QTest::newRow("km not whole") << "edKmDay"
+                                      << "12.5"
+                                      << "Le kilométrage est incorrect !";
+        QTest::newRow("km beyond field") << "edKmDay"
+                                         << "40000"
+                                         << "Le kilométrage est incorrect !";
+        QTest::newRow("start date") << "edDateD"
+                                    << "30/02/2024"
+                                    << "La date de début de la police d'assurance est invalide !";
+        QTest::newRow("end date") << "edDateF"
+                                  << "2024"
+                                  << "La date de fin de la police d'assurance est invalide !";
     }
     void validationOrder()
     {
@@ -68,7 +92,11 @@ private slots:
         PromptRecorder prompts;
         auto s = filledCarScreen();
         checkFirstRefusal(s.get(), prompts,
-                          {{"edDesig", ""}, {"edImmat", ""}, {"edTarif", "x"}, {"edKmDay", "x"}, {"edDateD", "x"},
+                          {{"edDesig", ""},
+                           {"edImmat", ""},
+                           {"edTarif", "x"},
+                           {"edKmDay", "x"},
+                           {"edDateD", "x"},
                            {"edDateF", "x"}},
                           field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS")), 0);
@@ -80,11 +108,16 @@ private slots:
         QTest::addColumn<QString>("km");
         QTest::addColumn<qint64>("rawRate");
         QTest::addColumn<int>("storedKm");
-        QTest::newRow("grouped") << "3 000.50" << "250" << qint64(30005000) << 250;
-        QTest::newRow("comma as the decimal mark") << "2,50" << "300" << qint64(25000) << 300;
-        QTest::newRow("blanks around") << " 4 500.00 " << "" << qint64(45000000) << 0;
-        QTest::newRow("grouped allowance") << "1 000" << "32 767" << qint64(10000000) << 32767;
-        QTest::newRow("empty rate") << "" << "100" << qint64(0) << 100;
+        QTest::newRow("grouped") << "3 000.50"
+                                 << "250" << qint64(30005000) << 250;
+        QTest::newRow("comma as the decimal mark") << "2,50"
+                                                   << "300" << qint64(25000) << 300;
+        QTest::newRow("blanks around") << " 4 500.00 "
+                                       << "" << qint64(45000000) << 0;
+        QTest::newRow("grouped allowance") << "1 000"
+                                           << "32 767" << qint64(10000000) << 32767;
+        QTest::newRow("empty rate") << ""
+                                    << "100" << qint64(0) << 100;
     }
     void rateAndAllowanceAsStored()
     {
@@ -100,7 +133,8 @@ private slots:
         QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join(QLatin1Char('|'))));
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(s->RecordKey, QStringLiteral("001"));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TARIF FROM FCARS WHERE CODE='001'")).toLongLong(), rawRate);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TARIF FROM FCARS WHERE CODE='001'")).toLongLong(),
+                 rawRate);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT KM FROM FCARS WHERE CODE='001'")).toInt(), storedKm);
     }
 
@@ -129,8 +163,8 @@ private slots:
         clickValider(m.get());
         QCOMPARE(m->RecordKey, QStringLiteral("002"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS")), 2);
-        const QSqlRecord q =
-            storedRow(*m_db, QStringLiteral("SELECT DESIG, TARIF, DATE_D, DATE_F FROM FCARS WHERE CODE='002'"));
+        const QSqlRecord q = storedRow(
+            *m_db, QStringLiteral("SELECT DESIG, TARIF, DATE_D, DATE_F FROM FCARS WHERE CODE='002'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("MEGANE"));
         QCOMPARE(q.value(1).toLongLong(), qint64(35000000));
         QCOMPARE(q.value(2).toString(), QStringLiteral("2024-01-01"));
@@ -206,20 +240,23 @@ private slots:
     {
         addCar(QStringLiteral("001"), QStringLiteral("A RENTED"), QStringLiteral("1"));
         addCar(QStringLiteral("002"), QStringLiteral("B NEVER"), QStringLiteral("2"));
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR) VALUES ('0001', 'R', '0001', '001')"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR) VALUES ('0001', 'R', '0001', '001')"));
         PromptRecorder prompts;
         TfrmListCars list;
         list.show();
         auto *grid = child<MasterGrid>(&list, "grdCars");
         child<QToolButton>(&list, "btnDelete")->click();
-        QCOMPARE(prompts.entries(),
-                 QStringList{"message: Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."});
+        QCOMPARE(
+            prompts.entries(),
+            QStringList{"message: Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS")), 2);
         prompts.clear();
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::Yes);
         child<QToolButton>(&list, "btnDelete")->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCARS WHERE CODE='002'")), 0);
         QCOMPARE(child<QStatusBar>(&list, "stBar")->currentMessage(), QStringLiteral("1 Véhicule(s)"));
     }

@@ -1,13 +1,13 @@
+#include "entryscreen.h"
 #include "masters/tfrmclient.h"
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
-#include "widgets/widgetlistgrid.h"
-#include "widgets/widgetmodal.h"
-#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,20 +30,25 @@ private:
 
     void addClient(const QString &code, const QString &name, const QString &idPiece = QStringLiteral("0"))
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ID_PIECE) VALUES (?, ?, ?)"), {code, name, idPiece});
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ID_PIECE) VALUES (?, ?, ?)"),
+                   {code, name, idPiece});
     }
     void addDriver(const QString &client, const QString &code, const QString &name)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES (?, ?, ?)"), {client, code, name});
+        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES (?, ?, ?)"),
+                   {client, code, name});
     }
     void addRental(const QString &num, const QString &client, const QString &d1 = QString(),
                    const QString &d2 = QString(), bool withDrivers = false)
     {
         if (withDrivers)
-            m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES (?, 'C', ?, ?, ?)"),
-                       {num, client, d1, d2});
+            m_db->exec(
+                QStringLiteral(
+                    "INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES (?, 'C', ?, ?, ?)"),
+                {num, client, d1, d2});
         else
-            m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT) VALUES (?, 'R', ?)"), {num, client});
+            m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT) VALUES (?, 'R', ?)"),
+                       {num, client});
     }
     // A table file from before the drivers were added to rental records.
     void removeDriverColumns()
@@ -51,7 +56,10 @@ private:
         m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_1"));
         m_db->exec(QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_2"));
     }
-    int count(const QString &sql, const QVariantList &values = {}) const { return m_db->scalar(sql, values).toInt(); }
+    int count(const QString &sql, const QVariantList &values = {}) const
+    {
+        return m_db->scalar(sql, values).toInt();
+    }
 
     // A client screen filled with valid values, ready for Valider.
     std::unique_ptr<TfrmClient> filledClientScreen(const QString &key = QString())
@@ -80,8 +88,10 @@ private slots:
     void init()
     {
         m_db = std::make_unique<TestDatabase>();
-        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '16', 'ALGER')"));
-        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '31', 'ORAN')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '16', 'ALGER')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '31', 'ORAN')"));
     }
     void cleanup()
     {
@@ -94,15 +104,26 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name blank") << "edNom" << "   " << "Le nom du Client est manquant !";
-        QTest::newRow("no wilaya") << "cmbVille" << "" << "La wilaya est manquante !";
-        QTest::newRow("no document") << "cmbPiece" << "" << "La type de piéce d'Identité est manquant !";
-        QTest::newRow("number blank") << "edNumPiece" << "  " << "La N° de la piéce d'Identité est manquant !";
-        QTest::newRow("date empty") << "edDatePiece" << ""
+        QTest::newRow("name blank") << "edNom"
+                                    << "   "
+                                    << "Le nom du Client est manquant !";
+        QTest::newRow("no wilaya") << "cmbVille"
+                                   << ""
+                                   << "La wilaya est manquante !";
+        QTest::newRow("no document") << "cmbPiece"
+                                     << ""
+                                     << "La type de piéce d'Identité est manquant !";
+        QTest::newRow("number blank") << "edNumPiece"
+                                      << "  "
+                                      << "La N° de la piéce d'Identité est manquant !";
+        QTest::newRow("date empty") << "edDatePiece"
+                                    << ""
                                     << "La Date d'établissement de la piéce d'Identité est incorrecte !";
-        QTest::newRow("date wrong") << "edDatePiece" << "31/02/2015"
+        QTest::newRow("date wrong") << "edDatePiece"
+                                    << "31/02/2015"
                                     << "La Date d'établissement de la piéce d'Identité est incorrecte !";
-        QTest::newRow("authority blank") << "edAutorite" << " "
+        QTest::newRow("authority blank") << "edAutorite"
+                                         << " "
                                          << "L'Autorité d'établieement de la piéce d'Identité est manquant !";
     }
     void validationOrder()
@@ -113,7 +134,11 @@ private slots:
         PromptRecorder prompts;
         auto s = filledClientScreen();
         checkFirstRefusal(s.get(), prompts,
-                          {{"edNom", ""}, {"cmbVille", ""}, {"cmbPiece", ""}, {"edNumPiece", ""}, {"edDatePiece", ""},
+                          {{"edNom", ""},
+                           {"cmbVille", ""},
+                           {"cmbPiece", ""},
+                           {"edNumPiece", ""},
+                           {"edDatePiece", ""},
                            {"edAutorite", ""}},
                           field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
@@ -138,8 +163,9 @@ private slots:
         QVERIFY(!btnOk->isEnabled());
         QVERIFY(!child<QPushButton>(s.get(), "btnCancel")->isEnabled());
         QCOMPARE(child<QLineEdit>(s.get(), "edCode")->text(), QStringLiteral("0002"));
-        const QSqlRecord q = storedRow(*m_db, QStringLiteral("SELECT NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
-                                                             "AUTORITE_PIECE, BLACKLIST FROM FCLD WHERE CODE='0002'"));
+        const QSqlRecord q =
+            storedRow(*m_db, QStringLiteral("SELECT NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
+                                            "AUTORITE_PIECE, BLACKLIST FROM FCLD WHERE CODE='0002'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("L'HADJ MOHAND"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("12 RUE DES PINS"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("021 55 66 77"));
@@ -151,24 +177,28 @@ private slots:
         QCOMPARE(q.value(8).toInt(), 1);
         // Read back into the screen.
         QCOMPARE(child<QComboBox>(s.get(), "cmbVille")->currentText(), QStringLiteral("ORAN"));
-        QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(), QColor(Qt::red));
+        QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(),
+                 QColor(Qt::red));
 
         setFieldText(s.get(), "edTel", QStringLiteral("0550"));
         btnOk->click();
         QCOMPARE(s->RecordKey, QStringLiteral("0002"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL FROM FCLD WHERE CODE='0002'")).toString(), QStringLiteral("0550"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TEL FROM FCLD WHERE CODE='0002'")).toString(),
+                 QStringLiteral("0550"));
     }
 
     void cancelDiscardsEditsAndUpdateLeavesOtherFields()
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, AUTORITE_PIECE, "
-                                  "BLACKLIST, MOB, LN) VALUES ('0005', 'ANCIEN', '16', '1', 'X1', '2010-01-02', 'APC', 0, "
-                                  "'0661', 'BLIDA')"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCLD (CODE, NOM, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, AUTORITE_PIECE, "
+            "BLACKLIST, MOB, LN) VALUES ('0005', 'ANCIEN', '16', '1', 'X1', '2010-01-02', 'APC', 0, "
+            "'0661', 'BLIDA')"));
         auto s = openEntryScreen<TfrmClient>(QStringLiteral("0005"));
         QCOMPARE(child<QLineEdit>(s.get(), "edDatePiece")->text(), QStringLiteral("02/01/2010"));
         QCOMPARE(child<QComboBox>(s.get(), "cmbPiece")->currentIndex(), 1);
-        QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(), QColor(0, 255, 0));
+        QCOMPARE(child<QLabel>(s.get(), "shpBlackList")->property("fillColor").value<QColor>(),
+                 QColor(0, 255, 0));
         auto *edNom = child<QLineEdit>(s.get(), "edNom");
         edNom->setText(QStringLiteral("NOUVEAU"));
         QTest::keyClick(s.get(), Qt::Key_Escape);
@@ -176,9 +206,12 @@ private slots:
         QCOMPARE(edNom->text(), QStringLiteral("ANCIEN"));
         edNom->setText(QStringLiteral("NOUVEAU"));
         clickValider(s.get());
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("NOUVEAU"));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("0661"));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LN FROM FCLD WHERE CODE='0005'")).toString(), QStringLiteral("BLIDA"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0005'")).toString(),
+                 QStringLiteral("NOUVEAU"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT MOB FROM FCLD WHERE CODE='0005'")).toString(),
+                 QStringLiteral("0661"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT LN FROM FCLD WHERE CODE='0005'")).toString(),
+                 QStringLiteral("BLIDA"));
     }
 
     void listSearchMovesCurrentRowOnly()
@@ -215,7 +248,8 @@ private slots:
         QSqlDatabase db = m_db->db();
         db.transaction();
         for (int i = 1; i <= 1500; ++i)
-            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
+            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
         db.commit();
         TfrmListClient list;
         list.show();
@@ -251,16 +285,17 @@ private slots:
             q.exec(QStringLiteral("SELECT CODE, NOM, ID_PIECE FROM FCLD ORDER BY ") + order);
             QStringList rows;
             while (q.next())
-                rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
+                rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                            q.value(2).toString();
             return rows;
         };
         const auto shown = [](MasterGrid *grid) {
             QStringList rows;
             grid->listModel()->fetchAll();
             for (int r = grid->model()->rowCount() - 1; r >= 0; --r)
-                rows.prepend(grid->model()->index(r, 0).data().toString() + QLatin1Char('|')
-                             + grid->model()->index(r, 1).data().toString() + QLatin1Char('|')
-                             + grid->listModel()->value(r, QStringLiteral("ID_PIECE")).toString());
+                rows.prepend(grid->model()->index(r, 0).data().toString() + QLatin1Char('|') +
+                             grid->model()->index(r, 1).data().toString() + QLatin1Char('|') +
+                             grid->listModel()->value(r, QStringLiteral("ID_PIECE")).toString());
             return rows;
         };
         TfrmListClient list;
@@ -272,7 +307,8 @@ private slots:
         const int found = grid->currentRow();
         QVERIFY(found > 500);
         QCOMPARE(byName.at(found).section(QLatin1Char('|'), 1, 1).left(10), QStringLiteral("ZERROUK 3"));
-        QVERIFY(!byName.at(found - 1).section(QLatin1Char('|'), 1, 1).startsWith(QStringLiteral("ZERROUK 3")));
+        QVERIFY(
+            !byName.at(found - 1).section(QLatin1Char('|'), 1, 1).startsWith(QStringLiteral("ZERROUK 3")));
         QCOMPARE(grid->currentText("CODE"), byName.at(found).section(QLatin1Char('|'), 0, 0));
         QCOMPARE(shown(grid), byName);
         grid->titleClick(0);
@@ -287,11 +323,13 @@ private slots:
         QSqlDatabase db = m_db->db();
         db.transaction();
         for (int i = 1; i <= 1000; ++i)
-            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
+            addClient(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("NOM %1").arg(i, 5, 10, QLatin1Char('0')));
         addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("CHAUFFEUR"));
         db.commit();
         auto fileCount = [this](const QString &sql) {
-            QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+            QSqlDatabase direct =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
             direct.setDatabaseName(m_db->context().dataDir() + QStringLiteral("FCLD.DB"));
             direct.open();
             int n = -1;
@@ -445,15 +483,17 @@ private slots:
         auto *mnDelete = list.findChild<QAction *>(QStringLiteral("mnDelete"));
         QVERIFY(mnDelete->isEnabled());
         mnDelete->trigger();
-        QCOMPARE(prompts.entries(),
-                 QStringList{"message: Ce client a déjà des contrats de location !\nSuppression impossible."});
+        QCOMPARE(
+            prompts.entries(),
+            QStringList{"message: Ce client a déjà des contrats de location !\nSuppression impossible."});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
 
         prompts.clear();
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::No);
         btnDelete->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
 
         grid->goToRow(1);
@@ -488,10 +528,11 @@ private slots:
     {
         QFETCH(int, piece);
         QFETCH(bool, import);
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
-                                  "AUTORITE_PIECE) VALUES ('0003', 'KACI', 'CITE 5', '0770', '31', ?, 'PC77', "
-                                  "'2012-05-06', 'DAIRA')"),
-                   {QString::number(piece)});
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR, TEL, WIL, ID_PIECE, NUM_PIECE, DATE_PIECE, "
+                           "AUTORITE_PIECE) VALUES ('0003', 'KACI', 'CITE 5', '0770', '31', ?, 'PC77', "
+                           "'2012-05-06', 'DAIRA')"),
+            {QString::number(piece)});
         auto s = openEntryScreen<TfrmClient>(QStringLiteral("0003"));
         auto *btnAddDrv = child<QPushButton>(s.get(), "btnAddDrv");
         QVERIFY(btnAddDrv->isEnabled());
@@ -501,8 +542,8 @@ private slots:
         bool importEnabled = true;
         setModalRunner([&](QDialog *d) {
             auto *drv = qobject_cast<TfrmDriver *>(d);
-            handed = {drv->ClientName, drv->ClientCode, drv->ClientNumPiece, drv->ClientDatePiece,
-                      drv->ClientAutorite, drv->ClientAdr, drv->ClientTel, drv->ClientWilaya};
+            handed = {drv->ClientName,     drv->ClientCode, drv->ClientNumPiece, drv->ClientDatePiece,
+                      drv->ClientAutorite, drv->ClientAdr,  drv->ClientTel,      drv->ClientWilaya};
             d->show();
             importEnabled = child<QPushButton>(d, "btnInfosClient")->isEnabled();
             setFieldText(d, "edNom", QStringLiteral("DRIVER ") + QString::number(handed.size()));
@@ -515,7 +556,8 @@ private slots:
         });
         btnAddDrv->click();
         if (import)
-            QCOMPARE(handed, (QStringList{"KACI", "0003", "PC77", "06/05/2012", "DAIRA", "CITE 5", "0770", "ORAN"}));
+            QCOMPARE(handed,
+                     (QStringList{"KACI", "0003", "PC77", "06/05/2012", "DAIRA", "CITE 5", "0770", "ORAN"}));
         else
             QCOMPARE(handed, (QStringList{"KACI", "0003", "", "", "", "", "", ""}));
         QCOMPARE(importEnabled, import);
@@ -535,11 +577,21 @@ private slots:
         QTest::addColumn<QString>("d1");
         QTest::addColumn<QString>("d2");
         QTest::addColumn<bool>("blocked");
-        QTest::newRow("first driver of own rental") << true << "0001" << "02" << "" << true;
-        QTest::newRow("second driver of own rental") << true << "0001" << "" << "02" << true;
-        QTest::newRow("same code, other client") << true << "0009" << "02" << "02" << false;
-        QTest::newRow("other driver named") << true << "0001" << "03" << "" << false;
-        QTest::newRow("record without driver fields") << false << "0001" << "" << "" << false;
+        QTest::newRow("first driver of own rental") << true << "0001"
+                                                    << "02"
+                                                    << "" << true;
+        QTest::newRow("second driver of own rental") << true << "0001"
+                                                     << ""
+                                                     << "02" << true;
+        QTest::newRow("same code, other client") << true << "0009"
+                                                 << "02"
+                                                 << "02" << false;
+        QTest::newRow("other driver named") << true << "0001"
+                                            << "03"
+                                            << "" << false;
+        QTest::newRow("record without driver fields") << false << "0001"
+                                                      << ""
+                                                      << "" << false;
     }
     void driverDeleteGuardOnClientScreen()
     {
@@ -566,11 +618,12 @@ private slots:
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("02"));
         child<QPushButton>(s.get(), "btnDelDrv")->click();
         if (blocked) {
-            QCOMPARE(prompts.entries(),
-                     QStringList{"message: Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."});
+            QCOMPARE(prompts.entries(), QStringList{"message: Ce chauffeur est déjà dans des contrats de "
+                                                    "location !\nSuppression impossible."});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
         } else {
-            QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+            QCOMPARE(prompts.entries(),
+                     QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CODE='02'")), 0);
             // Buttons set again from the new count: one driver left.
             QVERIFY(child<QPushButton>(s.get(), "btnAddDrv")->isEnabled());

@@ -1,12 +1,12 @@
-#include "records/driverrecords.h"
+#include "entryscreen.h"
 #include "masters/tfrmdriver.h"
 #include "masters/tfrmlistdriver.h"
-#include "widgets/widgetlistgrid.h"
-#include "widgets/widgetmodal.h"
-#include "entryscreen.h"
 #include "promptrecorder.h"
+#include "records/driverrecords.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +25,8 @@ private:
 
     void addDriver(const QString &client, const QString &code, const QString &name)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES (?, ?, ?)"), {client, code, name});
+        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES (?, ?, ?)"),
+                   {client, code, name});
     }
     int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
 
@@ -81,7 +82,8 @@ private slots:
     void nextDriverCodeWhenAllTaken()
     {
         for (int i = 1; i <= 99; ++i)
-            addDriver(QStringLiteral("0001"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("X"));
+            addDriver(QStringLiteral("0001"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("X"));
         QString error;
         QCOMPARE(Records::NextDriverCode(m_db->db(), QStringLiteral("0001"), &error), QString());
         QVERIFY(!error.isEmpty());
@@ -92,14 +94,27 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name") << "edNom" << "  " << "Le nom du Client est manquant !";
-        QTest::newRow("birth empty") << "edDN" << "" << "La date de naissance du chauffeur est incorrecte !";
-        QTest::newRow("birth wrong") << "edDN" << "32/01/1980" << "La date de naissance du chauffeur est incorrecte !";
-        QTest::newRow("permit number") << "edNumPiece" << " " << "Le N° du permis de conduire est manquant !";
-        QTest::newRow("permit date") << "edDatePiece" << "" << "La date du permis de conduire est incorrecte !";
-        QTest::newRow("permit authority") << "edAutorite" << ""
+        QTest::newRow("name") << "edNom"
+                              << "  "
+                              << "Le nom du Client est manquant !";
+        QTest::newRow("birth empty") << "edDN"
+                                     << ""
+                                     << "La date de naissance du chauffeur est incorrecte !";
+        QTest::newRow("birth wrong") << "edDN"
+                                     << "32/01/1980"
+                                     << "La date de naissance du chauffeur est incorrecte !";
+        QTest::newRow("permit number") << "edNumPiece"
+                                       << " "
+                                       << "Le N° du permis de conduire est manquant !";
+        QTest::newRow("permit date") << "edDatePiece"
+                                     << ""
+                                     << "La date du permis de conduire est incorrecte !";
+        QTest::newRow("permit authority") << "edAutorite"
+                                          << ""
                                           << "L'Autorité de délivrance du permis de conduire est manquante !";
-        QTest::newRow("passport date") << "edDatePsp" << "1980" << "La date du passeport est incorrecte !";
+        QTest::newRow("passport date") << "edDatePsp"
+                                       << "1980"
+                                       << "La date du passeport est incorrecte !";
     }
     void validationOrder()
     {
@@ -109,7 +124,11 @@ private slots:
         PromptRecorder prompts;
         auto s = filledDriverScreen();
         checkFirstRefusal(s.get(), prompts,
-                          {{"edNom", ""}, {"edDN", "x"}, {"edNumPiece", ""}, {"edDatePiece", "x"}, {"edAutorite", ""},
+                          {{"edNom", ""},
+                           {"edDN", "x"},
+                           {"edNumPiece", ""},
+                           {"edDatePiece", "x"},
+                           {"edAutorite", ""},
                            {"edDatePsp", "x"}},
                           field, value, message);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
@@ -129,8 +148,9 @@ private slots:
         QVERIFY(prompts.entries().isEmpty());
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(s->RecordKey, QStringLiteral("02"));
-        const QSqlRecord q = storedRow(*m_db, QStringLiteral("SELECT NOM, DN, LN, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, "
-                                                             "DATE_PSP, NATIONALITE FROM FDRIVER WHERE CLIENT='0001' AND CODE='02'"));
+        const QSqlRecord q = storedRow(
+            *m_db, QStringLiteral("SELECT NOM, DN, LN, NUM_PERMIS, DATE_PERMIS, AUTORITE_PERMIS, "
+                                  "DATE_PSP, NATIONALITE FROM FDRIVER WHERE CLIENT='0001' AND CODE='02'"));
         QCOMPARE(q.value(0).toString(), QStringLiteral("MEZIANE ALI"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("1985-07-05"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("TIZI OUZOU"));
@@ -141,8 +161,8 @@ private slots:
         QCOMPARE(q.value(7).toString(), QStringLiteral("ALGERIENNE"));
 
         // Modify: the code stays, an emptied passport date clears the stored one.
-        auto m = openEntryScreen<TfrmDriver>(QStringLiteral("02"),
-                                             [](TfrmDriver *screen) { screen->ClientCode = QStringLiteral("0001"); });
+        auto m = openEntryScreen<TfrmDriver>(
+            QStringLiteral("02"), [](TfrmDriver *screen) { screen->ClientCode = QStringLiteral("0001"); });
         QCOMPARE(child<QLineEdit>(m.get(), "edDN")->text(), QStringLiteral("05/07/1985"));
         QVERIFY(!child<QPushButton>(m.get(), "btnOk")->isEnabled());
         QVERIFY(!child<QPushButton>(m.get(), "btnInfosClient")->isEnabled());
@@ -182,7 +202,9 @@ private slots:
             addDriver(QStringLiteral("0001"), code, QStringLiteral("AUTRE POSTE"));
         clickValider(s.get());
         if (stored.isEmpty()) {
-            QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Ce client a déjà 99 chauffeurs : plus aucun code libre !")});
+            QCOMPARE(prompts.entries(),
+                     QStringList{
+                         QStringLiteral("error: Ce client a déjà 99 chauffeurs : plus aucun code libre !")});
             QVERIFY(s->isVisible());
             QVERIFY(s->RecordKey.isEmpty());
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE NOM = 'MEZIANE ALI'")), 0);
@@ -192,9 +214,12 @@ private slots:
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(s->RecordKey, stored);
         QCOMPARE(child<QLineEdit>(s.get(), "edCode")->text(), stored);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = '0001' AND CODE = ?"), {stored}).toString(),
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FDRIVER WHERE CLIENT = '0001' AND CODE = ?"),
+                              {stored})
+                     .toString(),
                  QStringLiteral("MEZIANE ALI"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE NOM = 'AUTRE POSTE'")), int(meanwhile.size()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE NOM = 'AUTRE POSTE'")),
+                 int(meanwhile.size()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT CODE) FROM FDRIVER WHERE CLIENT = '0001'")),
                  int(meanwhile.size()) + 1);
     }
@@ -203,8 +228,10 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("with address") << "CITE 5" << "CITE 5, ORAN";
-        QTest::newRow("empty address") << "" << ", ORAN";
+        QTest::newRow("with address") << "CITE 5"
+                                      << "CITE 5, ORAN";
+        QTest::newRow("empty address") << ""
+                                       << ", ORAN";
     }
     void importClientIdentity()
     {
@@ -229,7 +256,8 @@ private slots:
         QVERIFY(!child<QPushButton>(&s, "btnOk")->isEnabled());
         prompts.answer(Prompt::Answer::Yes);
         btn->click();
-        QCOMPARE(prompts.texts(), QStringList(2, QStringLiteral("Importer les informations du client comme chaffeur ?")));
+        QCOMPARE(prompts.texts(),
+                 QStringList(2, QStringLiteral("Importer les informations du client comme chaffeur ?")));
         QCOMPARE(child<QLineEdit>(&s, "edNom")->text(), QStringLiteral("KACI"));
         QCOMPARE(child<QLineEdit>(&s, "edNumPiece")->text(), QStringLiteral("PC77"));
         QCOMPARE(child<QLineEdit>(&s, "edDatePiece")->text(), QStringLiteral("06/05/2012"));
@@ -310,7 +338,8 @@ private slots:
         QCOMPARE(handedName, QStringLiteral("SARL"));
         QCOMPARE(handedCode, QStringLiteral("0001"));
         QVERIFY(!importEnabled);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDRIVER WHERE NOM='ZZZ'")).toString(), QStringLiteral("03"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDRIVER WHERE NOM='ZZZ'")).toString(),
+                 QStringLiteral("03"));
         auto *grid = child<MasterGrid>(&list, "grdDriver");
         QCOMPARE(grid->currentRow(), 0);
         QCOMPARE(child<QStatusBar>(&list, "stBar")->currentMessage(), QStringLiteral("2 Client(s)"));
@@ -322,10 +351,18 @@ private slots:
         QTest::addColumn<QString>("d1");
         QTest::addColumn<QString>("d2");
         QTest::addColumn<bool>("blocked");
-        QTest::newRow("first driver") << "0001" << "02" << "" << true;
-        QTest::newRow("second driver") << "0001" << "" << "02" << true;
-        QTest::newRow("other client's record") << "0002" << "02" << "02" << false;
-        QTest::newRow("not named") << "0001" << "05" << "" << false;
+        QTest::newRow("first driver") << "0001"
+                                      << "02"
+                                      << "" << true;
+        QTest::newRow("second driver") << "0001"
+                                       << ""
+                                       << "02" << true;
+        QTest::newRow("other client's record") << "0002"
+                                               << "02"
+                                               << "02" << false;
+        QTest::newRow("not named") << "0001"
+                                   << "05"
+                                   << "" << false;
     }
     void listDeleteGuard()
     {
@@ -333,8 +370,10 @@ private slots:
         QFETCH(QString, d1);
         QFETCH(QString, d2);
         QFETCH(bool, blocked);
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES ('0001', 'C', ?, ?, ?)"),
-                   {rentalClient, d1, d2});
+        m_db->exec(
+            QStringLiteral(
+                "INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, DRIVER_1, DRIVER_2) VALUES ('0001', 'C', ?, ?, ?)"),
+            {rentalClient, d1, d2});
         addDriver(QStringLiteral("0001"), QStringLiteral("02"), QStringLiteral("A"));
         addDriver(QStringLiteral("0002"), QStringLiteral("02"), QStringLiteral("B"));
         PromptRecorder prompts;
@@ -344,11 +383,12 @@ private slots:
         prompts.answer(Prompt::Answer::Yes);
         child<QToolButton>(&list, "btnDelete")->click();
         if (blocked) {
-            QCOMPARE(prompts.entries(),
-                     QStringList{"message: Ce chauffeur est déjà dans des contrats de location !\nSuppression impossible."});
+            QCOMPARE(prompts.entries(), QStringList{"message: Ce chauffeur est déjà dans des contrats de "
+                                                    "location !\nSuppression impossible."});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 2);
         } else {
-            QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+            QCOMPARE(prompts.entries(),
+                     QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0001'")), 0);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER WHERE CLIENT='0002'")), 1);
             QVERIFY(!child<QToolButton>(&list, "btnDelete")->isEnabled());

@@ -1,13 +1,13 @@
 #include "core/clock.h"
+#include "entryscreen.h"
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmlistdepense.h"
-#include "widgets/widgetlistgrid.h"
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgetmodal.h"
-#include "entryscreen.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -49,16 +49,36 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::addColumn<qint64>("raw");
-        QTest::newRow("label missing") << "  " << "abc" << "La nature de la dépense est manquante !" << qint64(0);
-        QTest::newRow("unreadable") << "CARBURANT" << "1.2.3" << "Le Montant de la dépense est incorrect !" << qint64(0);
-        QTest::newRow("letters only") << "CARBURANT" << "abc" << "Le Montant de la dépense est incorrect !" << qint64(0);
-        QTest::newRow("empty") << "CARBURANT" << "" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
-        QTest::newRow("zero") << "CARBURANT" << "0.00" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
-        QTest::newRow("negative") << "CARBURANT" << "-5" << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
-        QTest::newRow("exponent") << "CARBURANT" << "1e12" << "Le Montant de la dépense est incorrect !" << qint64(0);
-        QTest::newRow("beyond the largest amount") << "CARBURANT" << "10000000000" << "Le Montant de la dépense est incorrect !" << qint64(0);
-        QTest::newRow("comma as the decimal mark") << "CARBURANT" << "1 250,00" << "" << qint64(12500000);
-        QTest::newRow("point") << "CARBURANT" << "1 250.00" << "" << qint64(12500000);
+        QTest::newRow("label missing") << "  "
+                                       << "abc"
+                                       << "La nature de la dépense est manquante !" << qint64(0);
+        QTest::newRow("unreadable") << "CARBURANT"
+                                    << "1.2.3"
+                                    << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("letters only") << "CARBURANT"
+                                      << "abc"
+                                      << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("empty") << "CARBURANT"
+                               << ""
+                               << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
+        QTest::newRow("zero") << "CARBURANT"
+                              << "0.00"
+                              << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
+        QTest::newRow("negative") << "CARBURANT"
+                                  << "-5"
+                                  << "Le Montant de la dépense doit être supérieur à zéro !" << qint64(0);
+        QTest::newRow("exponent") << "CARBURANT"
+                                  << "1e12"
+                                  << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("beyond the largest amount") << "CARBURANT"
+                                                   << "10000000000"
+                                                   << "Le Montant de la dépense est incorrect !" << qint64(0);
+        QTest::newRow("comma as the decimal mark") << "CARBURANT"
+                                                   << "1 250,00"
+                                                   << "" << qint64(12500000);
+        QTest::newRow("point") << "CARBURANT"
+                               << "1 250.00"
+                               << "" << qint64(12500000);
     }
     void amountRules()
     {
@@ -81,7 +101,9 @@ private slots:
             QVERIFY(prompts.entries().isEmpty());
             QCOMPARE(s.result(), int(QDialog::Accepted));
             QCOMPARE(s.RecordKey, QStringLiteral("000001"));
-            QCOMPARE(m_db->scalar(QStringLiteral("SELECT MONTANT FROM FDEP WHERE CODE='000001'")).toLongLong(), raw);
+            QCOMPARE(
+                m_db->scalar(QStringLiteral("SELECT MONTANT FROM FDEP WHERE CODE='000001'")).toLongLong(),
+                raw);
             QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATEDEP FROM FDEP WHERE CODE='000001'")).toString(),
                      QStringLiteral("2026-03-14"));
         } else {
@@ -96,7 +118,8 @@ private slots:
 
     void modifyKeepsCode()
     {
-        addExpense(QStringLiteral("000007"), QStringLiteral("2026-01-05"), QStringLiteral("LOYER"), 300000000);
+        addExpense(QStringLiteral("000007"), QStringLiteral("2026-01-05"), QStringLiteral("LOYER"),
+                   300000000);
         TfrmDepense s;
         s.RecordKey = QStringLiteral("000007");
         s.show();
@@ -109,7 +132,8 @@ private slots:
         QCOMPARE(s.RecordKey, QStringLiteral("000007"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDEP")), 1);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT MONTANT FROM FDEP")).toLongLong(), qint64(310000000));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATEDEP FROM FDEP")).toString(), QStringLiteral("2026-01-05"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATEDEP FROM FDEP")).toString(),
+                 QStringLiteral("2026-01-05"));
     }
 
     void listOpensOnLastAndFollowsAddAndDelete()
@@ -156,7 +180,8 @@ private slots:
         child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDEP WHERE CODE='000001'")), 0);
         QCOMPARE(grid->currentText("CODE"), QStringLiteral("000002"));
-        const QString question = QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?");
+        const QString question =
+            QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?");
         QCOMPARE(prompts.entries(), (QStringList{question, question}));
 
         // By date: 000002, 000003, 000004; by amount 000004 (500.00) comes before 000003.

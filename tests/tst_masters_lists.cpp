@@ -1,10 +1,10 @@
 #include "masters/tfrmdepense.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdepense.h"
-#include "widgets/widgetlistgrid.h"
-#include "widgets/widgetmodal.h"
 #include "promptrecorder.h"
 #include "testdirs.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,14 +47,16 @@ private slots:
         QCOMPARE(grid->currentText(QStringLiteral("NOM")), QStringLiteral("CLIENT 150"));
         const QRect rowRect = grid->visualRect(grid->currentIndex());
         const int viewportMiddle = grid->viewport()->height() / 2;
-        QVERIFY2(qAbs(rowRect.center().y() - viewportMiddle) <= rowRect.height(),
-                 qPrintable(QStringLiteral("row at %1, middle %2").arg(rowRect.center().y()).arg(viewportMiddle)));
+        QVERIFY2(
+            qAbs(rowRect.center().y() - viewportMiddle) <= rowRect.height(),
+            qPrintable(QStringLiteral("row at %1, middle %2").arg(rowRect.center().y()).arg(viewportMiddle)));
     }
 
     void expenseLabelShowsWhole()
     {
         const QString label(40, QLatin1Char('W'));
-        m_db->exec(QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES ('000001', '2026-01-05', ?, 10000)"),
+        m_db->exec(QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES ('000001', "
+                                  "'2026-01-05', ?, 10000)"),
                    {label});
         TfrmListDepense list;
         list.show();
@@ -76,14 +78,16 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<int>("answer");         // -1: no question expected
         QTest::addColumn<QStringList>("opened"); // the expense keys the entry screen opened on
         QTest::addColumn<int>("rowsLeft");
         QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << -1 << QStringList{""} << 2;
         QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << -1 << QStringList{""} << 2;
         QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << -1 << QStringList{"000002"} << 2;
-        QTest::newRow("Delete, Non") << int(Qt::Key_Delete) << 0 << int(Prompt::Answer::No) << QStringList() << 2;
-        QTest::newRow("Delete, Oui") << int(Qt::Key_Delete) << 0 << int(Prompt::Answer::Yes) << QStringList() << 1;
+        QTest::newRow("Delete, Non") << int(Qt::Key_Delete) << 0 << int(Prompt::Answer::No) << QStringList()
+                                     << 2;
+        QTest::newRow("Delete, Oui") << int(Qt::Key_Delete) << 0 << int(Prompt::Answer::Yes) << QStringList()
+                                     << 1;
     }
     void listKeysActLikeTheButtons()
     {
@@ -92,8 +96,9 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, opened);
         QFETCH(int, rowsLeft);
-        m_db->exec(QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES ('000001', '2026-01-05', 'A', 10000), "
-                                  "('000002', '2026-02-05', 'B', 20000)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES ('000001', '2026-01-05', 'A', 10000), "
+            "('000002', '2026-02-05', 'B', 20000)"));
         PromptRecorder prompts;
         if (answer >= 0)
             prompts.answer(Prompt::Answer(answer));
@@ -111,10 +116,13 @@ private slots:
         setModalRunner(nullptr);
         QCOMPARE(seen, opened);
         QCOMPARE(prompts.entries(),
-                 answer >= 0 ? QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"} : QStringList());
+                 answer >= 0
+                     ? QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"}
+                     : QStringList());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FDEP")).toInt(), rowsLeft);
         if (rowsLeft == 1)
-            QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDEP")).toString(), QStringLiteral("000001"));
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT CODE FROM FDEP")).toString(),
+                     QStringLiteral("000001"));
         QVERIFY(list.isVisible());
     }
 
@@ -155,7 +163,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, downs);
         QFETCH(QString, picked);
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ALPHA'), ('0002', 'BETA'), ('0003', 'GAMMA')"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ALPHA'), ('0002', 'BETA'), ('0003', 'GAMMA')"));
         TfrmListClient list;
         list.PickMode = true;
         list.show();

@@ -1,9 +1,9 @@
 #include "app/tfrmmaincommands.h"
-#include "records/codes.h"
 #include "masters/tfrmref.h"
-#include "widgets/widgetlistgrid.h"
 #include "promptrecorder.h"
+#include "records/codes.h"
 #include "testdirs.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +78,8 @@ private slots:
         for (const QString &c : existing)
             addWilaya(c, QStringLiteral("W") + c);
         // Another list's codes do not count.
-        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('AUTRE', ?, 'X')"), {expected});
+        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('AUTRE', ?, 'X')"),
+                   {expected});
         PromptRecorder prompts;
         QCOMPARE(FirstFreeCode(m_db->db(), QStringLiteral("FREF"), QStringLiteral("WILAYA"), 2), expected);
         QVERIFY(prompts.entries().isEmpty());
@@ -258,7 +259,8 @@ private slots:
         grid->locateKey(QStringLiteral("01"));
         prompts.answer(Prompt::Answer::Yes);
         QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
         QCOMPARE(codes(), QStringList{"02"});
         // Ctrl+S with the panel closed saves nothing.
         QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
@@ -278,7 +280,8 @@ private slots:
         auto s = openScreen();
         auto *grid = s->findChild<MasterGrid *>(QStringLiteral("grdMoney"));
         QVERIFY(!grid->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
-        QCOMPARE(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(234, 234, 234));
+        QCOMPARE(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(234, 234, 234));
         QCOMPARE(grid->palette().color(QPalette::Highlight), QColor(0, 0, 128));
         QCOMPARE(grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
     }

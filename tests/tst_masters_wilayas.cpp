@@ -1,10 +1,10 @@
-#include "records/wilayarecords.h"
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmref.h"
-#include "widgets/widgetlistgrid.h"
 #include "promptrecorder.h"
+#include "records/wilayarecords.h"
 #include "testdirs.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,7 +23,8 @@ private:
 
     void addWilaya(const QString &code, const QString &label)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', ?, ?)"), {code, label});
+        m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', ?, ?)"),
+                   {code, label});
     }
     int wilayaCount() const
     {
@@ -57,7 +58,8 @@ private:
         addWilaya(QStringLiteral("46"), QStringLiteral("AIN TEMOUCHENT"));
         addWilaya(QStringLiteral("01"), QStringLiteral("ADRAR"));
     }
-    const QStringList FrenchOrder{"ADRAR", "AÏN DEFLA", "AIN TEMOUCHENT", "BÉCHAR", "BEJAIA", "SAIDA", "SÉTIF"};
+    const QStringList FrenchOrder{"ADRAR",  "AÏN DEFLA", "AIN TEMOUCHENT", "BÉCHAR",
+                                  "BEJAIA", "SAIDA",     "SÉTIF"};
 
 private slots:
     void init() { m_db = std::make_unique<TestDatabase>(); }
@@ -90,8 +92,10 @@ private slots:
         grid->goToRow(1);
         prompts.answer(Prompt::Answer::Yes);
         btnDelete->click();
-        QCOMPARE(prompts.entries(), QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CODE) FROM FREF")).toString(), QStringLiteral("16"));
+        QCOMPARE(prompts.entries(),
+                 QStringList{"confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?"});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CODE) FROM FREF")).toString(),
+                 QStringLiteral("16"));
     }
 
     // The guard follows the client's wilaya, not a code of another list.
@@ -113,7 +117,8 @@ private slots:
     {
         addAccentedWilayas();
         auto s = openWilayas();
-        QCOMPARE(column(s->findChild<MasterGrid *>(QStringLiteral("grdMoney")), QStringLiteral("LIBELLE")), FrenchOrder);
+        QCOMPARE(column(s->findChild<MasterGrid *>(QStringLiteral("grdMoney")), QStringLiteral("LIBELLE")),
+                 FrenchOrder);
     }
 
     void clientWilayaDropDownInFrenchOrder()

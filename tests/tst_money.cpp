@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("blank after the mark") << "4 500. 00" << false << qint64(0);
         QTest::newRow("blank after the minus") << "- 5" << false << qint64(0);
         QTest::newRow("grouped") << "4 500.00" << true << qint64(45000000);
-        QTest::newRow("grouped, no-break blanks") << QString::fromUtf8("1\u00a0234\u202f567") << true
-                                                  << qint64(12345670000);
+        QTest::newRow("grouped, no-break blanks")
+            << QString::fromUtf8("1\u00a0234\u202f567") << true << qint64(12345670000);
         QTest::newRow("ungrouped") << "4500" << true << qint64(45000000);
         QTest::newRow("blanks around") << "  12 " << true << qint64(120000);
         QTest::newRow("comma as the mark") << "12,5" << true << qint64(125000);
@@ -112,14 +112,17 @@ private slots:
         QTest::addColumn<qint64>("max");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("count");
-        QTest::newRow("reading beyond its column") << "99999999999" << NumberText::MaxInt32 << false << qint64(0);
-        QTest::newRow("the column's largest") << "2 147 483 647" << NumberText::MaxInt32 << true << NumberText::MaxInt32;
+        QTest::newRow("reading beyond its column")
+            << "99999999999" << NumberText::MaxInt32 << false << qint64(0);
+        QTest::newRow("the column's largest")
+            << "2 147 483 647" << NumberText::MaxInt32 << true << NumberText::MaxInt32;
         QTest::newRow("one more") << "2147483648" << NumberText::MaxInt32 << false << qint64(0);
         QTest::newRow("sixteen bits") << "32768" << NumberText::MaxInt16 << false << qint64(0);
         QTest::newRow("decimals") << "12.0" << NumberText::MaxInt16 << false << qint64(0);
         QTest::newRow("exponent") << "1e3" << NumberText::MaxInt16 << false << qint64(0);
         QTest::newRow("below the minimum") << "-1" << NumberText::MaxInt16 << false << qint64(0);
-        QTest::newRow("twenty digits") << "99999999999999999999" << NumberText::MaxInt32 << false << qint64(0);
+        QTest::newRow("twenty digits")
+            << "99999999999999999999" << NumberText::MaxInt32 << false << qint64(0);
         QTest::newRow("blanks around") << " 300 " << NumberText::MaxInt16 << true << qint64(300);
     }
     void countText()

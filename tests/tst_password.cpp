@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 const QString Wrong = QStringLiteral("warning: Mot de passe incorrect !");
 
 void click(QWidget *screen, const char *name)
@@ -46,7 +47,8 @@ private slots:
         QVERIFY(!Password::needsUpgrade(argon));
         QVERIFY(!Password::needsUpgrade(QString()));
 
-        const QString earlier = Password::legacyHash(QStringLiteral("AB12"), QByteArray::fromHex("00112233445566778899aabbccddeeff"));
+        const QString earlier = Password::legacyHash(QStringLiteral("AB12"),
+                                                     QByteArray::fromHex("00112233445566778899aabbccddeeff"));
         QVERIFY(Password::matches(QStringLiteral("AB12"), earlier));
         QVERIFY(!Password::matches(QStringLiteral("AB13"), earlier));
         QVERIFY(!Password::matches(QStringLiteral("AB12"), earlier.left(earlier.size() - 1)));
@@ -132,8 +134,8 @@ private slots:
             newEdit->setText(QStringLiteral("AB CD"));
             click(&screen, "btnOk");
             QCOMPARE(prompts.entries(), QStringList{QStringLiteral(
-                "warning: Caractère incorrect dans le nouveau mot de passe !\n"
-                "Seuls les caractères 0 à 9 et A à Z sont autorisés.")});
+                                            "warning: Caractère incorrect dans le nouveau mot de passe !\n"
+                                            "Seuls les caractères 0 à 9 et A à Z sont autorisés.")});
             QCOMPARE(Password::counters().change, 0); // refused before counting
 
             prompts.clear();
@@ -146,8 +148,9 @@ private slots:
             oldEdit->clear(); // the empty stored password is given by an empty field
             prompts.answer(Prompt::Answer::No);
             click(&screen, "btnOk");
-            QCOMPARE(prompts.entries(), QStringList{QStringLiteral(
-                "confirm: Confirmez le changement de votre mot de passe Mot de passe :   NEW1 ")});
+            QCOMPARE(prompts.entries(),
+                     QStringList{QStringLiteral(
+                         "confirm: Confirmez le changement de votre mot de passe Mot de passe :   NEW1 ")});
             QVERIFY(screen.isVisible());
             QVERIFY(settings.passwordHash().isEmpty());
 

@@ -1,6 +1,6 @@
+#include "core/sqlvalues.h"
 #include "planning/planninggrid.h"
 #include "planning/reservationcalendar.h"
-#include "core/sqlvalues.h"
 #include "records/rentalrecord.h"
 
 #include "testdirs.h"
@@ -10,7 +10,8 @@
 using namespace PlanningGrid;
 using namespace ReservationCalendar;
 
-namespace {
+namespace
+{
 
 Rental rental(const QDate &start, const QString &startTime, const QDate &end, const QString &endTime,
               const QString &state = QStringLiteral("R"), const QString &car = QStringLiteral("001"))
@@ -54,26 +55,33 @@ private slots:
         const QDate mar25(2017, 3, 25), apr3(2017, 4, 3);
         const Rental crossing = rental(mar25, "08:00:00", apr3, "18:00:00");
         // March: from day 25 hour 8 to the end of day 31 (31 x 29).
-        QTest::newRow("25/03 08h - 03/04 18h in March, W 28") << crossing << month(2017, 3) << 28 << 24 * 29 + 8 + 2 << 31 * 29 - (24 * 29 + 10);
-        QTest::newRow("25/03 08h - 03/04 18h in April, W 28") << crossing << month(2017, 4) << 28 << 2 << 2 * 29 + 18 - 2;
+        QTest::newRow("25/03 08h - 03/04 18h in March, W 28")
+            << crossing << month(2017, 3) << 28 << 24 * 29 + 8 + 2 << 31 * 29 - (24 * 29 + 10);
+        QTest::newRow("25/03 08h - 03/04 18h in April, W 28")
+            << crossing << month(2017, 4) << 28 << 2 << 2 * 29 + 18 - 2;
         // Zoomed: two pixels an hour.
-        QTest::newRow("25/03 08h - 03/04 18h in March, W 60") << crossing << month(2017, 3) << 60 << 24 * 61 + 16 + 2 << 31 * 61 - (24 * 61 + 18);
-        QTest::newRow("25/03 08h - 03/04 18h in April, W 60") << crossing << month(2017, 4) << 60 << 2 << 2 * 61 + 36 - 2;
-        QTest::newRow("through the whole month") << rental(QDate(2017, 1, 20), "10:00:00", QDate(2017, 3, 2), "10:00:00")
-                                                 << month(2017, 2) << 28 << 2 << 28 * 29 - 2;
-        QTest::newRow("one day, no hours") << rental(QDate(2017, 3, 5), "", QDate(2017, 3, 5), "") << month(2017, 3) << 28
-                                           << 4 * 29 + 2 << 24 - 2;
-        QTest::newRow("unreadable hours") << rental(QDate(2017, 3, 5), "x9:00", QDate(2017, 3, 6), "?") << month(2017, 3)
-                                          << 28 << 4 * 29 + 2 << 29 + 24 - 2;
+        QTest::newRow("25/03 08h - 03/04 18h in March, W 60")
+            << crossing << month(2017, 3) << 60 << 24 * 61 + 16 + 2 << 31 * 61 - (24 * 61 + 18);
+        QTest::newRow("25/03 08h - 03/04 18h in April, W 60")
+            << crossing << month(2017, 4) << 60 << 2 << 2 * 61 + 36 - 2;
+        QTest::newRow("through the whole month")
+            << rental(QDate(2017, 1, 20), "10:00:00", QDate(2017, 3, 2), "10:00:00") << month(2017, 2) << 28
+            << 2 << 28 * 29 - 2;
+        QTest::newRow("one day, no hours") << rental(QDate(2017, 3, 5), "", QDate(2017, 3, 5), "")
+                                           << month(2017, 3) << 28 << 4 * 29 + 2 << 24 - 2;
+        QTest::newRow("unreadable hours") << rental(QDate(2017, 3, 5), "x9:00", QDate(2017, 3, 6), "?")
+                                          << month(2017, 3) << 28 << 4 * 29 + 2 << 29 + 24 - 2;
         QTest::newRow("same two hours: minimum width")
-            << rental(QDate(2017, 3, 5), "10:00:00", QDate(2017, 3, 5), "11:00:00") << month(2017, 3) << 28 << 4 * 29 + 12 << MinBarWidth;
+            << rental(QDate(2017, 3, 5), "10:00:00", QDate(2017, 3, 5), "11:00:00") << month(2017, 3) << 28
+            << 4 * 29 + 12 << MinBarWidth;
         QTest::newRow("end before start: minimum width")
-            << rental(QDate(2017, 3, 6), "10:00:00", QDate(2017, 3, 5), "10:00:00") << month(2017, 3) << 28 << 5 * 29 + 12 << MinBarWidth;
+            << rental(QDate(2017, 3, 6), "10:00:00", QDate(2017, 3, 5), "10:00:00") << month(2017, 3) << 28
+            << 5 * 29 + 12 << MinBarWidth;
         // Stored widths outside 28..100 are used as they are: no hour width below 24.
-        QTest::newRow("W 20 stored") << rental(QDate(2017, 3, 2), "12:00:00", QDate(2017, 3, 4), "12:00:00") << month(2017, 3)
-                                     << 20 << 21 + 2 << 3 * 21 - 23;
-        QTest::newRow("W 120 stored") << rental(QDate(2017, 3, 2), "12:00:00", QDate(2017, 3, 4), "12:00:00") << month(2017, 3)
-                                      << 120 << 121 + 60 + 2 << 3 * 121 + 60 - (121 + 62);
+        QTest::newRow("W 20 stored") << rental(QDate(2017, 3, 2), "12:00:00", QDate(2017, 3, 4), "12:00:00")
+                                     << month(2017, 3) << 20 << 21 + 2 << 3 * 21 - 23;
+        QTest::newRow("W 120 stored") << rental(QDate(2017, 3, 2), "12:00:00", QDate(2017, 3, 4), "12:00:00")
+                                      << month(2017, 3) << 120 << 121 + 60 + 2 << 3 * 121 + 60 - (121 + 62);
     }
     void barGeometry()
     {
@@ -93,10 +101,11 @@ private slots:
     void sameDayRentalsDoNotOverlap()
     {
         for (int w : {28, 48, 100}) {
-            const QRect returned = Layout::barRect(rental(QDate(2017, 3, 8), "08:00:00", QDate(2017, 3, 10), "10:00:00"),
-                                                   month(2017, 3), w, 42);
-            const QRect next = Layout::barRect(rental(QDate(2017, 3, 10), "14:00:00", QDate(2017, 3, 12), "08:00:00"),
-                                               month(2017, 3), w, 42);
+            const QRect returned = Layout::barRect(
+                rental(QDate(2017, 3, 8), "08:00:00", QDate(2017, 3, 10), "10:00:00"), month(2017, 3), w, 42);
+            const QRect next =
+                Layout::barRect(rental(QDate(2017, 3, 10), "14:00:00", QDate(2017, 3, 12), "08:00:00"),
+                                month(2017, 3), w, 42);
             QVERIFY2(returned.right() < next.left(), qPrintable(QString::number(w)));
         }
     }
@@ -129,7 +138,7 @@ private slots:
         QCOMPARE(layout.rentalAt(second.bottomRight()), 1);
         QCOMPARE(layout.rentalAt(second.topLeft() - QPoint(1, 0)), -1);
         QCOMPARE(layout.rentalAt(QPoint(second.left(), 42 + 37 - 1)), -1); // between the bands
-        QCOMPARE(layout.rentalAt(QPoint(5, 20)), -1);                       // in the header
+        QCOMPARE(layout.rentalAt(QPoint(5, 20)), -1);                      // in the header
         QCOMPARE(layout.rentalAt(QPoint(30, 42 + 20)), 2);
         QCOMPARE(layout.rentalAt(QPoint(30, 42 + 2 * 37 + 20)), -1);
     }
@@ -211,10 +220,14 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("firstAbbrev");
         QTest::addColumn<QString>("weekendDays");
-        QTest::newRow("February 2017, 28 days") << month(2017, 2) << 28 << "Mer" << "2 3 9 10 16 17 23 24";
-        QTest::newRow("February 2016, 29 days") << month(2016, 2) << 29 << "Lun" << "4 5 11 12 18 19 25 26";
-        QTest::newRow("April 2017, 30 days") << month(2017, 4) << 30 << "Sam" << "6 7 13 14 20 21 27 28";
-        QTest::newRow("March 2017, 31 days") << month(2017, 3) << 31 << "Mer" << "2 3 9 10 16 17 23 24 30 31";
+        QTest::newRow("February 2017, 28 days") << month(2017, 2) << 28 << "Mer"
+                                                << "2 3 9 10 16 17 23 24";
+        QTest::newRow("February 2016, 29 days") << month(2016, 2) << 29 << "Lun"
+                                                << "4 5 11 12 18 19 25 26";
+        QTest::newRow("April 2017, 30 days") << month(2017, 4) << 30 << "Sam"
+                                             << "6 7 13 14 20 21 27 28";
+        QTest::newRow("March 2017, 31 days") << month(2017, 3) << 31 << "Mer"
+                                             << "2 3 9 10 16 17 23 24 30 31";
     }
     void dayHeader()
     {
@@ -243,7 +256,8 @@ private slots:
         Rental r = rental(QDate(2017, 3, 25), "08:00:00", QDate(2017, 4, 3), "18:30:00");
         r.clientName = QStringLiteral("BENALI Karim");
         QCOMPARE(PlanningGrid::barText(r, QStringLiteral("CLIO 4")),
-                 QStringLiteral("Véh.: CLIO 4 - Client : BENALI Karim du 25/03/2017 à 08:00 au 03/04/2017 à 18:30"));
+                 QStringLiteral(
+                     "Véh.: CLIO 4 - Client : BENALI Karim du 25/03/2017 à 08:00 au 03/04/2017 à 18:30"));
     }
 
     // The month's records: those overlapping it, in car then start order, client names joined.
@@ -251,12 +265,12 @@ private slots:
     {
         TestDatabase db;
         db.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'BENALI')"));
-        addRental(db, "0001", "002", QDate(2017, 3, 25), QDate(2017, 4, 3));  // ends in April
-        addRental(db, "0002", "001", QDate(2017, 2, 10), QDate(2017, 5, 3));  // through April
-        addRental(db, "0003", "001", QDate(2017, 4, 30), QDate(2017, 5, 2));  // starts in April
-        addRental(db, "0004", "001", QDate(2017, 3, 1), QDate(2017, 3, 31));  // before
-        addRental(db, "0005", "001", QDate(2017, 5, 1), QDate(2017, 5, 2));   // after
-        addRental(db, "0006", "003", QDate(2016, 4, 1), QDate(2016, 4, 30));  // April of another year
+        addRental(db, "0001", "002", QDate(2017, 3, 25), QDate(2017, 4, 3));        // ends in April
+        addRental(db, "0002", "001", QDate(2017, 2, 10), QDate(2017, 5, 3));        // through April
+        addRental(db, "0003", "001", QDate(2017, 4, 30), QDate(2017, 5, 2));        // starts in April
+        addRental(db, "0004", "001", QDate(2017, 3, 1), QDate(2017, 3, 31));        // before
+        addRental(db, "0005", "001", QDate(2017, 5, 1), QDate(2017, 5, 2));         // after
+        addRental(db, "0006", "003", QDate(2016, 4, 1), QDate(2016, 4, 30));        // April of another year
         addRental(db, "0007", "003", QDate(2017, 4, 1), QDate(2017, 4, 1), "9999"); // unknown client
         QString error;
         QStringList numbers;
@@ -269,7 +283,8 @@ private slots:
         QCOMPARE(rentals.at(0).startTime, QStringLiteral("08:00:00"));
         QCOMPARE(rentals.at(3).clientName, QStringLiteral("???"));
 
-        db.exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('002', 'AUDI', 'A'), ('001', 'BMW', 'B')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('002', 'AUDI', 'A'), ('001', 'BMW', 'B')"));
         const QVector<Car> cars = loadCars(db.db(), &error);
         QCOMPARE(cars.size(), 2);
         QCOMPARE(cars.at(0).code, QStringLiteral("002"));
@@ -289,8 +304,8 @@ private slots:
                                "('0003', 'HAMIDI'), ('0004', NULL), ('0010', 'AUTRE')"));
         addRental(db, "0001", "001", QDate(2017, 4, 10), QDate(2017, 4, 12), "0002"); // starts in April
         addRental(db, "0002", "001", QDate(2017, 3, 30), QDate(2017, 4, 2), "0003");  // ends in April
-        addRental(db, "0003", "002", QDate(2017, 3, 31), QDate(2017, 5, 1), "0009");  // through, no client row
-        addRental(db, "0004", "002", QDate(2017, 5, 2), QDate(2017, 5, 3), "0001");   // after April
+        addRental(db, "0003", "002", QDate(2017, 3, 31), QDate(2017, 5, 1), "0009"); // through, no client row
+        addRental(db, "0004", "002", QDate(2017, 5, 2), QDate(2017, 5, 3), "0001");  // after April
         addRental(db, "0005", "003", QDate(2017, 4, 20), QDate(2017, 4, 21), "0002"); // same client again
         addRental(db, "0006", "003", QDate(2017, 4, 22), QDate(2017, 4, 23), "0004"); // client without a name
         addRental(db, "0007", "004", QDate(2017, 4, 25), QDate(2017, 4, 26), "");     // no client code
@@ -299,7 +314,8 @@ private slots:
         for (const Rental &r : loadMonthRentals(db.db(), month(2017, 4), &error))
             got << r.number + QLatin1Char('=') + r.clientName;
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(got.join(' '), QStringLiteral("0002=HAMIDI 0001=ZERROUK 0003=??? 0005=ZERROUK 0006=??? 0007=???"));
+        QCOMPARE(got.join(' '),
+                 QStringLiteral("0002=HAMIDI 0001=ZERROUK 0003=??? 0005=ZERROUK 0006=??? 0007=???"));
     }
 
     // The part of the statement that finds records running through the month is bounded by
@@ -329,8 +345,9 @@ private slots:
         longer.timeD = QTime(8, 0);
         longer.timeF = QTime(8, 0);
         QString number;
-        QVERIFY2(Records::writeRentalRecord(db.db(), longer, QStringLiteral("C"), 2017, false, &number, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            Records::writeRentalRecord(db.db(), longer, QStringLiteral("C"), 2017, false, &number, &error),
+            qPrintable(error));
         QCOMPARE(numbers(2016, 12), QStringLiteral("0003"));
         QCOMPARE(numbers(2017, 2), QStringLiteral("0003"));
         QCOMPARE(numbers(2017, 4), QStringLiteral("0001 0002 0003"));
@@ -349,7 +366,8 @@ private slots:
     {
         TestDatabase db;
         // Each table file is attached under its table's name; the server folds names to lower case.
-        db.exec(TestServer::enabled() ? QStringLiteral("DROP TABLE FCTR") : QStringLiteral("DROP TABLE FCTR.FCTR"));
+        db.exec(TestServer::enabled() ? QStringLiteral("DROP TABLE FCTR")
+                                      : QStringLiteral("DROP TABLE FCTR.FCTR"));
         QString error;
         QVERIFY(loadMonthRentals(db.db(), month(2017, 4), &error).isEmpty());
         QVERIFY2(error.contains(QStringLiteral("FCTR"), Qt::CaseInsensitive), qPrintable(error));
@@ -366,10 +384,14 @@ private slots:
         QTest::addColumn<int>("m");
         QTest::addColumn<QString>("firstRow");
         QTest::addColumn<QString>("lastRow");
-        QTest::newRow("31 days from a Friday: six rows") << 2019 << 3 << "0 0 0 0 0 0 1" << "30 31 0 0 0 0 0";
-        QTest::newRow("from a Saturday") << 2017 << 4 << "1 2 3 4 5 6 7" << "0 0 0 0 0 0 0";
-        QTest::newRow("28 days from a Saturday: four rows") << 2014 << 2 << "1 2 3 4 5 6 7" << "0 0 0 0 0 0 0";
-        QTest::newRow("from a Sunday") << 2017 << 1 << "0 1 2 3 4 5 6" << "0 0 0 0 0 0 0";
+        QTest::newRow("31 days from a Friday: six rows") << 2019 << 3 << "0 0 0 0 0 0 1"
+                                                         << "30 31 0 0 0 0 0";
+        QTest::newRow("from a Saturday") << 2017 << 4 << "1 2 3 4 5 6 7"
+                                         << "0 0 0 0 0 0 0";
+        QTest::newRow("28 days from a Saturday: four rows") << 2014 << 2 << "1 2 3 4 5 6 7"
+                                                            << "0 0 0 0 0 0 0";
+        QTest::newRow("from a Sunday") << 2017 << 1 << "0 1 2 3 4 5 6"
+                                       << "0 0 0 0 0 0 0";
     }
     void calendarCells()
     {
@@ -406,8 +428,8 @@ private slots:
         QStringList labels;
         for (const Calendar &c : months)
             labels << c.label;
-        QCOMPARE(labels, QStringList({"Novembre  2017", "Décembre  2017", "Janvier  2018", "Février  2018", "Mars  2018",
-                                      "Avril  2018"}));
+        QCOMPARE(labels, QStringList({"Novembre  2017", "Décembre  2017", "Janvier  2018", "Février  2018",
+                                      "Mars  2018", "Avril  2018"}));
         QCOMPARE(months.at(2).dateAt(0, 2), QDate(2018, 1, 1)); // a Monday
         QCOMPARE(columnTitles(), QStringList({"Sam", "Dim", "Lun", "Mar", "Mer", "Jeu", "Ven"}));
     }
@@ -467,12 +489,14 @@ private slots:
     }
 
 private:
-    static void addRental(const TestDatabase &db, const QString &number, const QString &car, const QDate &start,
-                          const QDate &end, const QString &client = QStringLiteral("0001"),
+    static void addRental(const TestDatabase &db, const QString &number, const QString &car,
+                          const QDate &start, const QDate &end,
+                          const QString &client = QStringLiteral("0001"),
                           const QString &state = QStringLiteral("R"))
     {
-        db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                               "HREF_CTR) VALUES (?, '2017', ?, ?, ?, ?, '08:00:00', ?, '18:00:00')"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                    "HREF_CTR) VALUES (?, '2017', ?, ?, ?, ?, '08:00:00', ?, '18:00:00')"),
                 {number, state, client, car, SqlValues::fromDate(start), SqlValues::fromDate(end)});
     }
 };

@@ -16,7 +16,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A reservation saved as another counter's screen saves it, on a connection of its own.
 QString reserveElsewhere(const QString &car, const QDate &from, const QDate &to)
@@ -59,8 +60,9 @@ private slots:
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK')"));
         for (int i = 1; i <= 30; ++i) {
             const QString code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-            m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES (?, ?, ?, 45000000)"),
-                       {code, QStringLiteral("CAR ") + code, code + QStringLiteral("-16")});
+            m_db->exec(
+                QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES (?, ?, ?, 45000000)"),
+                {code, QStringLiteral("CAR ") + code, code + QStringLiteral("-16")});
         }
     }
     void cleanup()
@@ -69,7 +71,8 @@ private slots:
         Shared::setWorkYear(0);
         m_db.reset();
         if (m_prompts)
-            QVERIFY2(m_prompts->entries().isEmpty(), qPrintable(m_prompts->entries().join(QLatin1Char('\n'))));
+            QVERIFY2(m_prompts->entries().isEmpty(),
+                     qPrintable(m_prompts->entries().join(QLatin1Char('\n'))));
         m_prompts.reset();
     }
 
@@ -88,7 +91,8 @@ private slots:
         const int y = area->verticalScrollBar()->value();
         const int x = area->horizontalScrollBar()->value();
 
-        const QString number = reserveElsewhere(QStringLiteral("029"), QDate(2017, 3, 20), QDate(2017, 3, 22));
+        const QString number =
+            reserveElsewhere(QStringLiteral("029"), QDate(2017, 3, 20), QDate(2017, 3, 22));
         QTRY_COMPARE(plan.rentals().size(), 1);
         QCOMPARE(plan.rentals().at(0).number, number);
         QCOMPARE(plan.cars().at(plan.rowOfRental(0)).code, QStringLiteral("029"));
@@ -96,7 +100,8 @@ private slots:
         QCOMPARE(area->horizontalScrollBar()->value(), x);
 
         for (int i = 0; i < 5; ++i)
-            reserveElsewhere(QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')), QDate(2017, 3, 1), QDate(2017, 3, 2));
+            reserveElsewhere(QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')), QDate(2017, 3, 1),
+                             QDate(2017, 3, 2));
         QTRY_COMPARE(plan.rentals().size(), 6);
         QCOMPARE(area->verticalScrollBar()->value(), y);
     }

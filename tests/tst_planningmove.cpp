@@ -25,7 +25,8 @@ using PlanningGrid::Rental;
 using PlanningMove::Mode;
 using PlanningMove::Placement;
 
-namespace {
+namespace
+{
 
 Rental rental(const QDate &start, const QString &startTime, const QDate &end, const QString &endTime)
 {
@@ -62,44 +63,48 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("release");
-        QTest::addColumn<QString>("expected"); // "start - end / row"
+        QTest::addColumn<QString>("expected");               // "start - end / row"
         const int y = PlanningGrid::Layout::bandTop(1) + 10; // the rental's own row
         const int move = int(Mode::Move), resize = int(Mode::Resize);
         // The rental: 28/03 10:30 -> 30/03 09:00 on row 1.
         QTest::newRow("two days later, across the month end")
             << 28 << move << QPoint(xOf(28, 12, 28), y) << QPoint(xOf(30, 12, 28), y)
             << "2026-03-30 10:30 - 2026-04-01 09:00 / 1";
-        QTest::newRow("onto the last day") << 28 << move << QPoint(xOf(28, 12, 28), y) << QPoint(xOf(31, 12, 28), y)
-                                           << "2026-03-31 10:30 - 2026-04-02 09:00 / 1";
-        QTest::newRow("five hours, one pixel an hour") << 28 << move << QPoint(xOf(28, 12, 28), y)
-                                                       << QPoint(xOf(28, 17, 28), y)
-                                                       << "2026-03-28 15:30 - 2026-03-30 14:00 / 1";
-        QTest::newRow("five hours, two pixels an hour") << 50 << move << QPoint(xOf(28, 12, 50), y)
-                                                        << QPoint(xOf(28, 17, 50), y)
-                                                        << "2026-03-28 15:30 - 2026-03-30 14:00 / 1";
-        QTest::newRow("across midnight by hours") << 28 << move << QPoint(xOf(28, 20, 28), y)
-                                                  << QPoint(xOf(29, 2, 28), y)
-                                                  << "2026-03-28 16:30 - 2026-03-30 15:00 / 1";
+        QTest::newRow("onto the last day")
+            << 28 << move << QPoint(xOf(28, 12, 28), y) << QPoint(xOf(31, 12, 28), y)
+            << "2026-03-31 10:30 - 2026-04-02 09:00 / 1";
+        QTest::newRow("five hours, one pixel an hour")
+            << 28 << move << QPoint(xOf(28, 12, 28), y) << QPoint(xOf(28, 17, 28), y)
+            << "2026-03-28 15:30 - 2026-03-30 14:00 / 1";
+        QTest::newRow("five hours, two pixels an hour")
+            << 50 << move << QPoint(xOf(28, 12, 50), y) << QPoint(xOf(28, 17, 50), y)
+            << "2026-03-28 15:30 - 2026-03-30 14:00 / 1";
+        QTest::newRow("across midnight by hours")
+            << 28 << move << QPoint(xOf(28, 20, 28), y) << QPoint(xOf(29, 2, 28), y)
+            << "2026-03-28 16:30 - 2026-03-30 15:00 / 1";
         QTest::newRow("back before the month") << 28 << move << QPoint(xOf(28, 12, 28), y) << QPoint(-40, y)
                                                << "2026-02-27 14:30 - 2026-03-01 13:00 / 1";
         QTest::newRow("onto another car's row, same times")
-            << 28 << move << QPoint(xOf(29, 0, 28), y) << QPoint(xOf(29, 0, 28), PlanningGrid::Layout::bandTop(3) + 30)
+            << 28 << move << QPoint(xOf(29, 0, 28), y)
+            << QPoint(xOf(29, 0, 28), PlanningGrid::Layout::bandTop(3) + 30)
             << "2026-03-28 10:30 - 2026-03-30 09:00 / 3";
-        QTest::newRow("below every row keeps the car") << 28 << move << QPoint(xOf(29, 0, 28), y)
-                                                       << QPoint(xOf(30, 0, 28), PlanningGrid::Layout::bandTop(9))
-                                                       << "2026-03-29 10:30 - 2026-03-31 09:00 / 1";
+        QTest::newRow("below every row keeps the car")
+            << 28 << move << QPoint(xOf(29, 0, 28), y)
+            << QPoint(xOf(30, 0, 28), PlanningGrid::Layout::bandTop(9))
+            << "2026-03-29 10:30 - 2026-03-31 09:00 / 1";
         // The end's edge is drawn at 29 x 29 + 9 = 850 (W 28), 29 x 49 + 2 x 9 = 1439 (W 48).
-        QTest::newRow("right end onto the last day's end") << 28 << resize << QPoint(850, y)
-                                                           << QPoint(30 * 29 + 24, y)
-                                                           << "2026-03-28 10:30 - 2026-04-01 00:00 / 1";
-        QTest::newRow("right end to the 31st 18:00") << 48 << resize << QPoint(1439, y)
-                                                     << QPoint(30 * 49 + 2 * 18, y + 100)
-                                                     << "2026-03-28 10:30 - 2026-03-31 18:00 / 1";
-        QTest::newRow("right end in the day's margin") << 28 << resize << QPoint(850, y)
-                                                       << QPoint(28 * 29 + 27, y)
-                                                       << "2026-03-28 10:30 - 2026-03-30 00:00 / 1";
-        QTest::newRow("right end grabbed left of its edge") << 28 << resize << QPoint(846, y) << QPoint(846 + 29, y)
-                                                            << "2026-03-28 10:30 - 2026-03-31 09:00 / 1";
+        QTest::newRow("right end onto the last day's end")
+            << 28 << resize << QPoint(850, y) << QPoint(30 * 29 + 24, y)
+            << "2026-03-28 10:30 - 2026-04-01 00:00 / 1";
+        QTest::newRow("right end to the 31st 18:00")
+            << 48 << resize << QPoint(1439, y) << QPoint(30 * 49 + 2 * 18, y + 100)
+            << "2026-03-28 10:30 - 2026-03-31 18:00 / 1";
+        QTest::newRow("right end in the day's margin")
+            << 28 << resize << QPoint(850, y) << QPoint(28 * 29 + 27, y)
+            << "2026-03-28 10:30 - 2026-03-30 00:00 / 1";
+        QTest::newRow("right end grabbed left of its edge")
+            << 28 << resize << QPoint(846, y) << QPoint(846 + 29, y)
+            << "2026-03-28 10:30 - 2026-03-31 09:00 / 1";
     }
     void dragGeometry()
     {
@@ -109,11 +114,12 @@ private slots:
         QFETCH(QPoint, release);
         QFETCH(QString, expected);
         const Rental r = rental(march(28), QStringLiteral("10:30:00"), march(30), QStringLiteral("09:00:00"));
-        const Placement p = PlanningMove::dragPlacement(r, 1, Mode(mode), press, release, Month{2026, 3}, w, 4);
-        const QString shown = p.dateD.toString(Qt::ISODate) + QLatin1Char(' ') + p.timeD.toString(QStringLiteral("HH:mm"))
-                              + QStringLiteral(" - ") + p.dateF.toString(Qt::ISODate) + QLatin1Char(' ')
-                              + p.timeF.toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ")
-                              + QString::number(p.row);
+        const Placement p =
+            PlanningMove::dragPlacement(r, 1, Mode(mode), press, release, Month{2026, 3}, w, 4);
+        const QString shown =
+            p.dateD.toString(Qt::ISODate) + QLatin1Char(' ') + p.timeD.toString(QStringLiteral("HH:mm")) +
+            QStringLiteral(" - ") + p.dateF.toString(Qt::ISODate) + QLatin1Char(' ') +
+            p.timeF.toString(QStringLiteral("HH:mm")) + QStringLiteral(" / ") + QString::number(p.row);
         QCOMPARE(shown, expected);
     }
 
@@ -134,8 +140,8 @@ private slots:
 
     void filterKeepsMatchingCars()
     {
-        const QVector<PlanningGrid::Car> cars = {{"001", "MÉGANE", "123-16"}, {"002", "CLIO", "777-31"},
-                                                 {"013", "POLO", "555-16"}};
+        const QVector<PlanningGrid::Car> cars = {
+            {"001", "MÉGANE", "123-16"}, {"002", "CLIO", "777-31"}, {"013", "POLO", "555-16"}};
         const auto codes = [&](const QString &text) {
             QStringList kept;
             for (const PlanningGrid::Car &c : PlanningMove::filterCars(cars, text))
@@ -158,8 +164,9 @@ private slots:
         Clock::setFixed(QDateTime(march(15), QTime(9, 0)));
         Shared::setWorkYear(2026);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES ('001', 'CLIO', '111-16', 30000000), "
-                                  "('002', 'POLO', '222-16', 40000000)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES ('001', 'CLIO', '111-16', 30000000), "
+            "('002', 'POLO', '222-16', 40000000)"));
         addRental("0001", "R", "001", 5, "08:00:00", 7, "18:00:00", 0);
         addRental("0002", "C", "001", 20, "08:00:00", 22, "08:00:00", 0);
         addRental("0003", "C", "002", 10, "08:00:00", 12, "08:00:00", 12000);
@@ -184,8 +191,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&plan));
         // Reservation 0001 dragged two days and three hours later onto POLO's row.
         drag(&plan, "0001", 2 * 29 + 3, PlanningGrid::RowPitch);
-        const QString question = QStringLiteral("confirm: Déplacer la location N° 0001 du 07/03/2026 à 11:00 au "
-                                                "09/03/2026 à 21:00 sur le véhicule POLO (222-16) ?");
+        const QString question =
+            QStringLiteral("confirm: Déplacer la location N° 0001 du 07/03/2026 à 11:00 au "
+                           "09/03/2026 à 21:00 sur le véhicule POLO (222-16) ?");
         QCOMPARE(prompts.entries(), QStringList{question});
         QCOMPARE(stored("0001"), QStringLiteral("001 2026-03-05 08:00:00 2026-03-07 18:00:00 R"));
         drag(&plan, "0001", 2 * 29 + 3, PlanningGrid::RowPitch);
@@ -210,11 +218,13 @@ private slots:
         drag(&plan, "0003", 4 * 29, -PlanningGrid::RowPitch);
         // 0002's right end pulled back before its start.
         dragRightEnd(&plan, "0002", -4 * 29);
-        QCOMPARE(prompts.entries(),
-                 (QStringList{"error: Le véhicule est loué pour cette période !",
-                              "error: Le véhicule de ce contrat est sorti (kilométrage de départ saisi) : le contrat ne "
-                              "peut pas changer de véhicule.",
-                              "error: La Date de retour doit être supérieure ou égale à la date de départ !"}));
+        QCOMPARE(
+            prompts.entries(),
+            (QStringList{
+                "error: Le véhicule est loué pour cette période !",
+                "error: Le véhicule de ce contrat est sorti (kilométrage de départ saisi) : le contrat ne "
+                "peut pas changer de véhicule.",
+                "error: La Date de retour doit être supérieure ou égale à la date de départ !"}));
         QCOMPARE(stored("0001"), QStringLiteral("001 2026-03-05 08:00:00 2026-03-07 18:00:00 R"));
         QCOMPARE(stored("0003"), QStringLiteral("002 2026-03-10 08:00:00 2026-03-12 08:00:00 C"));
         QCOMPARE(stored("0002"), QStringLiteral("001 2026-03-20 08:00:00 2026-03-22 08:00:00 C"));
@@ -250,8 +260,9 @@ private slots:
         auto *box = child<QAbstractScrollArea>(&plan, "myScrollBox");
         const QPoint at = barPoint(plan, "0001");
         QTest::mousePress(box->viewport(), Qt::LeftButton, {}, at);
-        QMouseEvent move(QEvent::MouseMove, at + QPoint(60, 0), box->viewport()->mapToGlobal(at + QPoint(60, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at + QPoint(60, 0),
+                         box->viewport()->mapToGlobal(at + QPoint(60, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(box->viewport(), &move);
         QTest::keyClick(box->viewport(), Qt::Key_Escape);
         QVERIFY(plan.isVisible());
@@ -327,7 +338,8 @@ private slots:
             QStringLiteral("Réservation N° 0001 - ZERROUK du 05/03/2026 08:00 au 07/03/2026 18:00");
         QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(5)), reservation);
         QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(7)),
-                 reservation + QStringLiteral("\nContrat N° 0004 - ZERROUK du 07/03/2026 19:00 au 09/03/2026 08:00"));
+                 reservation +
+                     QStringLiteral("\nContrat N° 0004 - ZERROUK du 07/03/2026 19:00 au 09/03/2026 08:00"));
         QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("001"), march(10)), QString());
         QCOMPARE(dayTooltip(m_db->db(), QStringLiteral("002"), march(5)), QString());
 
@@ -348,19 +360,21 @@ private slots:
     }
 
 private:
-    void addRental(const QString &number, const QString &state, const QString &car, int dayD, const QString &timeD,
-                   int dayF, const QString &timeF, int kmDp)
+    void addRental(const QString &number, const QString &state, const QString &car, int dayD,
+                   const QString &timeD, int dayF, const QString &timeF, int kmDp)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR, KMDP) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?, ?)"),
-                   {number, state, car, SqlValues::fromDate(march(dayD)), timeD, SqlValues::fromDate(march(dayF)),
-                    timeF, kmDp});
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR, KMDP) VALUES (?, '2026', ?, '0001', ?, ?, ?, ?, ?, ?)"),
+                   {number, state, car, SqlValues::fromDate(march(dayD)), timeD,
+                    SqlValues::fromDate(march(dayF)), timeF, kmDp});
     }
     QString stored(const QString &number) const
     {
         return m_db
-            ->scalar(QStringLiteral("SELECT CAR || ' ' || DATED_CTR || ' ' || HRED_CTR || ' ' || DATEF_CTR || ' ' || "
-                                    "HREF_CTR || ' ' || ETAT FROM FCTR WHERE NUMCTR = ?"),
+            ->scalar(QStringLiteral(
+                         "SELECT CAR || ' ' || DATED_CTR || ' ' || HRED_CTR || ' ' || DATEF_CTR || ' ' || "
+                         "HREF_CTR || ' ' || ETAT FROM FCTR WHERE NUMCTR = ?"),
                      {number})
             .toString();
     }
@@ -390,7 +404,8 @@ private:
         auto *viewport = child<QAbstractScrollArea>(plan, "myScrollBox")->viewport();
         const QPoint to = from + QPoint(dx, dy);
         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     }

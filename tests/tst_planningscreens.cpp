@@ -4,7 +4,6 @@
 #include "core/formplacement.h"
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
-#include "widgets/widgetlistgrid.h"
 #include "planning/tfrmnew_plan.h"
 #include "planning/tfrmviewreserve.h"
 #include "promptrecorder.h"
@@ -13,6 +12,7 @@
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetdateedit.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAbstractScrollArea>
@@ -42,8 +42,9 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2017, 3, 15), QTime(9, 0)));
         Shared::setWorkYear(2017);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES ('001', 'CLIO', '111-16', 45000000), "
-                                  "('002', 'POLO', '222-16', 50000000)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCARS (CODE, DESIG, IMMAT, TARIF) VALUES ('001', 'CLIO', '111-16', 45000000), "
+            "('002', 'POLO', '222-16', 50000000)"));
         addRental("0001", "R", "001", QDate(2017, 3, 5), QDate(2017, 3, 7));
         addRental("0002", "C", "001", QDate(2017, 3, 6), QDate(2017, 3, 10));
         addRental("0003", "C", "002", QDate(2017, 2, 20), QDate(2017, 4, 5));
@@ -71,11 +72,13 @@ private slots:
         QCOMPARE(child<QLabel>(&plan, "pnlExer")->text(), QStringLiteral("2017"));
         QCOMPARE(child<QLabel>(&plan, "lColWidth")->text(), QStringLiteral("28"));
 
-        // Hovering a bar (where the next one does not overlap it) writes its text in the information line, where it stays.
+        // Hovering a bar (where the next one does not overlap it) writes its text in the information line,
+        // where it stays.
         auto *box = child<QAbstractScrollArea>(&plan, "myScrollBox");
         const QRect bar = plan.layout().barsOfRow(0).at(0).rect;
         QTest::mouseMove(box->viewport(), QPoint(bar.left() + 3, bar.center().y() - 42));
-        const QString text = QStringLiteral("Véh.: CLIO - Client : ZERROUK du 05/03/2017 à 08:00 au 07/03/2017 à 18:00");
+        const QString text =
+            QStringLiteral("Véh.: CLIO - Client : ZERROUK du 05/03/2017 à 08:00 au 07/03/2017 à 18:00");
         QTRY_COMPARE(child<QLabel>(&plan, "lInfos")->text(), text);
         QTest::mouseMove(box->viewport(), QPoint(1, 1));
         QCOMPARE(child<QLabel>(&plan, "lInfos")->text(), text);
@@ -295,9 +298,10 @@ private slots:
             auto *s = qobject_cast<TfrmReservation *>(d);
             if (!s)
                 return int(QDialog::Rejected);
-            opened << child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ')
-                          + child<DateEdit>(d, "edDateD")->date().toString(Qt::ISODate) + QLatin1Char(' ')
-                          + child<QLineEdit>(d, "edTarif")->text() + QLatin1Char(' ') + child<QLineEdit>(d, "edAvance")->text();
+            opened << child<QLineEdit>(d, "edCarId")->text() + QLatin1Char(' ') +
+                          child<DateEdit>(d, "edDateD")->date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                          child<QLineEdit>(d, "edTarif")->text() + QLatin1Char(' ') +
+                          child<QLineEdit>(d, "edAvance")->text();
             addRental("0009", "R", "001", QDate(2017, 3, 20), QDate(2017, 3, 21));
             return int(QDialog::Accepted);
         });
@@ -336,10 +340,12 @@ private:
     // Centre of a calendar cell (row 0 holds the titles).
     static QPoint cellCentre(int row, int column) { return QPoint(column * 30 + 2 + 14, row * 20 + 9); }
 
-    void addRental(const QString &number, const QString &state, const QString &car, const QDate &start, const QDate &end)
+    void addRental(const QString &number, const QString &state, const QString &car, const QDate &start,
+                   const QDate &end)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR) VALUES (?, '2017', ?, '0001', ?, ?, '08:00:00', ?, '18:00:00')"),
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR) VALUES (?, '2017', ?, '0001', ?, ?, '08:00:00', ?, '18:00:00')"),
                    {number, state, car, SqlValues::fromDate(start), SqlValues::fromDate(end)});
     }
 

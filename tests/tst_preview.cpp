@@ -33,7 +33,8 @@ private slots:
     void savesPdfUnderProposedName();
 };
 
-namespace {
+namespace
+{
 
 Document pages(int count)
 {
@@ -59,16 +60,16 @@ int pdfPages(const QString &path)
     return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
-struct Nav
-{
+struct Nav {
     bool first, previous, next, last, box;
 };
 
 Nav nav(TfrmPreview &w)
 {
-    return {child<QToolButton>(&w, "sbFirstPage")->isEnabled(), child<QToolButton>(&w, "sbPreviousPage")->isEnabled(),
-            child<QToolButton>(&w, "sbNextPage")->isEnabled(), child<QToolButton>(&w, "sbLastPage")->isEnabled(),
-            child<QSpinBox>(&w, "sePage")->isEnabled()};
+    return {child<QToolButton>(&w, "sbFirstPage")->isEnabled(),
+            child<QToolButton>(&w, "sbPreviousPage")->isEnabled(),
+            child<QToolButton>(&w, "sbNextPage")->isEnabled(),
+            child<QToolButton>(&w, "sbLastPage")->isEnabled(), child<QSpinBox>(&w, "sePage")->isEnabled()};
 }
 
 } // namespace
@@ -247,11 +248,12 @@ void TestPreview::savesPdfUnderProposedName()
     QVERIFY2(suggested.endsWith(QStringLiteral("/Facture de vente 0012.pdf")), qPrintable(suggested));
     QCOMPARE(pdfPages(target + QStringLiteral(".pdf")), 2);
     // The clerk is told where the file went.
-    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("information: Document enregistré dans : ")
-                                            + QDir::toNativeSeparators(target + QStringLiteral(".pdf"))});
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("information: Document enregistré dans : ") +
+                                            QDir::toNativeSeparators(target + QStringLiteral(".pdf"))});
 
     prompts.clear();
-    TfrmPreview::setSaveNameAsker([&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("no/x.pdf")); });
+    TfrmPreview::setSaveNameAsker(
+        [&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("no/x.pdf")); });
     w.btnPdfClick();
     QCOMPARE(prompts.entries().size(), 1);
     QVERIFY(prompts.entries().first().startsWith(QStringLiteral("error: ")));

@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Reports;
 
@@ -28,7 +28,8 @@ private slots:
     void arabicNameIsDrawnAndFoundInPdf();
 };
 
-namespace {
+namespace
+{
 
 // Capitals are the widest letters; W the widest of them.
 QString wide(int n)
@@ -198,15 +199,18 @@ void TestPrintedText::amountsAndDashesKeepTheirTypeSize()
     plain.lines.first().designation = QStringLiteral("LOCATION");
     const Document big = invoiceDocument(wideInvoice(wide(40)), co);
     const Document small = invoiceDocument(plain, co);
-    for (const QString &name : {QStringLiteral("Tot"), QStringLiteral("lTotalHT"), QStringLiteral("lTotalAPayer")})
+    for (const QString &name :
+         {QStringLiteral("Tot"), QStringLiteral("lTotalHT"), QStringLiteral("lTotalAPayer")})
         QCOMPARE(big.named(name)->font.points, small.named(name)->font.points);
     QCOMPARE(big.named(QStringLiteral("Tot"))->font.points, 10.0);
 
     const Document zero = contractFrontDocument(ContractFront(), co);
     QCOMPARE(zero.value(QStringLiteral("lKmDep")), QString(37, QLatin1Char('-')));
-    QCOMPARE(zero.named(QStringLiteral("lKmDep"))->font.points, zero.named(QStringLiteral("lHeureD"))->font.points);
+    QCOMPARE(zero.named(QStringLiteral("lKmDep"))->font.points,
+             zero.named(QStringLiteral("lHeureD"))->font.points);
     const Document blank = blankContractDocument(co);
-    QCOMPARE(blank.named(QStringLiteral("lDateF"))->font.points, blank.named(QStringLiteral("lDateD"))->font.points);
+    QCOMPARE(blank.named(QStringLiteral("lDateF"))->font.points,
+             blank.named(QStringLiteral("lDateD"))->font.points);
 }
 
 void TestPrintedText::conditionsEvenlySpacedWithUnbrokenAmounts()
@@ -239,8 +243,8 @@ void TestPrintedText::conditionsEvenlySpacedWithUnbrokenAmounts()
     }
     QVERIFY(gaps.size() > 8);
     for (double g : gaps)
-        QVERIFY2(qAbs(g - gaps.first()) < 0.05, qPrintable(QString::number(g) + QStringLiteral(" vs ")
-                                                           + QString::number(gaps.first())));
+        QVERIFY2(qAbs(g - gaps.first()) < 0.05,
+                 qPrintable(QString::number(g) + QStringLiteral(" vs ") + QString::number(gaps.first())));
 }
 
 void TestPrintedText::arabicNameIsDrawnAndFoundInPdf()
@@ -286,7 +290,8 @@ void TestPrintedText::arabicNameIsDrawnAndFoundInPdf()
     p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     // Shaped letters come back as presentation forms; their compatibility form is the name, in reading order.
     QVERIFY2(text.contains(name), qPrintable(text));
 }

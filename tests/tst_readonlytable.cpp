@@ -12,7 +12,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 // The engine's own view of an attached file: 1 read-only, 0 writable, -1 not attached.
 int engineReadOnly(const QSqlDatabase &db, const char *schema)
@@ -40,8 +41,8 @@ private slots:
         QFile::remove(mainPath);
         sqlite3 *holder = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(mainPath).constData(), &holder), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(holder, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); BEGIN; SELECT * FROM t;", nullptr,
-                              nullptr, nullptr),
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); BEGIN; SELECT * FROM t;",
+                              nullptr, nullptr, nullptr),
                  SQLITE_OK);
         QStringList problems;
         QString error;
@@ -56,7 +57,8 @@ private slots:
         problems.clear();
         QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
-        for (const QString &schema : {QStringLiteral("main"), QStringLiteral("FCTR"), QStringLiteral("FCLD")}) {
+        for (const QString &schema :
+             {QStringLiteral("main"), QStringLiteral("FCTR"), QStringLiteral("FCLD")}) {
             QSqlQuery q(RentDb::database());
             QVERIFY(q.exec(QStringLiteral("PRAGMA \"%1\".journal_mode").arg(schema)) && q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
@@ -72,7 +74,8 @@ private slots:
         TestDatabase db;
         RentDb::close();
         const QString path = db.context().dataDir() + QStringLiteral("FCLD.DB");
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
 
         QStringList problems;
         QString error;

@@ -1,8 +1,8 @@
 #include "core/formplacement.h"
 #include "core/recordhelpers.h"
+#include "promptrecorder.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
-#include "promptrecorder.h"
 #include "testdirs.h"
 
 #include <QFile>
@@ -21,19 +21,22 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString none;
         QTest::newRow("empty table") << "FCLD" << 4 << QStringList{} << "0001" << none;
-        QTest::newRow("after the largest") << "FCLD" << 4 << QStringList{"0001", "0002", "0003", "0004", "0005", "0006", "0007"}
-                                           << "0008" << none;
+        QTest::newRow("after the largest")
+            << "FCLD" << 4 << QStringList{"0001", "0002", "0003", "0004", "0005", "0006", "0007"} << "0008"
+            << none;
         QTest::newRow("gaps are not filled") << "FCLD" << 4 << QStringList{"0001", "0003"} << "0004" << none;
         QTest::newRow("digit carries into letter") << "FFACT" << 2 << QStringList{"A9"} << "B0" << none;
         QTest::newRow("Z wraps and carries") << "FFACT" << 2 << QStringList{"AZ"} << "BA" << none;
         QTest::newRow("carry runs out") << "FFACT" << 2 << QStringList{"9Z"} << "0A" << none;
         QTest::newRow("wraps to zero") << "FFACT" << 2 << QStringList{"99"} << "00" << none;
-        QTest::newRow("wraps and walks up") << "FCLD" << 4 << QStringList{"9999", "0000", "0001"} << "0002" << none;
+        QTest::newRow("wraps and walks up")
+            << "FCLD" << 4 << QStringList{"9999", "0000", "0001"} << "0002" << none;
         QTest::newRow("unvisited lower case") << "FCLD" << 4 << QStringList{"00a1"} << "00a2" << none;
-        QTest::newRow("visited lower case") << "FCLD" << 4 << QStringList{"000a"} << "" << "Code Incorrect ! 000a";
+        QTest::newRow("visited lower case") << "FCLD" << 4 << QStringList{"000a"} << ""
+                                            << "Code Incorrect ! 000a";
         QTest::newRow("wider code kept whole") << "FCARS" << 3 << QStringList{"1234"} << "1235" << none;
-        QTest::newRow("largest is text order") << "FDEP" << 6 << QStringList{"000009", "000010", "9"} << "000011"
-                                               << none;
+        QTest::newRow("largest is text order")
+            << "FDEP" << 6 << QStringList{"000009", "000010", "9"} << "000011" << none;
     }
     void nextCode()
     {
@@ -131,7 +134,8 @@ private slots:
     {
         TestDatabase db;
         PromptRecorder prompts;
-        db.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR) VALUES ('0001', 'D''ARTAGNAN', 'Rue d''Alger')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO FCLD (CODE, NOM, ADR) VALUES ('0001', 'D''ARTAGNAN', 'Rue d''Alger')"));
         db.exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '16', 'ALGER')"));
         db.exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('AUTRE', '31', 'ORAN')"));
         QCOMPARE(LookupClientName(db.db(), QStringLiteral("0001")), QStringLiteral("D'ARTAGNAN"));
@@ -188,8 +192,10 @@ private slots:
         const QRect designed(10, 20, 300, 200);
         QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, false), designed);
         FormPlacement::save(ini, QStringLiteral("frmNew_Plan"), QRect(50, 60, 700, 500));
-        QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, false), QRect(50, 60, 700, 500));
-        QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, true), QRect(50, 60, 300, 200));
+        QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, false),
+                 QRect(50, 60, 700, 500));
+        QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, true),
+                 QRect(50, 60, 300, 200));
         QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmOther"), designed, false), designed);
 
         QFile garbage(ini);
@@ -197,7 +203,8 @@ private slots:
         garbage.write("[frmNew_Plan]\nTOP=abc\nLEFT=\x01\xff\nWIDTH=-\n\x00\x00[[[\n", 40);
         garbage.close();
         QCOMPARE(FormPlacement::load(ini, QStringLiteral("frmNew_Plan"), designed, false), designed);
-        QCOMPARE(FormPlacement::readInt(ini, QStringLiteral("INFOS"), QStringLiteral("PLAN_COLWIDTH"), 24), 24);
+        QCOMPARE(FormPlacement::readInt(ini, QStringLiteral("INFOS"), QStringLiteral("PLAN_COLWIDTH"), 24),
+                 24);
     }
 };
 

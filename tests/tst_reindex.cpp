@@ -22,7 +22,8 @@
 
 using namespace Fixtures;
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &bytes = "aux")
 {
@@ -34,7 +35,8 @@ void writeFile(const QString &path, const QByteArray &bytes = "aux")
 bool hasIndex(const QString &table, const QString &index)
 {
     QSqlQuery q(RentDb::database());
-    q.prepare(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type = 'index' AND name = ?").arg(table));
+    q.prepare(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type = 'index' AND name = ?")
+                  .arg(table));
     q.addBindValue(index);
     return q.exec() && q.next() && q.value(0).toInt() == 1;
 }
@@ -71,16 +73,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("auxiliary");
-        QTest::newRow("index") << "FCTR.X01" << "FCTR.DB" << true;
-        QTest::newRow("primary index") << "FCTR.PX" << "FCTR.DB" << true;
-        QTest::newRow("table file") << "FCTR.DB" << "FCTR.DB" << false;
-        QTest::newRow("table file, other case") << "fctr.db" << "FCTR.DB" << false;
-        QTest::newRow("memo") << "FCTR.MB" << "FCTR.DB" << false;
-        QTest::newRow("journal") << "FCTR.DB-journal" << "FCTR.DB" << false;
-        QTest::newRow("write-ahead log") << "FCTR.DB-wal" << "FCTR.DB" << false;
-        QTest::newRow("shared memory") << "FCTR.DB-shm" << "FCTR.DB" << false;
-        QTest::newRow("lower-case table file") << "FENTRETIEN.db" << "FENTRETIEN.db" << false;
-        QTest::newRow("lower-case table's index") << "FENTRETIEN.X02" << "FENTRETIEN.db" << true;
+        QTest::newRow("index") << "FCTR.X01"
+                               << "FCTR.DB" << true;
+        QTest::newRow("primary index") << "FCTR.PX"
+                                       << "FCTR.DB" << true;
+        QTest::newRow("table file") << "FCTR.DB"
+                                    << "FCTR.DB" << false;
+        QTest::newRow("table file, other case") << "fctr.db"
+                                                << "FCTR.DB" << false;
+        QTest::newRow("memo") << "FCTR.MB"
+                              << "FCTR.DB" << false;
+        QTest::newRow("journal") << "FCTR.DB-journal"
+                                 << "FCTR.DB" << false;
+        QTest::newRow("write-ahead log") << "FCTR.DB-wal"
+                                         << "FCTR.DB" << false;
+        QTest::newRow("shared memory") << "FCTR.DB-shm"
+                                       << "FCTR.DB" << false;
+        QTest::newRow("lower-case table file") << "FENTRETIEN.db"
+                                               << "FENTRETIEN.db" << false;
+        QTest::newRow("lower-case table's index") << "FENTRETIEN.X02"
+                                                  << "FENTRETIEN.db" << true;
     }
     void auxiliaryFiles()
     {
@@ -116,7 +128,8 @@ private slots:
         TestDatabase db;
         PromptRecorder prompts;
         fillTables(db.db(), 20);
-        db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("03"), QStringLiteral("04")});
+        db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"),
+                {QStringLiteral("03"), QStringLiteral("04")});
         db.exec(QStringLiteral("DROP INDEX FCTR.iClient"));
         QVERIFY(!hasIndex(QStringLiteral("FCTR"), QStringLiteral("iClient")));
         const QString data = db.context().dataDir();
@@ -169,7 +182,8 @@ private slots:
         MaintenanceCommands::reindexDataDir(nullptr, false);
         if (how != QLatin1String("directory"))
             QVERIFY(setImmutable(stuck, false));
-        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("message: Impossible de supprimer : \n- ") + stuck + '\n'});
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("message: Impossible de supprimer : \n- ") + stuck + '\n'});
         QVERIFY(QFileInfo::exists(stuck));
         QVERIFY(!QFile::exists(data + QStringLiteral("FDEP.Z")));
         QVERIFY(!QFile::exists(data + QStringLiteral("FCLD.DB")));
@@ -233,8 +247,9 @@ private slots:
         QVERIFY(RentDb::open(db.context().dataDir(), db.context().tempDir(), nullptr, nullptr));
         runCommand(QStringLiteral("mnReindexationClick"));
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("error: La table FCTR (fichier FCTR.DB) est endommagée et n'a pas pu être "
-                                            "contrôlée : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")});
+                 QStringList{QStringLiteral(
+                     "error: La table FCTR (fichier FCTR.DB) est endommagée et n'a pas pu être "
+                     "contrôlée : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")});
         QCOMPARE(readFile(path), bytes);
     }
     // On the server either command brings the tables back to their description (a dropped
@@ -262,11 +277,14 @@ private slots:
         QVERIFY2(prompts.entries().isEmpty(), qPrintable(prompts.entries().join('\n')));
         QVERIFY(RentDb::isOpen());
         QCOMPARE(dumpRows(db.db()), before);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'fctr_iclient'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'fctr_iclient'"))
+                     .toInt(),
+                 1);
 
-        const QString key = db.scalar(QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = 'fcld'::regclass "
-                                                     "AND contype = 'p'"))
-                                .toString();
+        const QString key =
+            db.scalar(QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = 'fcld'::regclass "
+                                     "AND contype = 'p'"))
+                .toString();
         QVERIFY(!key.isEmpty());
         db.exec(QStringLiteral("ALTER TABLE FCLD DROP CONSTRAINT %1").arg(key));
         db.exec(QStringLiteral("INSERT INTO FCLD SELECT * FROM FCLD WHERE Code = 'Co1'"));
@@ -311,7 +329,8 @@ private slots:
                 label = progress->lblProgress()->text();
                 gaugeMaximum = progress->MyGauge()->maximum();
                 gauge << progress->MyGauge()->value();
-                connect(progress->MyGauge(), &QProgressBar::valueChanged, &timer, [&](int value) { gauge << value; });
+                connect(progress->MyGauge(), &QProgressBar::valueChanged, &timer,
+                        [&](int value) { gauge << value; });
                 for (QWidget *w : {static_cast<QWidget *>(progress), &mainWindow}) {
                     QTest::keyClick(w, Qt::Key_Escape);
                     QCloseEvent closeBox;
@@ -361,8 +380,12 @@ private slots:
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("hold");
-        QTest::newRow("Réindexation") << "mnReindexClick" << "FCLD" << "UPDATE FCLD SET Nom = Nom";
-        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick" << "FCTR" << "UPDATE FCTR SET Etat = Etat";
+        QTest::newRow("Réindexation") << "mnReindexClick"
+                                      << "FCLD"
+                                      << "UPDATE FCLD SET Nom = Nom";
+        QTest::newRow("Contrôle de la base de données") << "mnReindexationClick"
+                                                        << "FCTR"
+                                                        << "UPDATE FCTR SET Etat = Etat";
     }
     void serverCommandGivesUpOnBusyTable()
     {

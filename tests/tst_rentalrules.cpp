@@ -1,6 +1,6 @@
+#include "core/sqlvalues.h"
 #include "records/rentalrecord.h"
 #include "rentals/rentalrules.h"
-#include "core/sqlvalues.h"
 
 #include "testdirs.h"
 
@@ -30,8 +30,10 @@ private slots:
         QTest::newRow("23 hours") << at(1, 8, 0) << at(2, 7, 59) << 0 << "23" << 1;
         QTest::newRow("no time") << at(1, 8, 0) << at(1, 8, 0) << 0 << "00" << 0;
         QTest::newRow("just under 2 hours") << at(1, 8, 0) << at(1, 9, 59, 59, 999) << 0 << "01" << 0;
-        QTest::newRow("one millisecond short of a day") << at(1, 0, 0) << at(1, 23, 59, 59, 999) << 0 << "23" << 1;
-        QTest::newRow("across a month") << QDateTime(QDate(2026, 2, 27), QTime(9, 0)) << at(2, 9, 0) << 3 << "00" << 3;
+        QTest::newRow("one millisecond short of a day")
+            << at(1, 0, 0) << at(1, 23, 59, 59, 999) << 0 << "23" << 1;
+        QTest::newRow("across a month")
+            << QDateTime(QDate(2026, 2, 27), QTime(9, 0)) << at(2, 9, 0) << 3 << "00" << 3;
         QTest::newRow("across a leap day") << QDateTime(QDate(2028, 2, 28), QTime(9, 0))
                                            << QDateTime(QDate(2028, 3, 1), QTime(12, 0)) << 2 << "03" << 3;
         QTest::newRow("end before start") << at(2, 8, 0) << at(1, 8, 0) << 0 << "00" << 0;
@@ -77,12 +79,18 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cash") << "0" << "Espèces";
-        QTest::newRow("cheque") << "1" << "Chèque";
-        QTest::newRow("transfer") << "2" << "Virement";
-        QTest::newRow("term") << "3" << "Terme";
-        QTest::newRow("unknown") << "7" << "Terme";
-        QTest::newRow("empty") << "" << "Terme";
+        QTest::newRow("cash") << "0"
+                              << "Espèces";
+        QTest::newRow("cheque") << "1"
+                                << "Chèque";
+        QTest::newRow("transfer") << "2"
+                                  << "Virement";
+        QTest::newRow("term") << "3"
+                              << "Terme";
+        QTest::newRow("unknown") << "7"
+                                 << "Terme";
+        QTest::newRow("empty") << ""
+                               << "Terme";
     }
     void paymentModes()
     {

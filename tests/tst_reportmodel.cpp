@@ -23,7 +23,8 @@ private slots:
     void pdfHasOnePagePerModelPage();
 };
 
-namespace {
+namespace
+{
 
 Band textBand(const QString &text, double height, const QString &name = {})
 {
@@ -105,7 +106,8 @@ void TestReportModel::footerShowsTotalsSoFar()
 {
     ReportBuilder builder(QStringLiteral("Totaux"), Paper::A5);
     int total = 0;
-    builder.setPageFooter([&total](int) { return textBand(QString::number(total), 10, QStringLiteral("total")); });
+    builder.setPageFooter(
+        [&total](int) { return textBand(QString::number(total), 10, QStringLiteral("total")); });
     for (int i = 0; i < 30; ++i) {
         builder.addDetail(textBand(QStringLiteral("x"), 10));
         total += 1;

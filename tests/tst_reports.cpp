@@ -1,8 +1,8 @@
 #include "core/amountinwords.h"
 #include "core/clock.h"
 #include "core/companyparams.h"
-#include "core/stampduty.h"
 #include "core/sharedvalues.h"
+#include "core/stampduty.h"
 #include "promptrecorder.h"
 #include "reports/contractforms.h"
 #include "reports/invoicereport.h"
@@ -59,7 +59,8 @@ private:
     std::unique_ptr<PromptRecorder> m_prompts;
 };
 
-namespace {
+namespace
+{
 
 Company company()
 {
@@ -79,7 +80,8 @@ Company company()
     return c;
 }
 
-InvoiceReportLine line(const QString &desig, double qty, double price, double tva, double total, bool flat = false)
+InvoiceReportLine line(const QString &desig, double qty, double price, double tva, double total,
+                       bool flat = false)
 {
     InvoiceReportLine l;
     l.designation = desig;
@@ -103,9 +105,9 @@ int pdfPages(const QString &path)
 // Texts of the footer captions, in order, on a page.
 QStringList footerCaptions(const Document &doc, int page)
 {
-    const QStringList known = {QStringLiteral("Total H.T :"), QStringLiteral("Remise :"),
+    const QStringList known = {QStringLiteral("Total H.T :"),      QStringLiteral("Remise :"),
                                QStringLiteral("H.T ap. Remise :"), QStringLiteral("T.V.A :"),
-                               QStringLiteral("Timbre :"), QStringLiteral("Total à payer :")};
+                               QStringLiteral("Timbre :"),         QStringLiteral("Total à payer :")};
     QStringList out;
     for (const QString &t : doc.texts(page))
         if (known.contains(t))
@@ -124,10 +126,12 @@ void TestReports::init()
     CompanyParameters() = company().params;
     setCompanyName(company().name);
     m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', '31', 'ORAN')"));
-    m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR, WIL, ID_PIECE) VALUES ('0001', 'BENALI AHMED', "
-                              "'5 RUE KHEMISTI', '31', '0')"));
-    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, MARQUE, NOSERIE, TARIF, KM, NO_POLICE) VALUES "
-                              "('001', 'CLIO 4', '12345-116-31', 'RENAULT', 'VF1ABC', 35000000, 300, 'POL-9')"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCLD (CODE, NOM, ADR, WIL, ID_PIECE) VALUES ('0001', 'BENALI AHMED', "
+                       "'5 RUE KHEMISTI', '31', '0')"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, MARQUE, NOSERIE, TARIF, KM, NO_POLICE) VALUES "
+                       "('001', 'CLIO 4', '12345-116-31', 'RENAULT', 'VF1ABC', 35000000, 300, 'POL-9')"));
 }
 
 void TestReports::cleanup()
@@ -151,26 +155,34 @@ void TestReports::invoiceFooter_data()
     const QStringList closed = {QStringLiteral("Total H.T :"), QStringLiteral("T.V.A :"),
                                 QStringLiteral("Total à payer :")};
     QTest::newRow("cheque, no discount")
-        << QStringLiteral("2") << 0.0 << 19.0 << QStringLiteral("TTC * 0.01") << QList<double>{9000, 500} << closed
-        << QStringList{QStringLiteral("9 500.00"), {}, {}, QStringLiteral("1 805.00"), {}, QStringLiteral("11 305.00")};
+        << QStringLiteral("2") << 0.0 << 19.0 << QStringLiteral("TTC * 0.01") << QList<double>{9000, 500}
+        << closed << QStringList{QStringLiteral("9 500.00"), {}, {},
+                                 QStringLiteral("1 805.00"), {}, QStringLiteral("11 305.00")};
     QTest::newRow("cash bears the stamp")
         << QStringLiteral("0") << 0.0 << 19.0 << QStringLiteral("TTC * 0.01") << QList<double>{9000, 500}
         << QStringList{QStringLiteral("Total H.T :"), QStringLiteral("T.V.A :"), QStringLiteral("Timbre :"),
                        QStringLiteral("Total à payer :")}
-        << QStringList{QStringLiteral("9 500.00"), {}, {}, QStringLiteral("1 805.00"), QStringLiteral("113.00"),
-                       QStringLiteral("11 418.00")};
-    QTest::newRow("discount")
-        << QStringLiteral("1") << 1000.0 << 19.0 << QString() << QList<double>{9000, 500}
-        << QStringList{QStringLiteral("Total H.T :"), QStringLiteral("Remise :"), QStringLiteral("H.T ap. Remise :"),
-                       QStringLiteral("T.V.A :"), QStringLiteral("Total à payer :")}
-        << QStringList{QStringLiteral("9 500.00"), QStringLiteral("-1 000.00"), QStringLiteral("8 500.00"),
-                       QStringLiteral("1 615.00"), {}, QStringLiteral("10 115.00")};
+        << QStringList{
+               QStringLiteral("9 500.00"), {}, {}, QStringLiteral("1 805.00"), QStringLiteral("113.00"),
+               QStringLiteral("11 418.00")};
+    QTest::newRow("discount") << QStringLiteral("1") << 1000.0 << 19.0 << QString()
+                              << QList<double>{9000, 500}
+                              << QStringList{QStringLiteral("Total H.T :"), QStringLiteral("Remise :"),
+                                             QStringLiteral("H.T ap. Remise :"), QStringLiteral("T.V.A :"),
+                                             QStringLiteral("Total à payer :")}
+                              << QStringList{QStringLiteral("9 500.00"),
+                                             QStringLiteral("-1 000.00"),
+                                             QStringLiteral("8 500.00"),
+                                             QStringLiteral("1 615.00"),
+                                             {},
+                                             QStringLiteral("10 115.00")};
     QTest::newRow("tax cut to the cent")
         << QStringLiteral("1") << 0.0 << 5.55 << QString() << QList<double>{10} << closed
         << QStringList{QStringLiteral("10.00"), {}, {}, QStringLiteral("0.55"), {}, QStringLiteral("10.55")};
     QTest::newRow("cash with an empty formula has no stamp")
         << QStringLiteral("0") << 0.0 << 0.0 << QString() << QList<double>{100} << closed
-        << QStringList{QStringLiteral("100.00"), {}, {}, QStringLiteral("0.00"), {}, QStringLiteral("100.00")};
+        << QStringList{QStringLiteral("100.00"), {}, {},
+                       QStringLiteral("0.00"),   {}, QStringLiteral("100.00")};
 }
 
 void TestReports::invoiceFooter()
@@ -194,8 +206,9 @@ void TestReports::invoiceFooter()
     const Document doc = invoiceDocument(inv, company());
     QCOMPARE(doc.pageCount(), 1);
     QCOMPARE(footerCaptions(doc, 0), captions);
-    const QStringList names = {QStringLiteral("lTotalHT"), QStringLiteral("lRemise"), QStringLiteral("lHTNet"),
-                               QStringLiteral("lTVA"), QStringLiteral("lTimbre"), QStringLiteral("lTotalAPayer")};
+    const QStringList names = {QStringLiteral("lTotalHT"), QStringLiteral("lRemise"),
+                               QStringLiteral("lHTNet"),   QStringLiteral("lTVA"),
+                               QStringLiteral("lTimbre"),  QStringLiteral("lTotalAPayer")};
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(doc.named(names.at(i)) != nullptr, !values.at(i).isEmpty());
         QCOMPARE(doc.value(names.at(i)), values.at(i));
@@ -207,16 +220,19 @@ void TestReports::invoiceFooter()
             tops << it->rect.top();
     for (int i = 1; i < tops.size(); ++i)
         QCOMPARE(tops.at(i) - tops.at(i - 1), tops.at(1) - tops.at(0));
-    QCOMPARE(doc.value(QStringLiteral("lLettres")), AmountInWords(Money::parseOrZero(values.last()).toDouble()));
+    QCOMPARE(doc.value(QStringLiteral("lLettres")),
+             AmountInWords(Money::parseOrZero(values.last()).toDouble()));
     if (QTest::currentDataTag() == QLatin1String("cheque, no discount"))
-        QVERIFY(doc.value(QStringLiteral("lLettres")).startsWith(QStringLiteral("Onze Mille Trois Cent Cinq Dinars")));
+        QVERIFY(doc.value(QStringLiteral("lLettres"))
+                    .startsWith(QStringLiteral("Onze Mille Trois Cent Cinq Dinars")));
 }
 
 void TestReports::invoiceLinesAndNumber()
 {
     Shared::setWorkYear(2025);
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, TVA, REMISE, MP) VALUES "
-                              "('0007', '2023', '2023-12-30', 'C', '0001', '001', 190000, 0, '2')"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, TVA, REMISE, MP) VALUES "
+                       "('0007', '2023', '2023-12-30', 'C', '0001', '001', 190000, 0, '2')"));
     // stored out of code order: the invoice lists them by code
     m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES "
                               "('0007', '03', 'DOMMAGES', NULL, NULL, 190000, 5000000), "
@@ -240,14 +256,14 @@ void TestReports::invoiceLinesAndNumber()
 
     QStringList rows;
     for (const Item &it : doc.pages.first().items)
-        if (QStringList{QStringLiteral("No"), QStringLiteral("Desig"), QStringLiteral("Qte"), QStringLiteral("Tarif"),
-                        QStringLiteral("Tva"), QStringLiteral("Tot")}
+        if (QStringList{QStringLiteral("No"), QStringLiteral("Desig"), QStringLiteral("Qte"),
+                        QStringLiteral("Tarif"), QStringLiteral("Tva"), QStringLiteral("Tot")}
                 .contains(it.name))
             rows << it.text;
-    QCOMPARE(rows, (QStringList{QStringLiteral("1"), QStringLiteral("LOCATION 3 JOURS"), QStringLiteral("3.00"),
-                                QStringLiteral("3 000.00"), QStringLiteral("19.00"), QStringLiteral("9 000.00"),
-                                QStringLiteral("2"), QStringLiteral("DOMMAGES"), QString(), QString(),
-                                QStringLiteral("19.00"), QStringLiteral("500.00"),
+    QCOMPARE(rows, (QStringList{QStringLiteral("1"), QStringLiteral("LOCATION 3 JOURS"),
+                                QStringLiteral("3.00"), QStringLiteral("3 000.00"), QStringLiteral("19.00"),
+                                QStringLiteral("9 000.00"), QStringLiteral("2"), QStringLiteral("DOMMAGES"),
+                                QString(), QString(), QStringLiteral("19.00"), QStringLiteral("500.00"),
                                 QStringLiteral("3"), QStringLiteral("LAVAGE"), QString(), QString(),
                                 QStringLiteral("19.00"), QStringLiteral("800.00")}));
     QCOMPARE(doc.value(QStringLiteral("lTotalHT")), QStringLiteral("10 300.00"));
@@ -259,8 +275,8 @@ void TestReports::invoiceWithoutLinesOrRecord()
     CompanyParameters().Formule = QStringLiteral("TTC *");
     Document doc;
     QString error;
-    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("9999"), QStringLiteral("15/03/2024"), QString(), QString(), &doc,
-                         &error));
+    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("9999"), QStringLiteral("15/03/2024"), QString(),
+                         QString(), &doc, &error));
     QCOMPARE(doc.pageCount(), 1);
     QCOMPARE(doc.value(QStringLiteral("No")), QStringLiteral("1"));
     QCOMPARE(doc.value(QStringLiteral("Desig")), QString());
@@ -280,7 +296,8 @@ void TestReports::invoiceWithoutLinesOrRecord()
     m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, QTE, TARIF, TVA, TOT) VALUES "
                               "('0008', '01', 'LOCATION', 10000, 10000000, 0, 10000000)"));
     QString warning;
-    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("0008"), QString(), QString(), QString(), &doc, &error, &warning));
+    QVERIFY(buildInvoice(m_db->db(), QStringLiteral("0008"), QString(), QString(), QString(), &doc, &error,
+                         &warning));
     QCOMPARE(warning, InvalidStampDutyMessage());
     QVERIFY(m_prompts->entries().isEmpty());
     QVERIFY(!doc.named(QStringLiteral("lTimbre")));
@@ -316,38 +333,46 @@ void TestReports::longInvoiceCarriesTotalsOnEveryPage()
 void TestReports::reservationVoucher_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QStringList>("expected"); // number, name, address, make, desig, chassis, plate, rate, advance, from, at, to, at
+    QTest::addColumn<QStringList>(
+        "expected"); // number, name, address, make, desig, chassis, plate, rate, advance, from, at, to, at
     QTest::newRow("stored reservation")
         << QStringLiteral("0015")
-        << QStringList{QStringLiteral("0015/2024"), QStringLiteral("BENALI AHMED"), QStringLiteral("5 RUE KHEMISTI"),
-                       QStringLiteral("RENAULT"), QStringLiteral("CLIO 4"), QStringLiteral("VF1ABC"),
-                       QStringLiteral("12345-116-31"), QStringLiteral("3 500.00"), QStringLiteral("1 000.00"),
-                       QStringLiteral("20/03/2024"), QStringLiteral("08:00 "), QStringLiteral("23/03/2024"),
+        << QStringList{QStringLiteral("0015/2024"),      QStringLiteral("BENALI AHMED"),
+                       QStringLiteral("5 RUE KHEMISTI"), QStringLiteral("RENAULT"),
+                       QStringLiteral("CLIO 4"),         QStringLiteral("VF1ABC"),
+                       QStringLiteral("12345-116-31"),   QStringLiteral("3 500.00"),
+                       QStringLiteral("1 000.00"),       QStringLiteral("20/03/2024"),
+                       QStringLiteral("08:00 "),         QStringLiteral("23/03/2024"),
                        QStringLiteral("17:30 ")};
-    QTest::newRow("no such record")
-        << QStringLiteral("9999")
-        << QStringList{QStringLiteral("/"), QStringLiteral("???"), QStringLiteral("???"), QString(),
-                       QStringLiteral("????"), QString(), QStringLiteral("????"), QStringLiteral("0.00"),
-                       QStringLiteral("0.00"), QString(), QStringLiteral("00:00 "), QString(), QStringLiteral("00:00 ")};
+    QTest::newRow("no such record") << QStringLiteral("9999")
+                                    << QStringList{QStringLiteral("/"),      QStringLiteral("???"),
+                                                   QStringLiteral("???"),    QString(),
+                                                   QStringLiteral("????"),   QString(),
+                                                   QStringLiteral("????"),   QStringLiteral("0.00"),
+                                                   QStringLiteral("0.00"),   QString(),
+                                                   QStringLiteral("00:00 "), QString(),
+                                                   QStringLiteral("00:00 ")};
 }
 
 void TestReports::reservationVoucher()
 {
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                              "DATEF_CTR, HREF_CTR, TARIF, AVANCE) VALUES ('0015', '2024', '2024-03-15', 'R', '0001', "
-                              "'001', '2024-03-20', '08:00:00', '2024-03-23', '17:30:00', 35000000, 10000000)"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+        "DATEF_CTR, HREF_CTR, TARIF, AVANCE) VALUES ('0015', '2024', '2024-03-15', 'R', '0001', "
+        "'001', '2024-03-20', '08:00:00', '2024-03-23', '17:30:00', 35000000, 10000000)"));
     Document doc;
     QString error;
     QVERIFY2(buildReservationVoucher(m_db->db(), key, &doc, &error), qPrintable(error));
     QCOMPARE(doc.title, QStringLiteral("Bon de resérvation"));
     QCOMPARE(doc.paper, Paper::A4);
-    const QStringList names = {QStringLiteral("lNumero"), QStringLiteral("lNom"),    QStringLiteral("lAdresse"),
-                               QStringLiteral("lMarque"), QStringLiteral("lDesig"),  QStringLiteral("lNoSerie"),
-                               QStringLiteral("lImmat"),  QStringLiteral("lTarif"),  QStringLiteral("lAvance"),
-                               QStringLiteral("lDateD"),  QStringLiteral("lHeureD"), QStringLiteral("lDateF"),
-                               QStringLiteral("lHeureF")};
+    const QStringList names = {
+        QStringLiteral("lNumero"), QStringLiteral("lNom"),    QStringLiteral("lAdresse"),
+        QStringLiteral("lMarque"), QStringLiteral("lDesig"),  QStringLiteral("lNoSerie"),
+        QStringLiteral("lImmat"),  QStringLiteral("lTarif"),  QStringLiteral("lAvance"),
+        QStringLiteral("lDateD"),  QStringLiteral("lHeureD"), QStringLiteral("lDateF"),
+        QStringLiteral("lHeureF")};
     QStringList got;
     for (const QString &n : names)
         got << doc.value(n);
@@ -363,7 +388,8 @@ void TestReports::paymentVoucher_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("figures");
     QTest::addColumn<QString>("words");
-    QTest::newRow("whole amount") << 35000.0 << QStringLiteral("35 000.00") << QStringLiteral("Trente Cinq Mille Dinars");
+    QTest::newRow("whole amount") << 35000.0 << QStringLiteral("35 000.00")
+                                  << QStringLiteral("Trente Cinq Mille Dinars");
     QTest::newRow("nothing to pay") << 0.0 << QStringLiteral("0.00") << QString();
     QTest::newRow("negative") << -1500.0 << QStringLiteral("-1 500.00") << AmountInWords(1500);
 }
@@ -382,15 +408,17 @@ void TestReports::paymentVoucher()
     const Document doc = paymentVoucherDocument(v, company());
     QCOMPARE(doc.title, QStringLiteral("Reçu"));
     QCOMPARE(doc.value(QStringLiteral("lMontant")), figures);
-    QVERIFY2(doc.value(QStringLiteral("lLettres")).startsWith(words), qPrintable(doc.value(QStringLiteral("lLettres"))));
+    QVERIFY2(doc.value(QStringLiteral("lLettres")).startsWith(words),
+             qPrintable(doc.value(QStringLiteral("lLettres"))));
     QCOMPARE(doc.value(QStringLiteral("lLettres")).isEmpty(), words.isEmpty());
     QCOMPARE(doc.value(QStringLiteral("lTitre")), QStringLiteral("B O N    P O U R"));
     QCOMPARE(doc.value(QStringLiteral("lNumero")), QStringLiteral("N° : 0012"));
     QCOMPARE(doc.value(QStringLiteral("lDuree")), v.duration);
     QCOMPARE(doc.value(QStringLiteral("lVilleDate")), v.placeDate);
-    QCOMPARE(doc.texts(0).mid(0, 4), (QStringList{QStringLiteral("KALVIS AUTO"), QStringLiteral("SARL"),
-                                                  QStringLiteral("12 RUE DES ROSES ORAN"),
-                                                  QStringLiteral("Mobile : 0550 00 00 00 / Fixe : 041 00 00 00")}));
+    QCOMPARE(doc.texts(0).mid(0, 4),
+             (QStringList{QStringLiteral("KALVIS AUTO"), QStringLiteral("SARL"),
+                          QStringLiteral("12 RUE DES ROSES ORAN"),
+                          QStringLiteral("Mobile : 0550 00 00 00 / Fixe : 041 00 00 00")}));
 }
 
 void TestReports::contractDuration_data()
@@ -401,13 +429,15 @@ void TestReports::contractDuration_data()
     const QDateTime s(QDate(2024, 3, 1), QTime(8, 0));
     QTest::newRow("days and hours") << s << QDateTime(QDate(2024, 3, 4), QTime(10, 30))
                                     << QStringLiteral("3 jour(s) et 02 Heure(s)");
-    QTest::newRow("whole days") << s << QDateTime(QDate(2024, 3, 4), QTime(8, 0)) << QStringLiteral("3 jour(s)");
+    QTest::newRow("whole days") << s << QDateTime(QDate(2024, 3, 4), QTime(8, 0))
+                                << QStringLiteral("3 jour(s)");
     QTest::newRow("one day") << s << QDateTime(QDate(2024, 3, 2), QTime(8, 0)) << QStringLiteral("1 jour");
-    QTest::newRow("one day and an hour") << s << QDateTime(QDate(2024, 3, 2), QTime(9, 0))
-                                         << QStringLiteral("1 jour et 01 Heure(s)");
+    QTest::newRow("one day and an hour")
+        << s << QDateTime(QDate(2024, 3, 2), QTime(9, 0)) << QStringLiteral("1 jour et 01 Heure(s)");
     QTest::newRow("half an hour") << s << QDateTime(QDate(2024, 3, 1), QTime(8, 30))
                                   << QStringLiteral("0 jour et 00 Heure(s)");
-    QTest::newRow("23 hours") << s << QDateTime(QDate(2024, 3, 2), QTime(7, 59)) << QStringLiteral("0 jour et 23 Heure(s)");
+    QTest::newRow("23 hours") << s << QDateTime(QDate(2024, 3, 2), QTime(7, 59))
+                              << QStringLiteral("0 jour et 23 Heure(s)");
     QTest::newRow("no dates") << QDateTime() << QDateTime() << QStringLiteral("0 jour");
 }
 
@@ -421,18 +451,20 @@ void TestReports::contractDuration()
 
 void TestReports::contractFront()
 {
-    m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM, DN, LN, NATIONALITE, NUM_PERMIS, DATE_PERMIS, "
-                              "AUTORITE_PERMIS, NUM_PSP, DATE_PSP, AUTORITE_PSP) VALUES "
-                              "('0001', '01', 'BENALI AHMED', '1980-05-02', 'ORAN', '', '  ', '2001-06-07', "
-                              "'DAIRA ORAN', 'P123', '2020-01-10', 'WILAYA ORAN'), "
-                              "('0001', '02', 'BENALI KARIM', '1985-01-01', 'ALGER', '', 'PC77', '2010-02-03', "
-                              "'DAIRA ALGER', '', NULL, '')"));
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                              "DATEF_CTR, HREF_CTR, KMDP, DRIVER_1, DRIVER_2) VALUES "
-                              "('0012', '2024', '2024-03-01', 'C', '0001', '001', '2024-03-01', '08:00:00', "
-                              "'2024-03-04', '10:30:00', 45210, '01', ''), "
-                              "('0013', '2024', '2024-03-01', 'C', '0001', '001', '2024-03-01', '08:00:00', "
-                              "'2024-03-02', '08:00:00', 0, '01', '02')"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FDRIVER (CLIENT, CODE, NOM, DN, LN, NATIONALITE, NUM_PERMIS, DATE_PERMIS, "
+        "AUTORITE_PERMIS, NUM_PSP, DATE_PSP, AUTORITE_PSP) VALUES "
+        "('0001', '01', 'BENALI AHMED', '1980-05-02', 'ORAN', '', '  ', '2001-06-07', "
+        "'DAIRA ORAN', 'P123', '2020-01-10', 'WILAYA ORAN'), "
+        "('0001', '02', 'BENALI KARIM', '1985-01-01', 'ALGER', '', 'PC77', '2010-02-03', "
+        "'DAIRA ALGER', '', NULL, '')"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                       "DATEF_CTR, HREF_CTR, KMDP, DRIVER_1, DRIVER_2) VALUES "
+                       "('0012', '2024', '2024-03-01', 'C', '0001', '001', '2024-03-01', '08:00:00', "
+                       "'2024-03-04', '10:30:00', 45210, '01', ''), "
+                       "('0013', '2024', '2024-03-01', 'C', '0001', '001', '2024-03-01', '08:00:00', "
+                       "'2024-03-02', '08:00:00', 0, '01', '02')"));
     Document doc;
     QString error;
     QVERIFY2(buildContractFront(m_db->db(), QStringLiteral("0012"), &doc, &error), qPrintable(error));
@@ -445,7 +477,8 @@ void TestReports::contractFront()
     QCOMPARE(doc.value(QStringLiteral("lPolice")), QStringLiteral("POL-9"));
     QCOMPARE(doc.value(QStringLiteral("lKmAut")), QStringLiteral("300"));
     QCOMPARE(doc.value(QStringLiteral("lKmDep")), QStringLiteral("45210"));
-    QCOMPARE(doc.named(QStringLiteral("lKmDep"))->rect.top(), doc.named(QStringLiteral("lKmAut"))->rect.top());
+    QCOMPARE(doc.named(QStringLiteral("lKmDep"))->rect.top(),
+             doc.named(QStringLiteral("lKmAut"))->rect.top());
     QCOMPARE(doc.value(QStringLiteral("lDuree")), QStringLiteral("3 jour(s) et 02 Heure(s)"));
     QCOMPARE(doc.value(QStringLiteral("lDateD")), QStringLiteral("01/03/2024"));
     QCOMPARE(doc.value(QStringLiteral("lVilleDate")), QStringLiteral("Oran, le 01/03/2024"));
@@ -454,7 +487,8 @@ void TestReports::contractFront()
     QCOMPARE(doc.value(QStringLiteral("d1Permis")), QStringLiteral("...      du 07/06/2001"));
     QCOMPARE(doc.value(QStringLiteral("d1Passeport")), QStringLiteral("P123 du 10/01/2020"));
     QCOMPARE(doc.value(QStringLiteral("d1Expiration")), QStringLiteral("08/01/2025"));
-    for (const QString &n : {QStringLiteral("d2Nom"), QStringLiteral("d2Nationalite"), QStringLiteral("d2Expiration")})
+    for (const QString &n :
+         {QStringLiteral("d2Nom"), QStringLiteral("d2Nationalite"), QStringLiteral("d2Expiration")})
         QCOMPARE(doc.value(n), QString(53, QLatin1Char('-')));
     QVERIFY(doc.hasText(QStringLiteral("CONTRAT DE LOCATION")));
     QVERIFY(doc.hasText(QStringLiteral("ET ATTESTATION DE CIRCULATION")));
@@ -505,11 +539,12 @@ void TestReports::blankAndBackForms()
     for (const QString &t : texts)
         if (QRegularExpression(QStringLiteral("^(\\d ?- |ATTENTION)")).match(t).hasMatch())
             headings << t;
-    QCOMPARE(headings, (QStringList{QStringLiteral("1- Conditions de location"),
-                                    QStringLiteral("2 - Qu'est ce que je loue"),
-                                    QStringLiteral("3 - Pour quelle utilisation du véhicule"),
-                                    QStringLiteral("4 - Qui est autorisé à conduire"), QStringLiteral("ATTENTION : "),
-                                    QStringLiteral("5 - Quelles sont mes obligations en cas d'accident ou de vol ?")}));
+    QCOMPARE(
+        headings,
+        (QStringList{QStringLiteral("1- Conditions de location"), QStringLiteral("2 - Qu'est ce que je loue"),
+                     QStringLiteral("3 - Pour quelle utilisation du véhicule"),
+                     QStringLiteral("4 - Qui est autorisé à conduire"), QStringLiteral("ATTENTION : "),
+                     QStringLiteral("5 - Quelles sont mes obligations en cas d'accident ou de vol ?")}));
     QVERIFY(back.hasText(QStringLiteral("LU ET APPROUVE")));
     // every text stays on the page
     for (const Item &it : back.pages.first().items)
@@ -542,8 +577,8 @@ void TestReports::techSheet()
                               "('0042', '2024', '2024-03-14', 'C', '0001', '001')"));
     Document doc;
     QString error;
-    QVERIFY(buildTechSheet(m_db->db(), QStringLiteral("0042"), inspectionLine(QStringLiteral("RETOUR"), QDate(2024, 3, 15)),
-                           &doc, &error));
+    QVERIFY(buildTechSheet(m_db->db(), QStringLiteral("0042"),
+                           inspectionLine(QStringLiteral("RETOUR"), QDate(2024, 3, 15)), &doc, &error));
     QCOMPARE(doc.title, QStringLiteral("Fiche technique descriptive"));
     QCOMPARE(doc.value(QStringLiteral("lInspection")), QStringLiteral("AU RETOUR DU 15/03/2024"));
     QCOMPARE(doc.value(QStringLiteral("lNumero")), QStringLiteral("0042"));

@@ -5,14 +5,14 @@
 #include "masters/tfrmclient.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
-#include "widgets/widgetlistgrid.h"
-#include "rentals/tfrmreservation.h"
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgetmodal.h"
-#include "widgets/widgettimeedit.h"
 #include "promptrecorder.h"
+#include "rentals/tfrmreservation.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetlistgrid.h"
+#include "widgets/widgetmodal.h"
+#include "widgets/widgettimeedit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QString text(QWidget *w, const char *name)
 {
@@ -52,12 +53,13 @@ private:
     void addRental(const QString &number, const QString &state, const QString &car, const QString &start,
                    const QString &end, const QString &year = QStringLiteral("2024"))
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR, TARIF, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, NB) "
-                                  "VALUES (?, ?, ?, '0001', ?, ?, ?, ?, ?, 25000000, 10000000, 1200, 1500, 80, 5000000, "
-                                  "200000000, 1000000, '1', 'CPA 123', 'RAYURE')"),
-                   {number, year, state, car, start.left(10), start.mid(11) + QStringLiteral(":00"), end.left(10),
-                    end.mid(11) + QStringLiteral(":00")});
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR, TARIF, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, NB) "
+                       "VALUES (?, ?, ?, '0001', ?, ?, ?, ?, ?, 25000000, 10000000, 1200, 1500, 80, 5000000, "
+                       "200000000, 1000000, '1', 'CPA 123', 'RAYURE')"),
+                   {number, year, state, car, start.left(10), start.mid(11) + QStringLiteral(":00"),
+                    end.left(10), end.mid(11) + QStringLiteral(":00")});
     }
     int count(const QString &sql) const { return m_db->scalar(sql).toInt(); }
 
@@ -149,12 +151,20 @@ private slots:
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("endDate");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("five days") << "5" << "5" << "06/03/2024" << QStringList();
-        QTest::newRow("cleared") << "" << "0" << "01/03/2024" << QStringList();
-        QTest::newRow("not a number") << "4x" << "4x" << "03/03/2024"
-                                      << QStringList{"error: Le nombre de jours doit être numérique !"};
-        QTest::newRow("beyond three digits") << "99999" << "99999" << "03/03/2024"
-                                             << QStringList{"error: Le nombre de jours doit être numérique !"};
+        QTest::newRow("five days") << "5"
+                                   << "5"
+                                   << "06/03/2024" << QStringList();
+        QTest::newRow("cleared") << ""
+                                 << "0"
+                                 << "01/03/2024" << QStringList();
+        QTest::newRow("not a number")
+            << "4x"
+            << "4x"
+            << "03/03/2024" << QStringList{"error: Le nombre de jours doit être numérique !"};
+        QTest::newRow("beyond three digits")
+            << "99999"
+            << "99999"
+            << "03/03/2024" << QStringList{"error: Le nombre de jours doit être numérique !"};
     }
     void dayCountMovesEndDate()
     {
@@ -202,27 +212,50 @@ private slots:
         QTest::addColumn<QString>("broken");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("client name") << "name" << "error: Le nom du Client est manquant !" << "edClient";
-        QTest::newRow("car") << "car" << "error: Le véhicule à réserver est manquant !" << "edCarId";
+        QTest::newRow("client name") << "name"
+                                     << "error: Le nom du Client est manquant !"
+                                     << "edClient";
+        QTest::newRow("car") << "car"
+                             << "error: Le véhicule à réserver est manquant !"
+                             << "edCarId";
         QTest::newRow("end before start")
-            << "period" << "error: La Date de retour doit être supérieure ou égale à la date de départ !" << "edDateD";
-        QTest::newRow("date unreadable") << "badDate" << "error: La date 31/02/2024 n'existe pas !" << "edDateF";
-        QTest::newRow("reserved") << "reserved" << "error: Le véhicule est réservé pour cette période !" << "edDateD";
-        QTest::newRow("rented") << "rented" << "error: Le véhicule est loué pour cette période !" << "edDateD";
-        QTest::newRow("both: reservation met first")
-            << "both" << "error: Le véhicule est réservé pour cette période !" << "edDateD";
-        QTest::newRow("advance empty") << "advanceEmpty" << "error: Le montant de l'avance est incorrect !"
+            << "period"
+            << "error: La Date de retour doit être supérieure ou égale à la date de départ !"
+            << "edDateD";
+        QTest::newRow("date unreadable") << "badDate"
+                                         << "error: La date 31/02/2024 n'existe pas !"
+                                         << "edDateF";
+        QTest::newRow("reserved") << "reserved"
+                                  << "error: Le véhicule est réservé pour cette période !"
+                                  << "edDateD";
+        QTest::newRow("rented") << "rented"
+                                << "error: Le véhicule est loué pour cette période !"
+                                << "edDateD";
+        QTest::newRow("both: reservation met first") << "both"
+                                                     << "error: Le véhicule est réservé pour cette période !"
+                                                     << "edDateD";
+        QTest::newRow("advance empty") << "advanceEmpty"
+                                       << "error: Le montant de l'avance est incorrect !"
                                        << "edAvance";
-        QTest::newRow("advance negative") << "advanceNegative" << "error: Le montant de l'avance est incorrect !"
+        QTest::newRow("advance negative") << "advanceNegative"
+                                          << "error: Le montant de l'avance est incorrect !"
                                           << "edAvance";
-        QTest::newRow("advance with an exponent") << "advanceExponent" << "error: Le montant de l'avance est incorrect !"
+        QTest::newRow("advance with an exponent") << "advanceExponent"
+                                                  << "error: Le montant de l'avance est incorrect !"
                                                   << "edAvance";
-        QTest::newRow("rate unreadable") << "rate" << "error: Le tarif journalier est incorrect !" << "edTarif";
-        QTest::newRow("rate beyond the largest amount") << "rateTooLarge" << "error: Le tarif journalier est incorrect !"
+        QTest::newRow("rate unreadable") << "rate"
+                                         << "error: Le tarif journalier est incorrect !"
+                                         << "edTarif";
+        QTest::newRow("rate beyond the largest amount") << "rateTooLarge"
+                                                        << "error: Le tarif journalier est incorrect !"
                                                         << "edTarif";
         QTest::newRow("no advance, answered No")
-            << "noAdvance" << "confirm: Le Client n'a pas versé l'avance !\nValider la réservation ?" << "edAvance";
-        QTest::newRow("save answered No") << "saveNo" << "confirm: Enregistrer la réservation ?" << "";
+            << "noAdvance"
+            << "confirm: Le Client n'a pas versé l'avance !\nValider la réservation ?"
+            << "edAvance";
+        QTest::newRow("save answered No") << "saveNo"
+                                          << "confirm: Enregistrer la réservation ?"
+                                          << "";
     }
     void validationSteps()
     {
@@ -246,8 +279,7 @@ private slots:
         else if (broken == "period") {
             child<DateEdit>(s.get(), "edDateF")->setDate(Today);
             child<TimeEdit>(s.get(), "edHreF")->setTime(QTime(7, 59));
-        }
-        else if (broken == "badDate")
+        } else if (broken == "badDate")
             child<QLineEdit>(s.get(), "edDateF")->setText(QStringLiteral("31/02/2024"));
         else if (broken == "advanceEmpty")
             child<QLineEdit>(s.get(), "edAvance")->clear();
@@ -318,16 +350,28 @@ private slots:
         // The clerk sees the number without printing the voucher.
         QCOMPARE(text(s.get(), "edNumRes"), QStringLiteral("0008"));
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, "
-                                      "TARIF, AVANCE, TVA, TARIFKMSUP, MP, REFMP, KMDP, KMAR, KMSUP, REMISE, CAUTION, "
-                                      "DOMAGE, NB FROM FCTR WHERE NUMCTR = '0008'")));
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, "
+            "TARIF, AVANCE, TVA, TARIFKMSUP, MP, REFMP, KMDP, KMAR, KMSUP, REMISE, CAUTION, "
+            "DOMAGE, NB FROM FCTR WHERE NUMCTR = '0008'")));
         QVERIFY(q.next());
-        const QVariantList expected{"2024", "2024-03-01", "R", "0001", "001", "2024-03-01", "08:00:00", "2024-03-03",
-                                    "08:00:00", 45000000, 25005000, 190000, 200000, "0", "", 0, 0, 0, 0, 0, 0, ""};
+        const QVariantList expected{"2024",     "2024-03-01",
+                                    "R",        "0001",
+                                    "001",      "2024-03-01",
+                                    "08:00:00", "2024-03-03",
+                                    "08:00:00", 45000000,
+                                    25005000,   190000,
+                                    200000,     "0",
+                                    "",         0,
+                                    0,          0,
+                                    0,          0,
+                                    0,          ""};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
         // The empty reference and notes are empty texts, not NULL.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0008' AND REFMP = '' AND NB = ''")), 1);
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0008' AND REFMP = '' AND NB = ''")),
+                 1);
         // The screen shows the stored values and offers the voucher.
         QCOMPARE(text(s.get(), "edAvance"), QStringLiteral("2 500.50"));
         QCOMPARE(text(s.get(), "edNbDays"), QStringLiteral("2"));
@@ -354,7 +398,8 @@ private slots:
         QVERIFY(text(s.get(), "edClient").isEmpty());
 
         // A failed save leaves no client behind and no code on the screen.
-        m_db->exec(QStringLiteral("CREATE TRIGGER FCTR.refuse BEFORE INSERT ON FCTR BEGIN SELECT RAISE(ABORT, 'refus'); END"));
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER FCTR.refuse BEFORE INSERT ON FCTR BEGIN SELECT RAISE(ABORT, 'refus'); END"));
         PromptRecorder prompts;
         prompts.answer(Prompt::Answer::Yes);
         click(s.get(), "btnOk");
@@ -405,10 +450,12 @@ private slots:
         QCOMPARE(prompts.entries().at(1), QStringLiteral("confirm: Enregistrer la réservation ?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR")), 1);
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT ANNEE, ETAT, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, "
-                                      "NB, TVA, DATECTR FROM FCTR WHERE NUMCTR = '0003'")));
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT ANNEE, ETAT, AVANCE, KMDP, KMAR, KMSUP, REMISE, CAUTION, DOMAGE, MP, REFMP, "
+            "NB, TVA, DATECTR FROM FCTR WHERE NUMCTR = '0003'")));
         QVERIFY(q.next());
-        const QVariantList expected{"2023", "R", 15000000, 0, 0, 0, 0, 0, 0, "0", "", "", 190000, "2024-03-01"};
+        const QVariantList expected{"2023", "R", 15000000, 0,  0,  0,      0,
+                                    0,      0,   "0",      "", "", 190000, "2024-03-01"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(q.value(i).toString(), expected.at(i).toString());
         QCOMPARE(s.RecordKey, QStringLiteral("0003"));
@@ -423,8 +470,9 @@ private slots:
             "son règlement et ses montants. Continuer ?");
         addRental(QStringLiteral("0003"), QStringLiteral("C"), QStringLiteral("002"), "2024-03-10 08:00",
                   "2024-03-12 08:00");
-        const QString stored = QStringLiteral("SELECT ETAT || '|' || AVANCE || '|' || KMDP || '|' || REFMP || '|' || NB "
-                                              "FROM FCTR WHERE NUMCTR = '0003'");
+        const QString stored =
+            QStringLiteral("SELECT ETAT || '|' || AVANCE || '|' || KMDP || '|' || REFMP || '|' || NB "
+                           "FROM FCTR WHERE NUMCTR = '0003'");
         TfrmReservation s;
         s.RecordKey = QStringLiteral("0003");
         s.show();
@@ -518,7 +566,8 @@ private slots:
         s.show();
         QCOMPARE(text(&s, "edClient"), QStringLiteral("0001"));
         QCOMPARE(text(&s, "edNumRes"), QStringLiteral("0004"));
-        QCOMPARE(prompts.entries(), listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
+        QCOMPARE(prompts.entries(),
+                 listed ? QStringList{"warning: Ce client est sur la liste noire !"} : QStringList());
     }
 
     void blackListedClientWarns()

@@ -1,8 +1,6 @@
 #include "core/clock.h"
 #include "core/sharedvalues.h"
-#include "store/sqllistmodel.h"
 #include "masters/tfrmlistclient.h"
-#include "widgets/widgetlistgrid.h"
 #include "promptrecorder.h"
 #include "records/rentalrecord.h"
 #include "rentals/reservationlist.h"
@@ -10,8 +8,10 @@
 #include "rentals/tfrmrentalscommands.h"
 #include "rentals/tfrmreservation.h"
 #include "reports/tfrmpreview.h"
+#include "store/sqllistmodel.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -25,7 +25,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QDate March1(2026, 3, 1);
 const QDate March31(2026, 3, 31);
@@ -66,16 +67,24 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>();
         Clock::setFixed(QDateTime(March31, QTime(10, 0)));
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK'), ('0002', 'AMRANI')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'CLIO', '12345-116-16'), "
-                                  "('002', 'POLO', '54321-118-31')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'ZERROUK'), ('0002', 'AMRANI')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT) VALUES ('001', 'CLIO', '12345-116-16'), "
+                           "('002', 'POLO', '54321-118-31')"));
         // Starts on both sides of March and on both its bounds; an unknown client and car.
-        addRental(QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("001"), QDate(2026, 2, 28), QDate(2026, 3, 2));
-        addRental(QStringLiteral("0002"), QStringLiteral("0001"), QStringLiteral("001"), March1, QDate(2026, 3, 5), "C");
-        addRental(QStringLiteral("0003"), QStringLiteral("0002"), QStringLiteral("002"), QDate(2026, 3, 10), QDate(2026, 3, 20));
-        addRental(QStringLiteral("0004"), QStringLiteral("9999"), QStringLiteral("001"), March31, QDate(2026, 4, 2));
-        addRental(QStringLiteral("0005"), QStringLiteral("0002"), QStringLiteral("777"), QDate(2026, 3, 15), QDate(2026, 3, 16), "C");
-        addRental(QStringLiteral("0006"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 4, 1), QDate(2026, 4, 3));
+        addRental(QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("001"), QDate(2026, 2, 28),
+                  QDate(2026, 3, 2));
+        addRental(QStringLiteral("0002"), QStringLiteral("0001"), QStringLiteral("001"), March1,
+                  QDate(2026, 3, 5), "C");
+        addRental(QStringLiteral("0003"), QStringLiteral("0002"), QStringLiteral("002"), QDate(2026, 3, 10),
+                  QDate(2026, 3, 20));
+        addRental(QStringLiteral("0004"), QStringLiteral("9999"), QStringLiteral("001"), March31,
+                  QDate(2026, 4, 2));
+        addRental(QStringLiteral("0005"), QStringLiteral("0002"), QStringLiteral("777"), QDate(2026, 3, 15),
+                  QDate(2026, 3, 16), "C");
+        addRental(QStringLiteral("0006"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 4, 1),
+                  QDate(2026, 4, 3));
     }
     void cleanup()
     {
@@ -107,7 +116,8 @@ private slots:
 
         // Even rows shaded, odd ones on the grid's colour.
         const QAbstractItemModel *model = list.grid()->model();
-        QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(234, 234, 234));
+        QCOMPARE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(234, 234, 234));
         QVERIFY(!model->data(model->index(0, 0), Qt::BackgroundRole).isValid());
     }
 
@@ -230,7 +240,8 @@ private slots:
         setModalRunner([&](QDialog *d) {
             const int result = record(d, &opened);
             if (opened.size() == 1) // a record added meanwhile must not show: no re-run
-                addRental(QStringLiteral("0007"), QStringLiteral("0001"), QStringLiteral("001"), March1, March31);
+                addRental(QStringLiteral("0007"), QStringLiteral("0001"), QStringLiteral("001"), March1,
+                          March31);
             return result;
         });
         TfrmListReserv list;
@@ -280,8 +291,10 @@ private slots:
         child<QDateEdit>(&list, "edDateF")->setDate(QDate(2020, 1, 2));
         setModalRunner([&](QDialog *d) {
             const int result = record(d, &opened);
-            addRental(QStringLiteral("0007"), QStringLiteral("0002"), QStringLiteral("001"), March1, QDate(2026, 3, 25));
-            addRental(QStringLiteral("0008"), QStringLiteral("0001"), QStringLiteral("001"), March1, QDate(2026, 3, 25));
+            addRental(QStringLiteral("0007"), QStringLiteral("0002"), QStringLiteral("001"), March1,
+                      QDate(2026, 3, 25));
+            addRental(QStringLiteral("0008"), QStringLiteral("0001"), QStringLiteral("001"), March1,
+                      QDate(2026, 3, 25));
             return result;
         });
         child<QAction>(&list, "mnNew")->trigger();
@@ -318,7 +331,8 @@ private slots:
         else
             child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
+                 QStringList{QStringLiteral(
+                     "confirmDelete: Etes-vous sûr de vouloir supprimer cet enregistrement ?")});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = '0003'")), yes ? 0 : 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FFACT WHERE NUMCTR = '0003'")), yes ? 0 : 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FFACT")), yes ? 1 : 3);
@@ -332,8 +346,8 @@ private slots:
     {
         LOCAL_FILES_ONLY("the server driver reads a result whole, nothing is left to fetch");
         for (int i = 100; i < 700; ++i)
-            addRental(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0001"), QStringLiteral("001"),
-                      March1, March31);
+            addRental(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("0001"),
+                      QStringLiteral("001"), March1, March31);
         PromptRecorder prompts;
         prompts.answer(Prompt::Answer::Yes);
         TfrmListReserv list;
@@ -343,7 +357,8 @@ private slots:
         const QString number = list.grid()->currentText(QStringLiteral("NUMCTR"));
         child<QToolButton>(&list, "btnDelete")->click();
         QCOMPARE(prompts.entries().size(), 1);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = ?"), {number}).toInt(), 0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE NUMCTR = ?"), {number}).toInt(),
+                 0);
         QCOMPARE(list.grid()->listModel()->recordCount(), 604);
     }
 
@@ -370,7 +385,8 @@ private slots:
         QStringList previews;
         setModalRunner([&](QDialog *d) {
             if (auto *preview = qobject_cast<TfrmPreview *>(d))
-                previews << preview->windowTitle() + QLatin1Char('|') + preview->document().value(QStringLiteral("lNumero"));
+                previews << preview->windowTitle() + QLatin1Char('|') +
+                                preview->document().value(QStringLiteral("lNumero"));
             return int(QDialog::Rejected);
         });
         const QString number = list.grid()->currentText(QStringLiteral("NUMCTR"));
@@ -378,7 +394,8 @@ private slots:
         child<QToolButton>(&list, "btnPrint")->click();
         setModalRunner(nullptr);
         QCOMPARE(previews.size(), 2);
-        QVERIFY2(previews.first().startsWith(QStringLiteral("Bon de resérvation - 1 page|") + number + QLatin1Char('/')),
+        QVERIFY2(previews.first().startsWith(QStringLiteral("Bon de resérvation - 1 page|") + number +
+                                             QLatin1Char('/')),
                  qPrintable(previews.first()));
         QVERIFY(prompts.entries().isEmpty());
         prompts.answer(Prompt::Answer::No);
@@ -426,9 +443,10 @@ private slots:
             << March1 << March31 << QString() << QStringList{"0004", "0003", "0005", "0002"};
         QTest::newRow("one day") << March31 << March31 << QString() << QStringList{"0004"};
         QTest::newRow("client") << March1 << March31 << QStringLiteral("0002") << QStringList{"0003", "0005"};
-        QTest::newRow("client without row") << March1 << March31 << QStringLiteral("9999") << QStringList{"0004"};
-        QTest::newRow("client outside the period") << QDate(2026, 4, 1) << QDate(2026, 4, 30) << QStringLiteral("0002")
-                                                   << QStringList{};
+        QTest::newRow("client without row")
+            << March1 << March31 << QStringLiteral("9999") << QStringList{"0004"};
+        QTest::newRow("client outside the period")
+            << QDate(2026, 4, 1) << QDate(2026, 4, 30) << QStringLiteral("0002") << QStringList{};
         QTest::newRow("reversed period") << March31 << March1 << QString() << QStringList{};
     }
     void periodAndClient()
@@ -450,10 +468,13 @@ private slots:
     // and a record longer than any before it (saved after a first opening) keep their places.
     void oddRecordsKeepTheirPlaces()
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR, DATED_CTR) VALUES "
-                                  "('0010', 'R', '0001', '001', '2026-03-12'), ('0011', 'R', '0001', '001', '2026-03-13')"));
-        addRental(QStringLiteral("0012"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 3, 20), QDate(2026, 2, 20));
-        addRental(QStringLiteral("0013"), QStringLiteral("0002"), QStringLiteral("001"), QDate(2026, 3, 18), QDate(2026, 3, 20));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCTR (NUMCTR, ETAT, CLIENT, CAR, DATED_CTR) VALUES "
+            "('0010', 'R', '0001', '001', '2026-03-12'), ('0011', 'R', '0001', '001', '2026-03-13')"));
+        addRental(QStringLiteral("0012"), QStringLiteral("0001"), QStringLiteral("002"), QDate(2026, 3, 20),
+                  QDate(2026, 2, 20));
+        addRental(QStringLiteral("0013"), QStringLiteral("0002"), QStringLiteral("001"), QDate(2026, 3, 18),
+                  QDate(2026, 3, 20));
         const auto numbers = [&] {
             MasterListModel model;
             ReservationList::prepare(&model, m_db->db(), March1, March31, QString());
@@ -472,9 +493,11 @@ private slots:
         longer.dateD = QDate(2026, 3, 2);
         longer.dateF = QDate(2026, 12, 31);
         QString number, error;
-        QVERIFY2(Records::writeRentalRecord(m_db->db(), longer, QStringLiteral("R"), 2026, false, &number, &error),
-                 qPrintable(error));
-        QCOMPARE(numbers(), (QStringList{"0014", "0004", "0013", "0003", "0005", "0002", "0012", "0011", "0010"}));
+        QVERIFY2(
+            Records::writeRentalRecord(m_db->db(), longer, QStringLiteral("R"), 2026, false, &number, &error),
+            qPrintable(error));
+        QCOMPARE(numbers(),
+                 (QStringList{"0014", "0004", "0013", "0003", "0005", "0002", "0012", "0011", "0010"}));
     }
 
     void columnsShowJoinedNamesOrNothing()
@@ -486,11 +509,12 @@ private slots:
         QStringList titles;
         for (int c = 0; c < 7; ++c)
             titles << model.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"Client", "Date Départ", "Heure Dép.", "Date Retour", "Heure Ret.", "Véhicule",
-                                      "Immat."}));
-        QCOMPARE(shownRow(model, 0), (QStringList{"", "31/03/2026", "08:00", "02/04/2026", "18:30", "CLIO", "12345-116-16"}));
-        QCOMPARE(shownRow(model, 1), (QStringList{"AMRANI", "10/03/2026", "08:00", "20/03/2026", "18:30", "POLO",
-                                                  "54321-118-31"}));
+        QCOMPARE(titles, (QStringList{"Client", "Date Départ", "Heure Dép.", "Date Retour", "Heure Ret.",
+                                      "Véhicule", "Immat."}));
+        QCOMPARE(shownRow(model, 0),
+                 (QStringList{"", "31/03/2026", "08:00", "02/04/2026", "18:30", "CLIO", "12345-116-16"}));
+        QCOMPARE(shownRow(model, 1), (QStringList{"AMRANI", "10/03/2026", "08:00", "20/03/2026", "18:30",
+                                                  "POLO", "54321-118-31"}));
         QCOMPARE(shownRow(model, 2).mid(5), (QStringList{"", ""}));
         for (int c = 7; c < model.columnCount(); ++c)
             QVERIFY2(!model.column(c), qPrintable(model.record().fieldName(c)));
@@ -525,7 +549,8 @@ private slots:
     {
         LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         addLines(QStringLiteral("0003"), 3);
-        m_db->exec(QStringLiteral("CREATE TRIGGER FCTR.keep BEFORE DELETE ON FCTR BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER FCTR.keep BEFORE DELETE ON FCTR BEGIN SELECT RAISE(ABORT, 'kept'); END"));
         QString error;
         QVERIFY(!DeleteRentalRecord(m_db->db(), QStringLiteral("0003"), &error));
         QVERIFY2(error.contains(QStringLiteral("kept")), qPrintable(error));
@@ -554,9 +579,11 @@ private:
     void addRental(const QString &number, const QString &client, const QString &car, const QDate &start,
                    const QDate &end, const char *state = "R")
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
-                                  "HREF_CTR) VALUES (?, '2026', ?, ?, ?, ?, '08:00:00', ?, '18:30:00')"),
-                   {number, QString::fromLatin1(state), client, car, start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, DATEF_CTR, "
+                       "HREF_CTR) VALUES (?, '2026', ?, ?, ?, ?, '08:00:00', ?, '18:30:00')"),
+                   {number, QString::fromLatin1(state), client, car, start.toString(Qt::ISODate),
+                    end.toString(Qt::ISODate)});
     }
     void addLines(const QString &number, int lines)
     {

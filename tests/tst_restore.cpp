@@ -3,9 +3,9 @@
 #include "maintenance/tfrmmaintenancecommands.h"
 #include "maintenance/tfrmsaverestore.h"
 #include "promptrecorder.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
 #include "store/serverconnection.h"
-#include "store/datasource.h"
 #include "store/structurecheck.h"
 #include "testdirs.h"
 #include "tst_backup_fixtures.h"
@@ -13,19 +13,20 @@
 #include <QApplication>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
+#include <QSqlError>
 #include <QThread>
 #include <QTimer>
-#include <QSqlError>
 #include <QtTest>
 
 #include <cstdio>
 
 using namespace Fixtures;
 
-namespace {
+namespace
+{
 
 QString archiveIn(const QString &dir)
 {
@@ -36,7 +37,8 @@ QString archiveIn(const QString &dir)
 void fillSmallData(const TestDatabase &db)
 {
     fillTables(db.db(), 6);
-    db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"), {QStringLiteral("01"), QStringLiteral("02")});
+    db.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = ?, DRIVER_2 = ?"),
+            {QStringLiteral("01"), QStringLiteral("02")});
 }
 
 bool backup(const TestDatabase &db)
@@ -59,7 +61,8 @@ QMap<QString, QStringList> fileLayout(const QString &dir)
         QSqlQuery q(file.database());
         q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
         while (q.next())
-            lines << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ') + q.value(5).toString();
+            lines << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString() + QLatin1Char(' ') +
+                         q.value(5).toString();
         q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
         while (q.next())
             lines << q.value(0).toString();
@@ -103,13 +106,14 @@ int childMain(const QString &mode, const QString &programDir)
         QString error;
         bool ok = false;
         if (mode == QLatin1String("restore")) {
-            const QString archive = context.exeDir + (round % 2 ? QStringLiteral("B.zip") : QStringLiteral("A.zip"));
-            RestoreArchive::Options options{archive, context.tempDir() + QStringLiteral("restore/"), context.dataDir(),
-                                            context.tempDir()};
+            const QString archive =
+                context.exeDir + (round % 2 ? QStringLiteral("B.zip") : QStringLiteral("A.zip"));
+            RestoreArchive::Options options{archive, context.tempDir() + QStringLiteral("restore/"),
+                                            context.dataDir(), context.tempDir()};
             ok = RestoreArchive::restore(options, {}, nullptr, &error);
         } else {
-            ok = BackupArchive::makeBackup(context.dataDir(), context.tempDir(), context.exeDir + QStringLiteral("Kalvis.zip"),
-                                           {}, &error);
+            ok = BackupArchive::makeBackup(context.dataDir(), context.tempDir(),
+                                           context.exeDir + QStringLiteral("Kalvis.zip"), {}, &error);
         }
         if (!ok) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -188,7 +192,8 @@ private slots:
         const QMap<QString, QStringList> atBackup = dumpRows(db.db());
         QVERIFY(backup(db));
 
-        db.exec(QStringLiteral("DELETE FROM FCLD WHERE Code = ?"), {valueFor(Schema::findTable("FCLD")->fields[0], 2)});
+        db.exec(QStringLiteral("DELETE FROM FCLD WHERE Code = ?"),
+                {valueFor(Schema::findTable("FCLD")->fields[0], 2)});
         db.exec(QStringLiteral("DELETE FROM FFACT"));
         db.exec(QStringLiteral("UPDATE FCTR SET NB = ?, DRIVER_2 = NULL"), {QStringLiteral("changé")});
         fillTables(db.db(), 2, 100);
@@ -212,8 +217,10 @@ private slots:
                  QStringLiteral("02"));
         db.exec(QStringLiteral("INSERT INTO FCLD (Code) VALUES ('9999')"));
         QVERIFY(QDir(db.context().tempDir() + QStringLiteral("restore")).isEmpty());
-        QStringList leftovers = QDir(db.context().dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        QVERIFY2(!leftovers.join(' ').contains(QStringLiteral(".restauration")), qPrintable(leftovers.join(' ')));
+        QStringList leftovers =
+            QDir(db.context().dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(!leftovers.join(' ').contains(QStringLiteral(".restauration")),
+                 qPrintable(leftovers.join(' ')));
     }
 
     // Only tables present in the archive are replaced; names that are not a described
@@ -226,11 +233,10 @@ private slots:
         fillSmallData(db);
         const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
         const QByteArray emptyClients = validTableFile(fcld);
-        QVERIFY(writeZip(archiveIn(db.context().dataDir()),
-                         {{QStringLiteral("FCLD.DB"), emptyClients},
-                          {QStringLiteral("fcars.db"), emptyClients},
-                          {QStringLiteral("NOTES.TXT"), "texte"},
-                          {QStringLiteral("RIVER.DB"), emptyClients}}));
+        QVERIFY(writeZip(archiveIn(db.context().dataDir()), {{QStringLiteral("FCLD.DB"), emptyClients},
+                                                             {QStringLiteral("fcars.db"), emptyClients},
+                                                             {QStringLiteral("NOTES.TXT"), "texte"},
+                                                             {QStringLiteral("RIVER.DB"), emptyClients}}));
         const QMap<QString, QStringList> before = dumpTables(db.context().dataDir());
         const QStringList messages = restoreThroughScreen(&prompts);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -258,7 +264,8 @@ private slots:
         const QMap<QString, QStringList> before = dumpTables(data);
         db.exec(QStringLiteral("DELETE FROM FCLD"));
         const QByteArray contracts = readFile(data + QStringLiteral("FCTR.DB"));
-        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
+        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), clients},
+                                           {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
 
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
@@ -267,7 +274,8 @@ private slots:
         MaintenanceCommands::setRestoreMode(&screen);
         screen.btnRestoreClick();
         QCOMPARE(prompts.entries().size(), 2);
-        QVERIFY2(prompts.entries().at(1).startsWith(QStringLiteral("confirm: ")), qPrintable(prompts.entries().at(1)));
+        QVERIFY2(prompts.entries().at(1).startsWith(QStringLiteral("confirm: ")),
+                 qPrintable(prompts.entries().at(1)));
         QVERIFY(prompts.entries().at(1).contains(QStringLiteral("FCTR.DB")));
         QVERIFY(prompts.entries().at(1).endsWith(QStringLiteral("Restaurer les autres tables ?")));
         QCOMPARE(dumpTables(data).value(QStringLiteral("FCLD")), before.value(QStringLiteral("FCLD")));
@@ -298,8 +306,9 @@ private slots:
         const QByteArray walClients = readFile(path);
         QCOMPARE(int(walClients.at(18)), 2);
         db.exec(QStringLiteral("DELETE FROM FCLD"));
-        QVERIFY(writeZip(archiveIn(data), {{QStringLiteral("FCLD.DB"), walClients},
-                                           {QStringLiteral("FCTR.db"), readFile(data + QStringLiteral("FCTR.DB"))}}));
+        QVERIFY(writeZip(archiveIn(data),
+                         {{QStringLiteral("FCLD.DB"), walClients},
+                          {QStringLiteral("FCTR.db"), readFile(data + QStringLiteral("FCTR.DB"))}}));
 
         const QStringList messages = restoreThroughScreen(&prompts);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -340,9 +349,11 @@ private slots:
         const QMap<QString, QByteArray> before = fingerprint(data);
         const QStringList messages = restoreThroughScreen(&prompts);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de décompresser la sauvegarde dans ")),
+        QVERIFY2(messages.first().startsWith(
+                     QStringLiteral("error: Impossible de décompresser la sauvegarde dans ")),
                  qPrintable(messages.first()));
-        QVERIFY2(messages.first().contains(QStringLiteral("plus de place sur le disque")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("plus de place sur le disque")),
+                 qPrintable(messages.first()));
         QCOMPARE(fingerprint(data), before);
     }
 
@@ -351,8 +362,10 @@ private slots:
         TestDatabase db;
         PromptRecorder prompts;
         const QStringList messages = restoreThroughScreen(&prompts);
-        QCOMPARE(messages, QStringList{QStringLiteral("error: Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ")
-                                       + archiveIn(db.context().dataDir()) + QLatin1Char('\n')});
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral(
+                                 "error: Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ") +
+                             archiveIn(db.context().dataDir()) + QLatin1Char('\n')});
     }
 
     // Each broken or hostile archive is refused with a message; D1000 stays byte for byte.
@@ -360,20 +373,34 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a zip") << "text" << "n'est pas une archive ZIP";
-        QTest::newRow("truncated") << "truncated" << "Le fichier de sauvegarde est illisible";
-        QTest::newRow("table not a database") << "notdb" << "n'est pas une table valide";
-        QTest::newRow("table file without its table") << "wrongtable" << "n'est pas une table valide";
-        QTest::newRow("damaged table") << "corrupt" << "n'est pas une table valide";
-        QTest::newRow("table file with a trigger") << "trigger" << "autre chose que des tables";
-        QTest::newRow("UTF-16 table file") << "utf16" << "UTF-8";
-        QTest::newRow("table file shadowing another table") << "shadow" << "aussi une table FCLD";
-        QTest::newRow("parent directory") << "../x" << "nom de fichier refusé";
-        QTest::newRow("absolute path") << "/etc/x" << "nom de fichier refusé";
-        QTest::newRow("directory part") << "a/b" << "nom de fichier refusé";
-        QTest::newRow("name given twice") << "twice" << "deux fois le même nom";
-        QTest::newRow("zip bomb") << "bomb" << "démesuré";
-        QTest::newRow("size understated") << "understated" << "Le fichier de sauvegarde est illisible";
+        QTest::newRow("not a zip") << "text"
+                                   << "n'est pas une archive ZIP";
+        QTest::newRow("truncated") << "truncated"
+                                   << "Le fichier de sauvegarde est illisible";
+        QTest::newRow("table not a database") << "notdb"
+                                              << "n'est pas une table valide";
+        QTest::newRow("table file without its table") << "wrongtable"
+                                                      << "n'est pas une table valide";
+        QTest::newRow("damaged table") << "corrupt"
+                                       << "n'est pas une table valide";
+        QTest::newRow("table file with a trigger") << "trigger"
+                                                   << "autre chose que des tables";
+        QTest::newRow("UTF-16 table file") << "utf16"
+                                           << "UTF-8";
+        QTest::newRow("table file shadowing another table") << "shadow"
+                                                            << "aussi une table FCLD";
+        QTest::newRow("parent directory") << "../x"
+                                          << "nom de fichier refusé";
+        QTest::newRow("absolute path") << "/etc/x"
+                                       << "nom de fichier refusé";
+        QTest::newRow("directory part") << "a/b"
+                                        << "nom de fichier refusé";
+        QTest::newRow("name given twice") << "twice"
+                                          << "deux fois le même nom";
+        QTest::newRow("zip bomb") << "bomb"
+                                  << "démesuré";
+        QTest::newRow("size understated") << "understated"
+                                          << "Le fichier de sauvegarde est illisible";
     }
     void refusedArchives()
     {
@@ -399,10 +426,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(good.left(good.size() * 2 / 3));
         } else if (kind == QLatin1String("notdb")) {
-            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
-        } else if (kind == QLatin1String("wrongtable")) {
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
-                                       {QStringLiteral("FCTR.DB"), validTableFile(*Schema::findTable("FREF"))}}));
+                                       {QStringLiteral("FCTR.DB"), QByteArray(9000, 'x')}}));
+        } else if (kind == QLatin1String("wrongtable")) {
+            QVERIFY(
+                writeZip(archive, {{QStringLiteral("FCLD.DB"), clients},
+                                   {QStringLiteral("FCTR.DB"), validTableFile(*Schema::findTable("FREF"))}}));
         } else if (kind == QLatin1String("trigger")) {
             QTemporaryDir scratch;
             const QString path = scratch.filePath(QStringLiteral("FCLD.DB"));
@@ -410,7 +439,8 @@ private slots:
             {
                 ScopedConnection file(path);
                 QSqlQuery q(file.database());
-                QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON FCLD BEGIN DELETE FROM FCLD; END")));
+                QVERIFY(q.exec(
+                    QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON FCLD BEGIN DELETE FROM FCLD; END")));
             }
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), readFile(path)}}));
         } else if (kind == QLatin1String("utf16")) {
@@ -421,7 +451,8 @@ private slots:
                 QSqlQuery q(file.database());
                 QVERIFY(q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")));
                 const Schema::Table &fcld = *Schema::findTable(QStringLiteral("FCLD"));
-                for (const QString &sql : createTableStatements(fcld, fcld.name) + createIndexStatements(fcld, fcld.name))
+                for (const QString &sql :
+                     createTableStatements(fcld, fcld.name) + createIndexStatements(fcld, fcld.name))
                     QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
                 QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
                 QCOMPARE(q.value(0).toString(), QStringLiteral("UTF-16le"));
@@ -449,14 +480,16 @@ private slots:
             QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), damaged}}));
         } else if (kind == QLatin1String("twice")) {
             // Two entries under one name: written apart, then the second renamed in the bytes.
-            QVERIFY(writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCLX.DB"), "x"}}));
+            QVERIFY(
+                writeZip(archive, {{QStringLiteral("FCLD.DB"), clients}, {QStringLiteral("FCLX.DB"), "x"}}));
             QByteArray bytes = readFile(archive);
             bytes.replace("FCLX.DB", "FCLD.DB");
             QFile f(archive);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
             f.close();
-            QCOMPARE(zipEntries(archive), QStringList({QStringLiteral("FCLD.DB"), QStringLiteral("FCLD.DB")}));
+            QCOMPARE(zipEntries(archive),
+                     QStringList({QStringLiteral("FCLD.DB"), QStringLiteral("FCLD.DB")}));
         } else if (kind == QLatin1String("understated")) {
             // 32 MiB of zeros whose headers claim 1000 bytes.
             QVERIFY(writeZip(archive, {{QStringLiteral("FCTR.DB"), QByteArray(32 * 1024 * 1024, '\0')}}));
@@ -519,8 +552,8 @@ private slots:
         const QStringList messages = restoreThroughScreen(&prompts);
         QVERIFY(setImmutable(data + QStringLiteral("FCTR.DB"), false));
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de remplacer le fichier : ") + data
-                                             + QStringLiteral("FCTR.DB")),
+        QVERIFY2(messages.first().startsWith(QStringLiteral("error: Impossible de remplacer le fichier : ") +
+                                             data + QStringLiteral("FCTR.DB")),
                  qPrintable(messages.first()));
         QCOMPARE(fingerprint(data), before);
         QCOMPARE(RentDb::isOpen(), false);
@@ -578,8 +611,8 @@ private slots:
             QVERIFY(message.isEmpty());
             QCOMPARE(dumpTables(data), archived);
         }
-        const QStringList leftovers = QDir(data).entryList({QStringLiteral(".restauration*")},
-                                                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList leftovers = QDir(data).entryList(
+            {QStringLiteral(".restauration*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(' '))));
         QVERIFY(RestoreArchive::finishInterrupted(data, &message)); // nothing left to do
     }
@@ -596,13 +629,15 @@ private slots:
         QString error;
         QVERIFY(BackupArchive::makeBackup(program.context().dataDir(), program.context().tempDir(),
                                           program.path() + QStringLiteral("/Kalvis.zip"), {}, &error));
-        QVERIFY(QFile::rename(program.path() + QStringLiteral("/Kalvis.zip"), archiveIn(program.context().dataDir())));
+        QVERIFY(QFile::rename(program.path() + QStringLiteral("/Kalvis.zip"),
+                              archiveIn(program.context().dataDir())));
         QVERIFY(mount.remount(MS_RDONLY, "size=4m"));
         QStringList problems;
         QVERIFY(RentDb::open(program.context().dataDir(), program.context().tempDir(), &problems, &error));
         const QMap<QString, QByteArray> before = fingerprint(program.context().dataDir());
-        RestoreArchive::Options options{archiveIn(program.context().dataDir()), program.context().tempDir() + "restore/",
-                                        program.context().dataDir(), program.context().tempDir()};
+        RestoreArchive::Options options{archiveIn(program.context().dataDir()),
+                                        program.context().tempDir() + "restore/", program.context().dataDir(),
+                                        program.context().tempDir()};
         QVERIFY(!RestoreArchive::restore(options, {}, nullptr, &error));
         qInfo() << error;
         QVERIFY(error.contains(QStringLiteral("Aucun fichier n'a été restauré.")));
@@ -622,7 +657,8 @@ private slots:
         fillSmallData(db);
         const QString data = db.context().dataDir();
         QString error;
-        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), db.context().exeDir + QStringLiteral("A.zip"), {}, &error));
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(),
+                                          db.context().exeDir + QStringLiteral("A.zip"), {}, &error));
         const QMap<QString, QStringList> setA = dumpTables(data);
         QVERIFY(db.db().transaction());
         fillTables(db.db(), 300, 500);
@@ -634,7 +670,8 @@ private slots:
             QVERIFY(bulk.exec());
         }
         QVERIFY(db.db().commit());
-        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(), db.context().exeDir + QStringLiteral("B.zip"), {}, &error));
+        QVERIFY(BackupArchive::makeBackup(data, db.context().tempDir(),
+                                          db.context().exeDir + QStringLiteral("B.zip"), {}, &error));
         const QMap<QString, QStringList> setB = dumpTables(data);
         RentDb::close();
 
@@ -708,11 +745,14 @@ private slots:
         QVERIFY(backup(db));
         const QString archive = archiveIn(db.context().dataDir());
         QTemporaryDir out;
-        QCOMPARE(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("unzip"),
+                                   {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}),
+                 0);
         {
             ScopedConnection file(QDir(out.path()).filePath(QStringLiteral("FCTR.DB")));
             QSqlQuery q(file.database());
-            QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET DateD_Ctr = '2024-02-30' WHERE rowid = (SELECT max(rowid) FROM FCTR)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "UPDATE FCTR SET DateD_Ctr = '2024-02-30' WHERE rowid = (SELECT max(rowid) FROM FCTR)")));
         }
         QList<QPair<QString, QByteArray>> entries;
         for (const Schema::Table &table : Schema::tables())
@@ -724,10 +764,12 @@ private slots:
 
         const QStringList messages = restoreThroughScreen(&prompts);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(QStringLiteral("error: La restauration a échoué : FCTR.DB : la valeur « 2024-02-30 » "
-                                                            "de la colonne DateD_Ctr (ligne 6)")),
+        QVERIFY2(messages.first().startsWith(
+                     QStringLiteral("error: La restauration a échoué : FCTR.DB : la valeur « 2024-02-30 » "
+                                    "de la colonne DateD_Ctr (ligne 6)")),
                  qPrintable(messages.first()));
-        QVERIFY(messages.first().endsWith(QStringLiteral("les tables du serveur sont restées telles qu'elles étaient.")));
+        QVERIFY(messages.first().endsWith(
+            QStringLiteral("les tables du serveur sont restées telles qu'elles étaient.")));
         QCOMPARE(dumpRows(db.db()), before);
     }
 
@@ -750,7 +792,8 @@ private slots:
         const QStringList messages = restoreThroughScreen(&prompts);
         counter.release();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(QStringLiteral("en cours d'utilisation à un autre poste")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("en cours d'utilisation à un autre poste")),
+                 qPrintable(messages.first()));
         QCOMPARE(dumpRows(db.db()), before);
     }
 
@@ -787,11 +830,13 @@ private slots:
         {
             // Values at the edges of each stored form.
             QSqlQuery q(RentDb::database());
-            QVERIFY(q.exec(QStringLiteral("UPDATE FCLD SET Nom = 'Éléonore d''Aïn-Témouchent « ع »', Adr = NULL, Tel = '' "
-                                          "WHERE rowid = 1")));
-            QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET Tarif = 99999999999999, Remise = -12345, HreD_Ctr = '00:00:00', "
-                                          "HreF_Ctr = '23:59:59', DateD_Ctr = '1900-01-01', DateF_Ctr = NULL, "
-                                          "DRIVER_1 = '01', DRIVER_2 = '' WHERE rowid = 1")));
+            QVERIFY(q.exec(QStringLiteral(
+                "UPDATE FCLD SET Nom = 'Éléonore d''Aïn-Témouchent « ع »', Adr = NULL, Tel = '' "
+                "WHERE rowid = 1")));
+            QVERIFY(q.exec(QStringLiteral(
+                "UPDATE FCTR SET Tarif = 99999999999999, Remise = -12345, HreD_Ctr = '00:00:00', "
+                "HreF_Ctr = '23:59:59', DateD_Ctr = '1900-01-01', DateF_Ctr = NULL, "
+                "DRIVER_1 = '01', DRIVER_2 = '' WHERE rowid = 1")));
             QVERIFY(q.exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = NULL WHERE rowid = 2")));
         }
         const QMap<QString, QStringList> before = dumpRows(RentDb::database());
@@ -800,16 +845,18 @@ private slots:
         const QString first = local.filePath(QStringLiteral("A.zip"));
         QVERIFY2(BackupArchive::makeBackup(localData, localWork, first, {}, &error), qPrintable(error));
 
-        QVERIFY2(openOn(server, db.context().dataDir(), db.context().tempDir()), qPrintable(error + problems.join('\n')));
+        QVERIFY2(openOn(server, db.context().dataDir(), db.context().tempDir()),
+                 qPrintable(error + problems.join('\n')));
         QStringList restored;
-        RestoreArchive::Options toServer{first, db.context().tempDir() + QStringLiteral("restore/"), db.context().dataDir(),
-                                         db.context().tempDir()};
+        RestoreArchive::Options toServer{first, db.context().tempDir() + QStringLiteral("restore/"),
+                                         db.context().dataDir(), db.context().tempDir()};
         QVERIFY2(RestoreArchive::restore(toServer, {}, &restored, &error), qPrintable(error));
         QCOMPARE(restored.size(), Schema::tables().size());
         QCOMPARE(dumpRows(db.db()), before);
         const QString second = local.filePath(QStringLiteral("B.zip"));
-        QVERIFY2(BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), second, {}, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            BackupArchive::makeBackup(db.context().dataDir(), db.context().tempDir(), second, {}, &error),
+            qPrintable(error));
 
         RentDb::close();
         DataSource::use(ServerSettings());

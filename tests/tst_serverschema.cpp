@@ -25,9 +25,10 @@ private slots:
         QTest::addColumn<QString>("ssl");
         QTest::newRow("absent: local files") << QString() << false << 5432 << "prefer";
         QTest::newRow("server, TLS required")
-            << "Source=serveur\nHote=srv\nPort=6543\nBase=kalvis\nUtilisateur=guichet\nSSL=require\n" << true << 6543
-            << "require";
-        QTest::newRow("case and blanks") << "Source= Serveur \nPort=abc\nSSL=disable\n" << true << 5432 << "prefer";
+            << "Source=serveur\nHote=srv\nPort=6543\nBase=kalvis\nUtilisateur=guichet\nSSL=require\n"
+            << true << 6543 << "require";
+        QTest::newRow("case and blanks") << "Source= Serveur \nPort=abc\nSSL=disable\n"
+                                         << true << 5432 << "prefer";
         QTest::newRow("unknown source") << "Source=reseau\nPort=70000\n" << false << 5432 << "prefer";
     }
     void settingsSection()
@@ -67,16 +68,21 @@ private slots:
         if (!TestServer::enabled())
             QSKIP("the server's own tables");
         TestDatabase db;
-        const QString typeOf = QStringLiteral(
-            "SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = ?::regclass AND attname = ?");
-        const QList<QStringList> columns = {{"fctr", "dated_ctr", "date"},         {"fctr", "hred_ctr", "time without time zone"},
-                                            {"fctr", "tarif", "bigint"},           {"fctr", "kmar", "integer"},
-                                            {"fcld", "blacklist", "smallint"},     {"fcld", "user", "character varying"},
+        const QString typeOf = QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                              "WHERE attrelid = ?::regclass AND attname = ?");
+        const QList<QStringList> columns = {{"fctr", "dated_ctr", "date"},
+                                            {"fctr", "hred_ctr", "time without time zone"},
+                                            {"fctr", "tarif", "bigint"},
+                                            {"fctr", "kmar", "integer"},
+                                            {"fcld", "blacklist", "smallint"},
+                                            {"fcld", "user", "character varying"},
                                             {"fctr", "driver_1", "character varying"}};
         for (const QStringList &c : columns)
             QCOMPARE(db.scalar(typeOf, {c.at(0), c.at(1)}).toString(), c.at(2));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT pg_get_indexdef('fctr_icarperiod'::regclass)")).toString(),
-                 QStringLiteral("CREATE INDEX fctr_icarperiod ON public.fctr USING btree (car, etat, datef_ctr, dated_ctr)"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT pg_get_indexdef('fctr_icarperiod'::regclass)")).toString(),
+            QStringLiteral(
+                "CREATE INDEX fctr_icarperiod ON public.fctr USING btree (car, etat, datef_ctr, dated_ctr)"));
         db.exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE) VALUES ('0001', '04'), ('0002', '04')"));
         QSqlQuery again(db.db());
         QVERIFY(!again.exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE) VALUES ('0001', '04')")));
@@ -103,7 +109,9 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.failures.join(QLatin1Char('\n'))));
         QCOMPARE(report.restructured, QStringList{QStringLiteral("FCLD")});
         QVERIFY(tableMatchesDescription(QString(), fcld, &error));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fcld_inom'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fcld_inom'"))
+                     .toInt(),
+                 1);
 
         db.exec(QStringLiteral("DROP INDEX fctr_iclient"));
         report = checkStructure(QString());
@@ -131,18 +139,24 @@ private slots:
         QVERIFY(report.restructured.isEmpty());
         QStringList problems;
         QString error;
-        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
+        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error),
+                 qPrintable(error));
         QCOMPARE(problems, QStringList{RentDb::busyTableMessage(QStringLiteral("FCTR"))});
         // The counter's own statements do not inherit the wait.
-        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(), QStringLiteral("0"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
+                 QStringLiteral("0"));
         counter.release();
         report = checkStructure(db.context().dataDir());
         QVERIFY(report.busy.isEmpty());
         QCOMPARE(report.restructured, QStringList{QStringLiteral("FCTR")});
         problems.clear();
-        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error), qPrintable(error));
+        QVERIFY2(RentDb::open(db.context().dataDir(), db.context().tempDir(), &problems, &error),
+                 qPrintable(error));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fctr_iinvoice'")).toInt(), 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'fctr_iinvoice'"))
+                .toInt(),
+            1);
     }
 };
 

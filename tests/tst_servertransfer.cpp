@@ -18,7 +18,8 @@
 #include <QtTest>
 
 // Always on the test server: the local table files are moved into a fresh database of it.
-namespace {
+namespace
+{
 
 // Every table of the descriptor with three rows: one with a value of every kind the tables
 // hold at their edges (Arabic and quoted text, money to the ten-thousandth, a leap day, the
@@ -79,9 +80,10 @@ void fillEveryTable(const QSqlDatabase &db)
             QStringList marks;
             for (int i = 0; i < values.size(); ++i)
                 marks << QStringLiteral("?");
-            QVERIFY2(q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))),
-                     qPrintable(q.lastError().text()));
+            QVERIFY2(
+                q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                              .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))),
+                qPrintable(q.lastError().text()));
             for (const QVariant &v : values)
                 q.addBindValue(v);
             QVERIFY2(q.exec(), qPrintable(table.name + QLatin1Char(' ') + q.lastError().text()));
@@ -124,7 +126,8 @@ QStringList tableRows(const QSqlDatabase &db, const Schema::Table &table)
         types << Schema::Alpha;
     }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), Engine::name(db, table.name))))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2")
+                    .arg(names.join(QLatin1Char(',')), Engine::name(db, table.name))))
         qFatal("%s", qPrintable(q.lastError().text()));
     QStringList rows;
     while (q.next()) {
@@ -153,9 +156,10 @@ QByteArray filesDigest(const QString &dir)
 int serverTableCount(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                               "WHERE n.nspname = current_schema() AND c.relkind = 'r'"))
-        || !q.next())
+    if (!q.exec(
+            QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = current_schema() AND c.relkind = 'r'")) ||
+        !q.next())
         qFatal("%s", qPrintable(q.lastError().text()));
     return q.value(0).toInt();
 }
@@ -245,7 +249,8 @@ void TestServerTransfer::copiesEveryTableAsStored()
         for (const Schema::Table &table : Schema::tables()) {
             ServerSchema::Outcome outcome;
             QString error;
-            QVERIFY2(ServerSchema::bringToDescription(c.database(), table, &outcome, &error), qPrintable(error));
+            QVERIFY2(ServerSchema::bringToDescription(c.database(), table, &outcome, &error),
+                     qPrintable(error));
         }
     }
     QVector<QPair<qint64, qint64>> notices;
@@ -253,14 +258,18 @@ void TestServerTransfer::copiesEveryTableAsStored()
     QString error;
     QVERIFY2(ServerTransfer::run(
                  local.dataDir(), server.settings(), QString(),
-                 [&](qint64 done, qint64 total) { notices.append({done, total}); }, &result, &error),
+                 [&](qint64 done, qint64 total) {
+                     notices.append({done, total});
+                 },
+                 &result, &error),
              qPrintable(error));
 
     const qint64 rows = 3 * Schema::tables().size();
     QCOMPARE(result.rows, rows);
     QCOMPARE(result.tables, int(Schema::tables().size()));
     QVERIFY(result.missingFiles.isEmpty());
-    QVERIFY(ServerTransfer::summary(result).contains(QString::number(Schema::tables().size()) + QStringLiteral(" table")));
+    QVERIFY(ServerTransfer::summary(result).contains(QString::number(Schema::tables().size()) +
+                                                     QStringLiteral(" table")));
     QVERIFY(notices.size() >= 2);
     QCOMPARE(notices.first(), qMakePair(qint64(0), rows));
     QCOMPARE(notices.last(), qMakePair(rows, rows));
@@ -285,8 +294,9 @@ void TestServerTransfer::refusesADatabaseInUse_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
     QTest::newRow("holds data") << QStringLiteral("transfer") << QStringLiteral("contient déjà des données");
-    QTest::newRow("another program's tables") << QStringLiteral("CREATE TABLE autre (x integer); INSERT INTO autre VALUES (1)")
-                                              << QStringLiteral("n'est pas une base de ce programme");
+    QTest::newRow("another program's tables")
+        << QStringLiteral("CREATE TABLE autre (x integer); INSERT INTO autre VALUES (1)")
+        << QStringLiteral("n'est pas une base de ce programme");
 }
 
 void TestServerTransfer::refusesADatabaseInUse()
@@ -345,10 +355,11 @@ void TestServerTransfer::failureMidwayLeavesNothing()
     ServerTransfer::Result result;
     QString error;
     QVERIFY(!ServerTransfer::run(
-        local.dataDir(), server.settings(), QString(), [&](qint64 done, qint64) { copiedBeforeFailure = done; },
-        &result, &error));
+        local.dataDir(), server.settings(), QString(),
+        [&](qint64 done, qint64) { copiedBeforeFailure = done; }, &result, &error));
     QVERIFY(copiedBeforeFailure > 0);
-    QVERIFY2(error.contains(QStringLiteral("rien n'a été copié")) && error.contains(last->name), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("rien n'a été copié")) && error.contains(last->name),
+             qPrintable(error));
     ServerConnection c(server.settings(), QString());
     QCOMPARE(serverTableCount(c.database()), 0);
 }

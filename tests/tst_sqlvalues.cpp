@@ -45,16 +45,17 @@ void TestSqlValues::storedTexts()
     TestDatabase db;
     int rows = 0;
     QString error;
-    QVERIFY(readRows(db.db(), QStringLiteral("SELECT :V, NULL"), {{QStringLiteral(":V"), text}},
-                     [&](const RowView &row) {
-                         ++rows;
-                         QCOMPARE(row.date(0), date);
-                         QCOMPARE(row.time(0), time);
-                         QCOMPARE(row.text(0), text);
-                         QVERIFY(row.isNull(1));
-                         QVERIFY(!row.date(1).isValid());
-                     },
-                     &error));
+    QVERIFY(readRows(
+        db.db(), QStringLiteral("SELECT :V, NULL"), {{QStringLiteral(":V"), text}},
+        [&](const RowView &row) {
+            ++rows;
+            QCOMPARE(row.date(0), date);
+            QCOMPARE(row.time(0), time);
+            QCOMPARE(row.text(0), text);
+            QVERIFY(row.isNull(1));
+            QVERIFY(!row.date(1).isValid());
+        },
+        &error));
     QCOMPARE(rows, 1);
 }
 
@@ -63,14 +64,17 @@ void TestSqlValues::storedTexts()
 void TestSqlValues::storedDateAndTimeReadAsTheirTexts()
 {
     TestDatabase db;
-    db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, DATED_CTR, HRED_CTR) VALUES (?, ?, ?)"),
-            {QStringLiteral("0001"), SqlValues::fromDate(QDate(2024, 3, 5)), SqlValues::fromTime(QTime(8, 30))});
+    db.exec(
+        QStringLiteral("INSERT INTO FCTR (NUMCTR, DATED_CTR, HRED_CTR) VALUES (?, ?, ?)"),
+        {QStringLiteral("0001"), SqlValues::fromDate(QDate(2024, 3, 5)), SqlValues::fromTime(QTime(8, 30))});
     const QString sql = QStringLiteral("SELECT DATED_CTR, HRED_CTR FROM FCTR");
     QCOMPARE(SqlValues::toText(db.scalar(sql)), QStringLiteral("2024-03-05"));
-    QCOMPARE(SqlValues::toText(db.scalar(QStringLiteral("SELECT HRED_CTR FROM FCTR"))), QStringLiteral("08:30:00"));
+    QCOMPARE(SqlValues::toText(db.scalar(QStringLiteral("SELECT HRED_CTR FROM FCTR"))),
+             QStringLiteral("08:30:00"));
     QStringList read;
     QString error;
-    QVERIFY2(readRows(db.db(), sql, {}, [&](const RowView &row) { read << row.text(0) << row.text(1); }, &error),
+    QVERIFY2(readRows(
+                 db.db(), sql, {}, [&](const RowView &row) { read << row.text(0) << row.text(1); }, &error),
              qPrintable(error));
     QCOMPARE(read, (QStringList{"2024-03-05", "08:30:00"}));
 }
@@ -83,32 +87,33 @@ void TestSqlValues::rowReaderReadsEveryStoredKind()
     const QString arabic = QStringLiteral("سعيد بن علي");
     db.exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, TVA, REMISE, DATED_CTR, HRED_CTR, KMDP) "
                            "VALUES ('0001', ?, ?, ?, ?, ?, 0)"),
-            {arabic, Q_INT64_C(-1234567), Q_INT64_C(922337203685477580), SqlValues::fromDate(QDate(1999, 12, 31)),
-             SqlValues::fromTime(QTime(23, 59, 59))});
+            {arabic, Q_INT64_C(-1234567), Q_INT64_C(922337203685477580),
+             SqlValues::fromDate(QDate(1999, 12, 31)), SqlValues::fromTime(QTime(23, 59, 59))});
     int rows = 0;
     QString error;
-    QVERIFY2(readRows(db.db(),
-                      QStringLiteral("SELECT CLIENT, TVA, REMISE, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, KMDP, "
-                                     "CAST(TVA * 2 AS BIGINT), MP FROM FCTR"),
-                      {},
-                      [&](const RowView &row) {
-                          ++rows;
-                          QCOMPARE(row.text(0), arabic);
-                          QCOMPARE(QString::fromUtf8(row.utf8(0).toByteArray()), arabic);
-                          QCOMPARE(row.integer(1), Q_INT64_C(-1234567));
-                          QCOMPARE(row.money(2).raw(), Q_INT64_C(922337203685477580));
-                          QCOMPARE(row.date(3), QDate(1999, 12, 31));
-                          QCOMPARE(row.time(4), QTime(23, 59, 59));
-                          for (int missing : {5, 6, 9}) {
-                              QVERIFY(row.isNull(missing));
-                              QVERIFY(row.text(missing).isNull());
-                          }
-                          QVERIFY(!row.date(5).isValid());
-                          QVERIFY(!row.time(6).isValid());
-                          QCOMPARE(row.integer(7), 0);
-                          QCOMPARE(row.integer(8), Q_INT64_C(-2469134));
-                      },
-                      &error),
+    QVERIFY2(readRows(
+                 db.db(),
+                 QStringLiteral("SELECT CLIENT, TVA, REMISE, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR, KMDP, "
+                                "CAST(TVA * 2 AS BIGINT), MP FROM FCTR"),
+                 {},
+                 [&](const RowView &row) {
+                     ++rows;
+                     QCOMPARE(row.text(0), arabic);
+                     QCOMPARE(QString::fromUtf8(row.utf8(0).toByteArray()), arabic);
+                     QCOMPARE(row.integer(1), Q_INT64_C(-1234567));
+                     QCOMPARE(row.money(2).raw(), Q_INT64_C(922337203685477580));
+                     QCOMPARE(row.date(3), QDate(1999, 12, 31));
+                     QCOMPARE(row.time(4), QTime(23, 59, 59));
+                     for (int missing : {5, 6, 9}) {
+                         QVERIFY(row.isNull(missing));
+                         QVERIFY(row.text(missing).isNull());
+                     }
+                     QVERIFY(!row.date(5).isValid());
+                     QVERIFY(!row.time(6).isValid());
+                     QCOMPARE(row.integer(7), 0);
+                     QCOMPARE(row.integer(8), Q_INT64_C(-2469134));
+                 },
+                 &error),
              qPrintable(error));
     QCOMPARE(rows, 1);
 }

@@ -9,18 +9,19 @@
 #include "records/invoicelinerecords.h"
 #include "records/rentalrecord.h"
 #include "records/upkeeprecords.h"
-#include "reports/document.h"
-#include "reports/reportjobs.h"
 #include "rentals/contractentry.h"
 #include "rentals/invoicelines.h"
 #include "rentals/reservationentry.h"
+#include "reports/document.h"
+#include "reports/reportjobs.h"
 #include "store/recordmapper.h"
 
 #include <QtTest>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 enum class Meanwhile { Nothing, PrintContract, PrintInvoice, ManyOtherLoads, DeleteOtherRental };
 
@@ -41,10 +42,11 @@ class TestStaleSaves : public QObject
 
     void insertRental(const QString &number, const QString &car)
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
-                                  "DATEF_CTR, HREF_CTR, KMDP, KMAR, TARIF, NB) VALUES (?, '2026', '2026-03-01', 'C', "
-                                  "'0001', ?, '2026-03-01', '08:00:00', '2026-03-04', '08:00:00', 1000, 0, "
-                                  "25000000, 'NOTE 1')"),
+        m_db->exec(QStringLiteral(
+                       "INSERT INTO FCTR (NUMCTR, ANNEE, DATECTR, ETAT, CLIENT, CAR, DATED_CTR, HRED_CTR, "
+                       "DATEF_CTR, HREF_CTR, KMDP, KMAR, TARIF, NB) VALUES (?, '2026', '2026-03-01', 'C', "
+                       "'0001', ?, '2026-03-01', '08:00:00', '2026-03-04', '08:00:00', 1000, 0, "
+                       "25000000, 'NOTE 1')"),
                    {number, car});
     }
 
@@ -56,7 +58,8 @@ class TestStaleSaves : public QObject
         case Meanwhile::Nothing:
             break;
         case Meanwhile::PrintContract:
-            QVERIFY2(Reports::buildContractFront(m_db->db(), QStringLiteral("0001"), &doc, &error), qPrintable(error));
+            QVERIFY2(Reports::buildContractFront(m_db->db(), QStringLiteral("0001"), &doc, &error),
+                     qPrintable(error));
             break;
         case Meanwhile::PrintInvoice:
             QVERIFY2(GenerateInvoiceLines(m_db->db(), QStringLiteral("0001"), 3, Money::fromUnits(2500),
@@ -73,7 +76,8 @@ class TestStaleSaves : public QObject
                 m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES (?, 'X')"), {code});
                 Records::ClientData client;
                 bool found = false;
-                QVERIFY2(Records::LoadClient(m_db->db(), code, &client, &found, &error) && found, qPrintable(error));
+                QVERIFY2(Records::LoadClient(m_db->db(), code, &client, &found, &error) && found,
+                         qPrintable(error));
             }
             break;
         case Meanwhile::DeleteOtherRental:
@@ -87,7 +91,8 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>();
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'AMRANI')"));
-        m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, KM) VALUES ('007', 'CLIO', '123-16', 300)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCARS (CODE, DESIG, IMMAT, KM) VALUES ('007', 'CLIO', '123-16', 300)"));
         insertRental(QStringLiteral("0001"), QStringLiteral("007"));
         insertRental(QStringLiteral("0002"), QStringLiteral("008"));
     }
@@ -111,7 +116,8 @@ private slots:
         Rentals::Contract onScreen;
         bool found = false;
         QString error;
-        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
+        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) &&
+                found);
         m_db->exec(QStringLiteral("UPDATE FCTR SET NB = 'NOTE 2' WHERE NUMCTR = '0001'"));
         doMeanwhile(meanwhile);
 
@@ -119,10 +125,12 @@ private slots:
         QString number;
         QVERIFY(!Rentals::saveContract(m_db->db(), onScreen, 2026, &number, &error));
         QCOMPARE(error, Records::staleRecordMessage());
-        QCOMPARE(scalarText(QStringLiteral("SELECT NB FROM FCTR WHERE NUMCTR = '0001'")), QStringLiteral("NOTE 2"));
+        QCOMPARE(scalarText(QStringLiteral("SELECT NB FROM FCTR WHERE NUMCTR = '0001'")),
+                 QStringLiteral("NOTE 2"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT KMAR FROM FCTR WHERE NUMCTR = '0001'")).toInt(), 0);
 
-        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
+        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) &&
+                found);
         onScreen.amounts.KmAr = 1500;
         QVERIFY2(Rentals::saveContract(m_db->db(), onScreen, 2026, &number, &error), qPrintable(error));
         QCOMPARE(scalarText(QStringLiteral("SELECT NB || '/' || KMAR FROM FCTR WHERE NUMCTR = '0001'")),
@@ -135,14 +143,16 @@ private slots:
         Rentals::Contract onScreen;
         bool found = false;
         QString error, number;
-        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) && found);
+        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &onScreen, &found, &error) &&
+                found);
         onScreen.notes = QStringLiteral("PREMIER");
         QVERIFY2(Rentals::saveContract(m_db->db(), onScreen, 2026, &number, &error, &onScreen.loaded),
                  qPrintable(error));
         onScreen.notes = QStringLiteral("SECOND");
         QVERIFY2(Rentals::saveContract(m_db->db(), onScreen, 2026, &number, &error, &onScreen.loaded),
                  qPrintable(error));
-        QCOMPARE(scalarText(QStringLiteral("SELECT NB FROM FCTR WHERE NUMCTR = '0001'")), QStringLiteral("SECOND"));
+        QCOMPARE(scalarText(QStringLiteral("SELECT NB FROM FCTR WHERE NUMCTR = '0001'")),
+                 QStringLiteral("SECOND"));
     }
 
     // Deleted at the other counter: the save says so and writes nothing back, for a contract
@@ -152,9 +162,11 @@ private slots:
         QString error, number;
         bool found = false;
         Rentals::Contract contract;
-        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &contract, &found, &error) && found);
+        QVERIFY(Rentals::loadContract(m_db->db(), QStringLiteral("0001"), &contract, &found, &error) &&
+                found);
         Rentals::Reservation reservation;
-        QVERIFY(Rentals::loadReservation(m_db->db(), QStringLiteral("0002"), &reservation, &found, &error) && found);
+        QVERIFY(Rentals::loadReservation(m_db->db(), QStringLiteral("0002"), &reservation, &found, &error) &&
+                found);
         m_db->exec(QStringLiteral("DELETE FROM FCTR"));
 
         QVERIFY(!Rentals::saveContract(m_db->db(), contract, 2026, &number, &error));
@@ -182,7 +194,8 @@ private slots:
         QTest::newRow("invoice lines generated") << Child::GeneratedLines << contractGone << lines;
         QTest::newRow("new driver") << Child::NewDriver << clientGone << drivers;
         QTest::newRow("driver edited") << Child::EditedDriver << clientGone << drivers;
-        QTest::newRow("upkeep") << Child::Upkeep << QStringLiteral("Ce véhicule a été supprimé à un autre poste.")
+        QTest::newRow("upkeep") << Child::Upkeep
+                                << QStringLiteral("Ce véhicule a été supprimé à un autre poste.")
                                 << QStringLiteral("SELECT COUNT(*) FROM FENTRETIEN");
     }
     // The screen opened while the parent existed; the other counter deleted the parent (with
@@ -192,15 +205,19 @@ private slots:
         QFETCH(Child, child);
         QFETCH(QString, message);
         QFETCH(QString, children);
-        m_db->exec(QStringLiteral("INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0001', '04', 'LAVAGE', 0)"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FFACT (NUMCTR, CODE, DESIG, TOT) VALUES ('0001', '04', 'LAVAGE', 0)"));
         m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE, NOM) VALUES ('0001', '01', 'AMRANI')"));
         bool found = false;
         QString error;
         InvoiceLine line;
-        QVERIFY(LoadInvoiceLine(m_db->db(), QStringLiteral("0001"), QStringLiteral("04"), &line, &found, &error) && found);
+        QVERIFY(LoadInvoiceLine(m_db->db(), QStringLiteral("0001"), QStringLiteral("04"), &line, &found,
+                                &error) &&
+                found);
         Records::DriverData driver;
-        QVERIFY(Records::LoadDriver(m_db->db(), QStringLiteral("0001"), QStringLiteral("01"), &driver, &found, &error)
-                && found);
+        QVERIFY(Records::LoadDriver(m_db->db(), QStringLiteral("0001"), QStringLiteral("01"), &driver, &found,
+                                    &error) &&
+                found);
         Records::UpkeepData upkeep;
         QVERIFY(Records::LoadUpkeep(m_db->db(), QStringLiteral("007"), &upkeep, &found, &error));
 

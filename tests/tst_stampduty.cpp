@@ -6,9 +6,11 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-const QString InvalidMessage = QStringLiteral("message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP");
+const QString InvalidMessage =
+    QStringLiteral("message: La formule de calcul du timbre est incorrecte ! \nVeuillez la revoir SVP");
 
 Money units(double dinars)
 {
@@ -53,7 +55,8 @@ QString literalEvalFormula(const QString &formula, Money ht, Money tva)
     text.remove(QLatin1Char(' '));
     for (;;) {
         int start = 0;
-        while (start < text.size() && !(text.at(start) >= QLatin1Char('A') && text.at(start) <= QLatin1Char('Z')))
+        while (start < text.size() &&
+               !(text.at(start) >= QLatin1Char('A') && text.at(start) <= QLatin1Char('Z')))
             ++start;
         if (start >= text.size())
             break;
@@ -61,8 +64,8 @@ QString literalEvalFormula(const QString &formula, Money ht, Money tva)
         while (end < text.size() && text.at(end) >= QLatin1Char('A') && text.at(end) <= QLatin1Char('Z'))
             ++end;
         const QString name = text.mid(start, end - start);
-        const Money value = name == QLatin1String("TTC") ? ht + tva
-                            : name == QLatin1String("HT") ? ht
+        const Money value = name == QLatin1String("TTC")   ? ht + tva
+                            : name == QLatin1String("HT")  ? ht
                             : name == QLatin1String("TVA") ? tva
                                                            : Money();
         text.replace(start, end - start, value.toPlainText());
@@ -246,7 +249,8 @@ private slots:
             const int length = random.bounded(0, 30);
             for (int j = 0; j < length; ++j)
                 text += alphabet.at(random.bounded(alphabet.size()));
-            const Money ht = Money::fromRaw(qint64(random.bounded(-2000000, 20000000)) * (i % 3 == 0 ? 1 : 100));
+            const Money ht =
+                Money::fromRaw(qint64(random.bounded(-2000000, 20000000)) * (i % 3 == 0 ? 1 : 100));
             const Money tva = Money::fromRaw(qint64(random.bounded(0, 4000000)) * 100);
             QCOMPARE(EvalFormula(text, ht, tva), literalEvalFormula(text, ht, tva));
         }
@@ -270,13 +274,15 @@ private slots:
             if (text.trimmed().isEmpty() || numberText.match(result).hasMatch()) {
                 QVERIFY2(recorder.entries().isEmpty(), qPrintable(text + " -> " + result));
             } else {
-                QVERIFY2(recorder.entries() == QStringList{InvalidMessage}, qPrintable(text + " -> " + result));
+                QVERIFY2(recorder.entries() == QStringList{InvalidMessage},
+                         qPrintable(text + " -> " + result));
                 QCOMPARE(duty, Money());
             }
             QVERIFY2(duty >= Money() && duty <= Money::fromUnits(2500), qPrintable(text));
             QVERIFY2(duty.raw() % Money::Scale == 0, qPrintable(text));
         }
-        const QString huge = QString(5000, QLatin1Char('(')) + QStringLiteral("1+2") + QString(5000, QLatin1Char(')'));
+        const QString huge =
+            QString(5000, QLatin1Char('(')) + QStringLiteral("1+2") + QString(5000, QLatin1Char(')'));
         QCOMPARE(EvalFormula(huge, Money(), Money()), QStringLiteral("3.00"));
         QCOMPARE(EvalFormula(QStringLiteral("1+").repeated(50000) + QStringLiteral("1"), Money(), Money()),
                  QStringLiteral("50001.00"));

@@ -1,12 +1,12 @@
-#include "core/companyparams.h"
-#include "core/clock.h"
 #include "app/installationsettings.h"
 #include "app/password.h"
-#include "core/sharedvalues.h"
 #include "app/startup.h"
 #include "app/tfrmmain.h"
-#include "promptrecorder.h"
+#include "core/clock.h"
+#include "core/companyparams.h"
+#include "core/sharedvalues.h"
 #include "maintenance/autobackup.h"
+#include "promptrecorder.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 #include "testdirs.h"
@@ -23,7 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString Created = QStringLiteral("information: Création de la base de données terminée !");
 const QString NoParams = QStringLiteral("error: Vous devez saisir vos paramétres !");
@@ -58,13 +59,15 @@ private slots:
             QVERIFY(QFileInfo(ctx.tempDir()).isDir());
             for (const auto &t : Schema::tables())
                 QVERIFY2(QFile::exists(ctx.dataDir() + t.fileName), qPrintable(t.fileName));
-            QCOMPARE(main.windowTitle(), QStringLiteral("Location de voiture - Kalvis ") + Shared::versionText());
+            QCOMPARE(main.windowTitle(),
+                     QStringLiteral("Location de voiture - Kalvis ") + Shared::versionText());
             QCOMPARE(main.statusPanel(0)->text(), QStringLiteral("12/12/2026"));
             QCOMPARE(main.statusPanel(1)->text(), QStringLiteral("2026"));
             QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("Kalvis ") + Shared::versionText());
             QVERIFY(RentDb::isOpen());
             QSqlQuery q(RentDb::database());
-            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCTR A LEFT JOIN FCLD B ON A.CLIENT = B.CODE")));
+            QVERIFY(
+                q.exec(QStringLiteral("SELECT count(*) FROM FCTR A LEFT JOIN FCLD B ON A.CLIENT = B.CODE")));
 
             prompts.answer(Prompt::Answer::No);
             QVERIFY(main.FormClose());
@@ -130,12 +133,15 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("x");
         };
-        const QStringList ours{ctx.tempDir() + QStringLiteral("snapshot/FCTR.DB"), ctx.tempDir() + QStringLiteral("restore/FCLD.DB"),
+        const QStringList ours{ctx.tempDir() + QStringLiteral("snapshot/FCTR.DB"),
+                               ctx.tempDir() + QStringLiteral("restore/FCLD.DB"),
                                ctx.dataDir() + QStringLiteral("Kalvis.zip.part.Xy12Ab"),
                                ctx.dataDir() + QStringLiteral("Mardi/Kalvis_3.zip.part.Zz99Qq"),
                                ctx.tempDir() + QStringLiteral("stale.tmp")};
-        const QStringList kept{ctx.dataDir() + QStringLiteral("Kalvis.zip.part"), ctx.tempDir() + QStringLiteral("rentdb.main-mj0A1B2C3D"),
-                               ctx.tempDir() + QStringLiteral("other.db-journal"), ctx.tempDir() + QStringLiteral("other.db")};
+        const QStringList kept{ctx.dataDir() + QStringLiteral("Kalvis.zip.part"),
+                               ctx.tempDir() + QStringLiteral("rentdb.main-mj0A1B2C3D"),
+                               ctx.tempDir() + QStringLiteral("other.db-journal"),
+                               ctx.tempDir() + QStringLiteral("other.db")};
         for (const QString &path : ours + kept)
             put(path);
         Startup::removeWorkFiles(ctx);
@@ -176,7 +182,8 @@ private slots:
         prompts.clear();
         prompts.answer(Prompt::Answer::Yes);
         QVERIFY(main.FormClose());
-        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("confirmWithCancel: Voulez-vous faire une sauvegarde ?")});
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("confirmWithCancel: Voulez-vous faire une sauvegarde ?")});
         const QString dayDir = AutoBackup::directoryFor(dir.context().dataDir(), Clock::today());
         QVERIFY2(QFile::exists(dayDir + AutoBackup::slotFileName(0)), qPrintable(dayDir));
     }
@@ -190,8 +197,9 @@ private slots:
         PromptRecorder prompts;
         TfrmMain main(dir.context());
         QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Quit); // never a window without its password
-        QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: Impossible de créer le répertoire : ")
-                                                + dir.context().dataDir() + QLatin1Char('\n')});
+        QCOMPARE(prompts.entries(),
+                 QStringList{QStringLiteral("error: Impossible de créer le répertoire : ") +
+                             dir.context().dataDir() + QLatin1Char('\n')});
     }
 
     void aBrokenTableFileIsReportedAndTheRestWorks()
@@ -216,7 +224,8 @@ private slots:
         TfrmMain main(ctx);
         QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
         QCOMPARE(prompts.entries().size(), 2);
-        QVERIFY(prompts.entries().at(0).startsWith(QStringLiteral("error: Certaines tables ne peuvent pas être ouvertes")));
+        QVERIFY(prompts.entries().at(0).startsWith(
+            QStringLiteral("error: Certaines tables ne peuvent pas être ouvertes")));
         QVERIFY(prompts.entries().at(0).contains(QStringLiteral("FCARS.DB")));
         QVERIFY(QFileInfo(ctx.dataDir() + QStringLiteral("FREF.DB")).permissions() & QFileDevice::WriteOwner);
         QSqlQuery q(RentDb::database());
@@ -254,12 +263,14 @@ private slots:
         QVERIFY(!main.changeWelcomePicture(bad));
         QCOMPARE(settings.welcomePicture(), QString());
         QCOMPARE(prompts.entries(), QStringList{QStringLiteral("warning: Format d'image incorrect !")});
-        QCOMPARE(main.findChild<QLabel *>("Image1")->pixmap().size(), QSize(20, 10)); // previous picture stays
+        QCOMPARE(main.findChild<QLabel *>("Image1")->pixmap().size(),
+                 QSize(20, 10)); // previous picture stays
 
         prompts.clear();
         main.mnRestaurePicClick();
         QCOMPARE(prompts.entries(),
-                 QStringList{QStringLiteral("information: L'image sera active au prochain démarrage du programme")});
+                 QStringList{
+                     QStringLiteral("information: L'image sera active au prochain démarrage du programme")});
 
         // A stored name whose file is not a picture: warning at start, built-in picture kept.
         QFile::copy(bad, ctx.pictureDir() + QStringLiteral("faux.bmp"));
@@ -277,15 +288,30 @@ private slots:
     {
         TestProgramDir dir;
         TfrmMain main(dir.context());
-        const QStringList captions = {"&Clients", "Véhicules", "Dépenses", "Wilayas", "Changer l'image d'accueil",
-                                      "Restaurer l'image d'accueil", "&Quitter", "Réservations",
-                                      "Listing des réservations", "Contrats", "Consultation des réservations",
-                                      "Planning", "&Paramètres", "S&auvegarder", "Restaurer", "Réindexation",
-                                      "Contrôle de la base de données", "Changer le mot de passe", "A propos ..."};
-        const QStringList names = {"mnClient", "mnCars", "mnDepense", "Wilayas1", "mnChangePic", "mnRestaurePic",
-                                   "Quitter1", "mnReserve", "mnListReserve", "mnContrat", "mnViewReserve", "mnPlanning",
-                                   "mnParam", "mnSave", "mnRestore", "mnReindex", "mnReindexation", "mnChangePW",
-                                   "Apropos1"};
+        const QStringList captions = {"&Clients",
+                                      "Véhicules",
+                                      "Dépenses",
+                                      "Wilayas",
+                                      "Changer l'image d'accueil",
+                                      "Restaurer l'image d'accueil",
+                                      "&Quitter",
+                                      "Réservations",
+                                      "Listing des réservations",
+                                      "Contrats",
+                                      "Consultation des réservations",
+                                      "Planning",
+                                      "&Paramètres",
+                                      "S&auvegarder",
+                                      "Restaurer",
+                                      "Réindexation",
+                                      "Contrôle de la base de données",
+                                      "Changer le mot de passe",
+                                      "A propos ..."};
+        const QStringList names = {"mnClient",       "mnCars",        "mnDepense",     "Wilayas1",
+                                   "mnChangePic",    "mnRestaurePic", "Quitter1",      "mnReserve",
+                                   "mnListReserve",  "mnContrat",     "mnViewReserve", "mnPlanning",
+                                   "mnParam",        "mnSave",        "mnRestore",     "mnReindex",
+                                   "mnReindexation", "mnChangePW",    "Apropos1"};
         for (int i = 0; i < names.size(); ++i) {
             auto *action = main.findChild<QAction *>(names.at(i));
             QVERIFY2(action, qPrintable(names.at(i)));
@@ -303,10 +329,11 @@ private slots:
         }
         QCOMPARE(menuTitles, (QStringList{"&Fichier", "&Location", "&Options", "&A propos"}));
         QCOMPARE(altLetters.size(), menuTitles.size());
-        const QStringList buttons = {"btnSelectDossier", "btnClient", "btnFact", "btnEmb_CL",
-                                     "btnV_Comptoir", "btnPlan", "btnArticle", "btnFermer"};
-        const QStringList hints = {"Afficher le planning", "Listing des clients", "Saisie des véhicules",
-                                   "Listing des réservations", "Listing des contrats", "Planning des réservations",
+        const QStringList buttons = {"btnSelectDossier", "btnClient", "btnFact",    "btnEmb_CL",
+                                     "btnV_Comptoir",    "btnPlan",   "btnArticle", "btnFermer"};
+        const QStringList hints = {"Afficher le planning",          "Listing des clients",
+                                   "Saisie des véhicules",          "Listing des réservations",
+                                   "Listing des contrats",          "Planning des réservations",
                                    "Consultation des réservations", "Quitter l'application"};
         for (int i = 0; i < buttons.size(); ++i) {
             auto *button = main.findChild<QToolButton *>(buttons.at(i));

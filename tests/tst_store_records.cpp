@@ -35,24 +35,32 @@ private slots:
 
     void saveUpdatesOnlyTheColumnsGivenOrInserts()
     {
-        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM, MOB, WIL) VALUES ('0001', 'ANCIEN', '0661', '16')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FCLD (CODE, NOM, MOB, WIL) VALUES ('0001', 'ANCIEN', '0661', '16')"));
         QString error;
         QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("fcld"), {QStringLiteral("CODE")},
-                                     client(QStringLiteral("0001"), QStringLiteral("NOUVEAU")), nullptr, &error),
+                                     client(QStringLiteral("0001"), QStringLiteral("NOUVEAU")), nullptr,
+                                     &error),
                  qPrintable(error));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM || '|' || MOB || '|' || WIL FROM FCLD WHERE CODE='0001'")).toString(),
-                 QStringLiteral("NOUVEAU|0661|16"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("SELECT NOM || '|' || MOB || '|' || WIL FROM FCLD WHERE CODE='0001'"))
+                .toString(),
+            QStringLiteral("NOUVEAU|0661|16"));
         QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                    client(QStringLiteral("0002"), QStringLiteral("L'AUTRE")), nullptr, &error));
+                                    client(QStringLiteral("0002"), QStringLiteral("L'AUTRE")), nullptr,
+                                    &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0002'")).toString(), QStringLiteral("L'AUTRE"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD WHERE CODE='0002'")).toString(),
+                 QStringLiteral("L'AUTRE"));
         QVERIFY(m_db->scalar(QStringLiteral("SELECT MOB FROM FCLD WHERE CODE='0002'")).isNull());
 
         // Only the key: the row is there, nothing to change; a new key is inserted.
         Record keyOnly;
         keyOnly.setText(QStringLiteral("Code"), QStringLiteral("0003"));
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, nullptr, &error));
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly, nullptr, &error));
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly,
+                                    nullptr, &error));
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, keyOnly,
+                                    nullptr, &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD WHERE CODE='0003'")), 1);
     }
 
@@ -63,12 +71,18 @@ private slots:
         QTest::addColumn<QString>("driver");
         QTest::addColumn<bool>("hasRentals");
         QTest::addColumn<bool>("driverUsed");
-        QTest::newRow("as stored") << "ab12" << "01" << true << true;
-        QTest::newRow("other case") << "AB12" << "01" << false << false;
-        QTest::newRow("second driver") << "ab12" << "02" << true << true;
-        QTest::newRow("unused driver") << "ab12" << "03" << true << false;
-        QTest::newRow("upper case stored") << "AB13" << "01" << true << false;
-        QTest::newRow("its lower case") << "ab13" << "01" << false << false;
+        QTest::newRow("as stored") << "ab12"
+                                   << "01" << true << true;
+        QTest::newRow("other case") << "AB12"
+                                    << "01" << false << false;
+        QTest::newRow("second driver") << "ab12"
+                                       << "02" << true << true;
+        QTest::newRow("unused driver") << "ab12"
+                                       << "03" << true << false;
+        QTest::newRow("upper case stored") << "AB13"
+                                           << "01" << true << false;
+        QTest::newRow("its lower case") << "ab13"
+                                        << "01" << false << false;
     }
 
     void deleteGuardsCompareCodesExactly()
@@ -77,8 +91,9 @@ private slots:
         QFETCH(QString, driver);
         QFETCH(bool, hasRentals);
         QFETCH(bool, driverUsed);
-        m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, CLIENT, DRIVER_1, DRIVER_2) VALUES "
-                                  "('0001', 'ab12', '01', ''), ('0002', 'ab12', '', '02'), ('0003', 'AB13', '', '')"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FCTR (NUMCTR, CLIENT, DRIVER_1, DRIVER_2) VALUES "
+            "('0001', 'ab12', '01', ''), ('0002', 'ab12', '', '02'), ('0003', 'AB13', '', '')"));
         bool has = !hasRentals;
         bool used = !driverUsed;
         QString error;
@@ -93,11 +108,16 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("unknown column") << "FCLD" << "Pays" << QStringList{"Code"};
-        QTest::newRow("column pasted as SQL") << "FCLD" << "Nom=1, Tel" << QStringList{"Code"};
-        QTest::newRow("unknown table") << "FCLIENTS" << "Nom" << QStringList{"Code"};
-        QTest::newRow("key not in the record") << "FDRIVER" << "Nom" << QStringList{"Client", "Code"};
-        QTest::newRow("no key") << "FCLD" << "Nom" << QStringList();
+        QTest::newRow("unknown column") << "FCLD"
+                                        << "Pays" << QStringList{"Code"};
+        QTest::newRow("column pasted as SQL") << "FCLD"
+                                              << "Nom=1, Tel" << QStringList{"Code"};
+        QTest::newRow("unknown table") << "FCLIENTS"
+                                       << "Nom" << QStringList{"Code"};
+        QTest::newRow("key not in the record") << "FDRIVER"
+                                               << "Nom" << QStringList{"Client", "Code"};
+        QTest::newRow("no key") << "FCLD"
+                                << "Nom" << QStringList();
     }
     void namesOutsideTheDescriptorAreRefused()
     {
@@ -112,7 +132,9 @@ private slots:
         QVERIFY(!Records::saveRecord(m_db->db(), table, keys, r, nullptr, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT NOM FROM FCLD")).toString(), QStringLiteral("A"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")) + count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")) +
+                     count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")),
+                 1);
     }
 
     void typedValuesRoundTrip()
@@ -126,15 +148,20 @@ private slots:
         r.setInteger(QStringLiteral("KmDp"), 123456);
         r.setText(QStringLiteral("Etat"), QStringLiteral("C"));
         QString error;
-        QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, nullptr, &error),
+        QVERIFY2(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r,
+                                     nullptr, &error),
                  qPrintable(error));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATED_CTR || ' ' || HRED_CTR || ' ' || TARIF FROM FCTR")).toString(),
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATED_CTR || ' ' || HRED_CTR || ' ' || TARIF FROM FCTR"))
+                     .toString(),
                  QStringLiteral("2024-03-15 08:05:00 45000001"));
         // Empty texts, null or not, are stored as empty texts; an invalid date stays NULL.
         r.setText(QStringLiteral("RefMP"), QString());
         r.setText(QStringLiteral("NB"), QStringLiteral("  ").trimmed());
-        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r, nullptr, &error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCTR WHERE REFMP = '' AND NB = '' AND DATEF_CTR IS NULL")), 1);
+        QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCTR"), {QStringLiteral("NumCtr")}, r,
+                                    nullptr, &error));
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM FCTR WHERE REFMP = '' AND NB = '' AND DATEF_CTR IS NULL")),
+                 1);
 
         Record key;
         key.setText(QStringLiteral("numctr"), QStringLiteral("000123"));
@@ -173,12 +200,14 @@ private slots:
         QVERIFY(RentDb::open(m_db->context().dataDir(), m_db->context().tempDir(), &problems, &error));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         m_db->exec(QStringLiteral("UPDATE FCTR SET DRIVER_1 = '01', DRIVER_2 = '' WHERE NUMCTR = '0001'"));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CLIENT || DRIVER_1 FROM FCTR")).toString(), QStringLiteral("000701"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CLIENT || DRIVER_1 FROM FCTR")).toString(),
+                 QStringLiteral("000701"));
     }
 
     void deleteByKeyOnly()
     {
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02'), ('0002', '01')"));
+        m_db->exec(QStringLiteral(
+            "INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02'), ('0002', '01')"));
         QString error;
         QVERIFY(!Records::deleteRecords(m_db->db(), QStringLiteral("FDRIVER"), Record(), &error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 3);
@@ -189,7 +218,8 @@ private slots:
         key.remove(QStringLiteral("CODE"));
         key.setText(QStringLiteral("Client"), QStringLiteral("0002"));
         QVERIFY(Records::deleteRecords(m_db->db(), QStringLiteral("FDRIVER"), key, &error));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CLIENT || '-' || CODE) FROM FDRIVER")).toString(),
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CLIENT || '-' || CODE) FROM FDRIVER"))
+                     .toString(),
                  QStringLiteral("0001-01"));
     }
 
@@ -201,15 +231,18 @@ private slots:
             ScopedTransaction transaction(m_db->db());
             QVERIFY(transaction.isActive());
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                        client(QStringLiteral("0001"), QStringLiteral("A")), nullptr, &error));
+                                        client(QStringLiteral("0001"), QStringLiteral("A")), nullptr,
+                                        &error));
             Record driver;
             driver.setText(QStringLiteral("Client"), QStringLiteral("0001"));
             driver.setText(QStringLiteral("Code"), QStringLiteral("01"));
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FDRIVER"),
-                                        {QStringLiteral("Client"), QStringLiteral("Code")}, driver, nullptr, &error));
+                                        {QStringLiteral("Client"), QStringLiteral("Code")}, driver, nullptr,
+                                        &error));
             Record wrong = client(QStringLiteral("0002"), QStringLiteral("B"));
             wrong.setText(QStringLiteral("Pays"), QStringLiteral("DZ"));
-            QVERIFY(!Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, wrong, nullptr, &error));
+            QVERIFY(!Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")}, wrong,
+                                         nullptr, &error));
         }
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")), 0);
@@ -241,7 +274,8 @@ private slots:
             QString error;
             ScopedTransaction transaction(m_db->db());
             QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
-                                        client(QStringLiteral("0002"), QStringLiteral("B")), nullptr, &error));
+                                        client(QStringLiteral("0002"), QStringLiteral("B")), nullptr,
+                                        &error));
             QVERIFY(!transaction.commit(&error));
             QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
             QVERIFY(!transaction.commit(&error));
@@ -259,8 +293,10 @@ private slots:
     {
         LOCAL_FILES_ONLY("the failure is an SQLite trigger");
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')"));
-        m_db->exec(QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02')"));
-        m_db->exec(QStringLiteral("CREATE TRIGGER FCLD.refuse BEFORE DELETE ON FCLD BEGIN SELECT RAISE(ABORT, 'refus'); END"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO FDRIVER (CLIENT, CODE) VALUES ('0001', '01'), ('0001', '02')"));
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER FCLD.refuse BEFORE DELETE ON FCLD BEGIN SELECT RAISE(ABORT, 'refus'); END"));
         QString error;
         QVERIFY(!Records::DeleteClient(m_db->db(), QStringLiteral("0001"), &error));
         QVERIFY2(error.contains(QStringLiteral("refus")), qPrintable(error));
@@ -269,7 +305,9 @@ private slots:
 
         m_db->exec(QStringLiteral("DROP TRIGGER FCLD.refuse"));
         QVERIFY2(Records::DeleteClient(m_db->db(), QStringLiteral("0001"), &error), qPrintable(error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")) + count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FDRIVER")) +
+                     count(QStringLiteral("SELECT COUNT(*) FROM FCLD")),
+                 0);
     }
 
     void beginFailureIsReported()
@@ -290,16 +328,26 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("accent ignored first") << "BÉCHAR" << "BEJAIA" << -1;
-        QTest::newRow("diaeresis") << "AÏN DEFLA" << "AIN TEMOUCHENT" << -1;
-        QTest::newRow("case ignored first") << "adrar" << "BATNA" << -1;
-        QTest::newRow("equal letters: plain first") << "BECHAR" << "BÉCHAR" << -1;
-        QTest::newRow("equal letters: capital first") << "Setif" << "setif" << -1;
-        QTest::newRow("same text") << "SÉTIF" << "SÉTIF" << 0;
-        QTest::newRow("ligature as two letters") << "ŒUVRE" << "OF" << -1;
-        QTest::newRow("sharp s as ss") << "STRAßE" << "STRAST" << -1;
-        QTest::newRow("prefix first") << "SETIF" << "SÉTIFIEN" << -1;
-        QTest::newRow("empty first") << "" << "A" << -1;
+        QTest::newRow("accent ignored first") << "BÉCHAR"
+                                              << "BEJAIA" << -1;
+        QTest::newRow("diaeresis") << "AÏN DEFLA"
+                                   << "AIN TEMOUCHENT" << -1;
+        QTest::newRow("case ignored first") << "adrar"
+                                            << "BATNA" << -1;
+        QTest::newRow("equal letters: plain first") << "BECHAR"
+                                                    << "BÉCHAR" << -1;
+        QTest::newRow("equal letters: capital first") << "Setif"
+                                                      << "setif" << -1;
+        QTest::newRow("same text") << "SÉTIF"
+                                   << "SÉTIF" << 0;
+        QTest::newRow("ligature as two letters") << "ŒUVRE"
+                                                 << "OF" << -1;
+        QTest::newRow("sharp s as ss") << "STRAßE"
+                                       << "STRAST" << -1;
+        QTest::newRow("prefix first") << "SETIF"
+                                      << "SÉTIFIEN" << -1;
+        QTest::newRow("empty first") << ""
+                                     << "A" << -1;
         QTest::newRow("decomposed accent") << QString::fromUtf8("SE\u0301TIF") << "SETIFA" << -1;
     }
     void frenchCompare()
@@ -315,8 +363,8 @@ private slots:
     // The engine orders through the same comparison as the program.
     void orderByCollatesInFrench()
     {
-        const QStringList expected{"ADRAR", "AÏN DEFLA", "AIN TEMOUCHENT", "BECHAR", "BÉCHAR", "béjaïa",
-                                   "BISKRA", "ŒIL", "OUARGLA", "SAIDA", "SÉTIF"};
+        const QStringList expected{"ADRAR",  "AÏN DEFLA", "AIN TEMOUCHENT", "BECHAR", "BÉCHAR", "béjaïa",
+                                   "BISKRA", "ŒIL",       "OUARGLA",        "SAIDA",  "SÉTIF"};
         QStringList shuffled = expected;
         std::reverse(shuffled.begin(), shuffled.end());
         std::swap(shuffled[2], shuffled[7]);
@@ -325,7 +373,8 @@ private slots:
             m_db->exec(QStringLiteral("INSERT INTO FREF (ID_REF, CODE, LIBELLE) VALUES ('WILAYA', ?, ?)"),
                        {QString::number(++code), name});
         QSqlQuery q(m_db->db());
-        QVERIFY(q.exec(QStringLiteral("SELECT LIBELLE FROM FREF ORDER BY ") + Collation::frenchOrder(QStringLiteral("LIBELLE"))));
+        QVERIFY(q.exec(QStringLiteral("SELECT LIBELLE FROM FREF ORDER BY ") +
+                       Collation::frenchOrder(QStringLiteral("LIBELLE"))));
         QStringList got;
         while (q.next())
             got << q.value(0).toString();

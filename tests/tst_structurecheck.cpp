@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QStringList columnsOf(const QString &file, const QString &table)
 {
@@ -28,7 +29,9 @@ QStringList indexesOf(const QString &file, const QString &table)
 {
     ScopedConnection c(file, true);
     QSqlQuery q(c.database());
-    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='%1' AND sql IS NOT NULL ORDER BY name").arg(table));
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='%1' AND sql IS "
+                          "NOT NULL ORDER BY name")
+               .arg(table));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -53,8 +56,8 @@ private slots:
         QStringList files;
         for (const auto &t : tables)
             files << t.fileName;
-        QCOMPARE(files, (QStringList{"FREF.DB", "FDEP.DB", "FENTRETIEN.db", "FCARS.DB", "FDRIVER.DB", "FCLD.DB",
-                                     "DRIVER.db", "FFACT.DB", "FCTR.DB"}));
+        QCOMPARE(files, (QStringList{"FREF.DB", "FDEP.DB", "FENTRETIEN.db", "FCARS.DB", "FDRIVER.DB",
+                                     "FCLD.DB", "DRIVER.db", "FFACT.DB", "FCTR.DB"}));
         const Schema::Table *fctr = Schema::findTable(QStringLiteral("fctr"));
         QVERIFY(fctr);
         QCOMPARE(fctr->fields.size(), 23);
@@ -83,7 +86,8 @@ private slots:
                  (QStringList{"Code VARCHAR(4)", "Nom VARCHAR(40)", "DN DATE"}));
         QCOMPARE(columnsOf(dir.filePath(QStringLiteral("FDEP.DB")), QStringLiteral("FDEP")).last(),
                  QStringLiteral("Montant MONEY"));
-        QCOMPARE(indexesOf(dir.filePath(QStringLiteral("FCTR.DB")), QStringLiteral("FCTR")).contains(QStringLiteral("iClient")),
+        QCOMPARE(indexesOf(dir.filePath(QStringLiteral("FCTR.DB")), QStringLiteral("FCTR"))
+                     .contains(QStringLiteral("iClient")),
                  true);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("FENTRETIEN.db"))));
 
@@ -111,17 +115,22 @@ private slots:
         {
             // An older FCTR: no NB field, an extra index, the two driver fields of the contract screen.
             ScopedConnection c(path);
-            QVERIFY(run(c.database(), QStringLiteral(
-                "CREATE TABLE FCTR (NumCTR VARCHAR(6), Annee VARCHAR(4), DateCtr DATE, Etat VARCHAR(1), Client VARCHAR(5), "
-                "Car VARCHAR(3), DateD_Ctr DATE, HreD_Ctr TIME, DateF_Ctr DATE, HreF_Ctr TIME, Tarif MONEY, KmSup SMALLINT, "
-                "TarifKmSup MONEY, Tva MONEY, Remise MONEY, Avance MONEY, Caution MONEY, Domage MONEY, MP VARCHAR(1), "
-                "RefMP VARCHAR(20), KmDp INTEGER, KmAr INTEGER, DRIVER_1 CHAR(2), DRIVER_2 CHAR(2), PRIMARY KEY (NumCTR))")));
+            QVERIFY(
+                run(c.database(), QStringLiteral("CREATE TABLE FCTR (NumCTR VARCHAR(6), Annee VARCHAR(4), "
+                                                 "DateCtr DATE, Etat VARCHAR(1), Client VARCHAR(5), "
+                                                 "Car VARCHAR(3), DateD_Ctr DATE, HreD_Ctr TIME, DateF_Ctr "
+                                                 "DATE, HreF_Ctr TIME, Tarif MONEY, KmSup SMALLINT, "
+                                                 "TarifKmSup MONEY, Tva MONEY, Remise MONEY, Avance MONEY, "
+                                                 "Caution MONEY, Domage MONEY, MP VARCHAR(1), "
+                                                 "RefMP VARCHAR(20), KmDp INTEGER, KmAr INTEGER, DRIVER_1 "
+                                                 "CHAR(2), DRIVER_2 CHAR(2), PRIMARY KEY (NumCTR))")));
             QVERIFY(run(c.database(), QStringLiteral("CREATE INDEX iOld ON FCTR (Car)")));
             for (int i = 1; i <= 50; ++i)
-                QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCTR (NumCTR, Client, Tarif, DRIVER_1, DRIVER_2) "
-                                                         "VALUES ('%1', 'C''%1', %2, '01', '02')")
-                                                 .arg(i, 4, 10, QLatin1Char('0'))
-                                                 .arg(i * 10000)));
+                QVERIFY(run(c.database(),
+                            QStringLiteral("INSERT INTO FCTR (NumCTR, Client, Tarif, DRIVER_1, DRIVER_2) "
+                                           "VALUES ('%1', 'C''%1', %2, '01', '02')")
+                                .arg(i, 4, 10, QLatin1Char('0'))
+                                .arg(i * 10000)));
         }
         const Schema::Table *fctr = Schema::findTable(QStringLiteral("FCTR"));
         QVERIFY(!tableMatchesDescription(path, *fctr));
@@ -155,17 +164,20 @@ private slots:
         const Schema::Table *fctr = Schema::findTable(QStringLiteral("FCTR"));
         QVERIFY(checkStructure(dir.path(), {*fctr}).ok());
         const QString path = dir.filePath(QStringLiteral("FCTR.DB"));
-        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23), (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
+        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23),
+                 (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
         {
             ScopedConnection c(path);
             QVERIFY(run(c.database(), QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_1")));
             QVERIFY(run(c.database(), QStringLiteral("ALTER TABLE FCTR DROP COLUMN DRIVER_2")));
-            QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCTR (NumCTR, Client) VALUES ('0001', '0007')")));
+            QVERIFY(run(c.database(),
+                        QStringLiteral("INSERT INTO FCTR (NumCTR, Client) VALUES ('0001', '0007')")));
         }
         const StructureCheckReport report = checkStructure(dir.path(), {*fctr});
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QVERIFY(report.restructured.isEmpty());
-        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23), (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
+        QCOMPARE(columnsOf(path, QStringLiteral("FCTR")).mid(23),
+                 (QStringList{"DRIVER_1 CHAR(2)", "DRIVER_2 CHAR(2)"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("SELECT Client, DRIVER_1, DRIVER_2 FROM FCTR")));
@@ -191,9 +203,10 @@ private slots:
         {
             ScopedConnection c(path);
             for (int i = 1; i <= 20; ++i)
-                QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCTR (NumCTR, DateD_Ctr) VALUES ('%1', '2026-03-%2')")
-                                              .arg(i, 4, 10, QLatin1Char('0'))
-                                              .arg(i, 2, 10, QLatin1Char('0'))));
+                QVERIFY(run(c.database(),
+                            QStringLiteral("INSERT INTO FCTR (NumCTR, DateD_Ctr) VALUES ('%1', '2026-03-%2')")
+                                .arg(i, 4, 10, QLatin1Char('0'))
+                                .arg(i, 2, 10, QLatin1Char('0'))));
         }
         const Schema::Table &fctr = *Schema::findTable(QStringLiteral("FCTR"));
         QVERIFY(!tableMatchesDescription(path, fctr));
@@ -201,16 +214,19 @@ private slots:
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
         QCOMPARE(report.restructured, QStringList{"FCTR"});
         QCOMPARE(indexesOf(path, QStringLiteral("FCTR")),
-                 (QStringList{"iCarKm", "iCarPeriod", "iCaution", "iClient", "iClientCtr", "iClientDate", "iDateCtr",
-                              "iDateD", "iDateDF", "iDateF", "iDateFCtr", "iHreD", "iHreF"}));
+                 (QStringList{"iCarKm", "iCarPeriod", "iCaution", "iClient", "iClientCtr", "iClientDate",
+                              "iDateCtr", "iDateD", "iDateDF", "iDateF", "iDateFCtr", "iHreD", "iHreF"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
-        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "
-                                      "AND '2026-03-09'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral(
+                    "EXPLAIN QUERY PLAN SELECT NumCTR FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' "
+                    "AND '2026-03-09'")) &&
+                q.next());
         QVERIFY2(q.value(3).toString().contains(QStringLiteral("iDateD")), qPrintable(q.value(3).toString()));
         q.finish();
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' AND '2026-03-09'"))
-                && q.next());
+        QVERIFY(q.exec(QStringLiteral(
+                    "SELECT count(*) FROM FCTR WHERE DateD_Ctr BETWEEN '2026-03-05' AND '2026-03-09'")) &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), 5);
     }
 
@@ -221,14 +237,17 @@ private slots:
         {
             // No primary key and two rows of the same code: the rebuild with its key must fail.
             ScopedConnection c(path);
-            QVERIFY(run(c.database(), QStringLiteral("CREATE TABLE FCLD (Code VARCHAR(4), Nom VARCHAR(40))")));
+            QVERIFY(
+                run(c.database(), QStringLiteral("CREATE TABLE FCLD (Code VARCHAR(4), Nom VARCHAR(40))")));
             QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCLD VALUES ('0001', 'A')")));
             QVERIFY(run(c.database(), QStringLiteral("INSERT INTO FCLD VALUES ('0001', 'B')")));
         }
-        const StructureCheckReport report = checkStructure(dir.path(), {*Schema::findTable(QStringLiteral("FCLD"))});
+        const StructureCheckReport report =
+            checkStructure(dir.path(), {*Schema::findTable(QStringLiteral("FCLD"))});
         QCOMPARE(report.failures.size(), 1);
         QVERIFY(report.failures.first().startsWith(QStringLiteral("FCLD.DB : ")));
-        QCOMPARE(columnsOf(path, QStringLiteral("FCLD")), (QStringList{"Code VARCHAR(4)", "Nom VARCHAR(40)"}));
+        QCOMPARE(columnsOf(path, QStringLiteral("FCLD")),
+                 (QStringList{"Code VARCHAR(4)", "Nom VARCHAR(40)"}));
         ScopedConnection c(path, true);
         QSqlQuery q(c.database());
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCLD")) && q.next());
@@ -246,7 +265,8 @@ private slots:
         junk.close();
         const StructureCheckReport report = checkStructure(dir.path());
         QCOMPARE(report.failures.size(), 1);
-        QVERIFY2(report.failures.first().startsWith(QStringLiteral("La table FREF (fichier FREF.DB) est endommagée")),
+        QVERIFY2(report.failures.first().startsWith(
+                     QStringLiteral("La table FREF (fichier FREF.DB) est endommagée")),
                  qPrintable(report.failures.first()));
         QCOMPARE(report.created.size(), 8);
         QFile again(path);

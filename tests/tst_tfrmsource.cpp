@@ -18,12 +18,12 @@
 #include <QtTest>
 
 // Always on the test server: the connection test reaches it, the exit backup is decided there.
-namespace {
+namespace
+{
 
 const QString BackupQuestion = QStringLiteral("confirmWithCancel: Voulez-vous faire une sauvegarde ?");
 
-template<typename T>
-T *child(QWidget *screen, const char *name)
+template <typename T> T *child(QWidget *screen, const char *name)
 {
     T *w = screen->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -89,7 +89,8 @@ void TestTfrmSource::savesTheSectionWithoutPassword()
     child<QLineEdit>(&screen, "edBase")->setText(QStringLiteral("agence"));
     child<QPushButton>(&screen, "btnOk")->click();
     QCOMPARE(prompts.entries().size(), 1);
-    QVERIFY2(prompts.entries().first().contains(QStringLiteral("prochain démarrage")), qPrintable(prompts.entries().first()));
+    QVERIFY2(prompts.entries().first().contains(QStringLiteral("prochain démarrage")),
+             qPrintable(prompts.entries().first()));
     QCOMPARE(screen.result(), int(QDialog::Accepted));
 
     const ServerSettings stored = DataSource::read(file);
@@ -118,14 +119,15 @@ void TestTfrmSource::testButtonSaysWhatFailed_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     const ServerSettings server = TestServer::settings(QString());
-    QTest::newRow("nothing listening on the port") << QStringLiteral("127.0.0.1") << 1 << QStringLiteral("postgres")
-                                                   << QStringLiteral("error: Le serveur 127.0.0.1 (port 1) ne répond pas")
-                                                   << QStringLiteral("edHote");
-    QTest::newRow("database missing") << server.host << server.port << QStringLiteral("kalvis_absente")
-                                      << QStringLiteral("error: La base kalvis_absente n'existe pas") << QStringLiteral("edBase");
-    QTest::newRow("another program's database") << server.host << server.port << QStringLiteral("postgres:other")
-                                                << QStringLiteral("n'est pas une base de ce programme")
-                                                << QStringLiteral("edBase");
+    QTest::newRow("nothing listening on the port")
+        << QStringLiteral("127.0.0.1") << 1 << QStringLiteral("postgres")
+        << QStringLiteral("error: Le serveur 127.0.0.1 (port 1) ne répond pas") << QStringLiteral("edHote");
+    QTest::newRow("database missing")
+        << server.host << server.port << QStringLiteral("kalvis_absente")
+        << QStringLiteral("error: La base kalvis_absente n'existe pas") << QStringLiteral("edBase");
+    QTest::newRow("another program's database")
+        << server.host << server.port << QStringLiteral("postgres:other")
+        << QStringLiteral("n'est pas une base de ce programme") << QStringLiteral("edBase");
     QTest::newRow("empty database") << server.host << server.port << QStringLiteral("fresh")
                                     << QStringLiteral("information: Connexion réussie : la base")
                                     << QString();

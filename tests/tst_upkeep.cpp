@@ -1,24 +1,24 @@
 #include "app/tfrmmaincommands.h"
 #include "core/clock.h"
+#include "entryscreen.h"
 #include "masters/tfrmcar.h"
 #include "masters/tfrmlistcars.h"
 #include "owner/tfrmalerts.h"
 #include "owner/tfrmentretien.h"
 #include "owner/upkeep.h"
-#include "rentals/insurancecover.h"
-#include "widgets/widgetdateedit.h"
-#include "widgets/widgetmodal.h"
-#include "entryscreen.h"
 #include "promptrecorder.h"
+#include "rentals/insurancecover.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetmodal.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -46,7 +46,8 @@ private:
     std::unique_ptr<TestDatabase> m_db;
 };
 
-namespace {
+namespace
+{
 
 const QDate Today(2024, 6, 1);
 
@@ -81,16 +82,19 @@ void TestUpkeep::alertBoundaries_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList insurance{QStringLiteral("Assurance")}, oil{QStringLiteral("Vidange moteur")};
     QTest::newRow("ends in 30 days") << QDate(2024, 7, 1) << QDate() << qint64(0) << qint64(-1) << insurance;
-    QTest::newRow("ends in 31 days") << QDate(2024, 7, 2) << QDate() << qint64(0) << qint64(-1) << QStringList();
+    QTest::newRow("ends in 31 days") << QDate(2024, 7, 2) << QDate() << qint64(0) << qint64(-1)
+                                     << QStringList();
     QTest::newRow("ends today") << Today << QDate() << qint64(0) << qint64(-1) << insurance;
     QTest::newRow("ended yesterday") << QDate(2024, 5, 31) << QDate() << qint64(0) << qint64(-1) << insurance;
-    QTest::newRow("upkeep expiry alone") << QDate() << QDate(2024, 6, 10) << qint64(0) << qint64(-1) << insurance;
+    QTest::newRow("upkeep expiry alone")
+        << QDate() << QDate(2024, 6, 10) << qint64(0) << qint64(-1) << insurance;
     QTest::newRow("a later upkeep expiry covers the policy end")
         << QDate(2024, 6, 5) << QDate(2024, 12, 31) << qint64(0) << qint64(-1) << QStringList();
     QTest::newRow("a later policy end covers the upkeep expiry")
         << QDate(2025, 1, 1) << QDate(2024, 5, 1) << qint64(0) << qint64(-1) << QStringList();
     QTest::newRow("change due in 500 km") << QDate() << QDate() << qint64(10000) << qint64(10500) << oil;
-    QTest::newRow("change due in 501 km") << QDate() << QDate() << qint64(10000) << qint64(10501) << QStringList();
+    QTest::newRow("change due in 501 km")
+        << QDate() << QDate() << qint64(10000) << qint64(10501) << QStringList();
     QTest::newRow("change passed") << QDate() << QDate() << qint64(10000) << qint64(9000) << oil;
     QTest::newRow("no contract yet: no reading to compare")
         << QDate(2024, 6, 20) << QDate() << qint64(0) << qint64(100) << insurance;
@@ -119,13 +123,16 @@ void TestUpkeep::alertBoundaries()
 
 void TestUpkeep::alertsReadTheFleet()
 {
-    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', "
-                              "'2025-01-01'), ('002', 'POLO', '222-16', '2024-06-11'), ('003', 'SYMBOL', '333-16', NULL)"));
-    m_db->exec(QStringLiteral("INSERT INTO FENTRETIEN (CARID, KM_VDG_MOTEUR, KM_FLT_CARB) VALUES ('001', 15400, 20000), "
-                              "('002', 300, NULL)"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', "
+        "'2025-01-01'), ('002', 'POLO', '222-16', '2024-06-11'), ('003', 'SYMBOL', '333-16', NULL)"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FENTRETIEN (CARID, KM_VDG_MOTEUR, KM_FLT_CARB) VALUES ('001', 15400, 20000), "
+        "('002', 300, NULL)"));
     // The current reading is the highest return reading, whatever the order of the records.
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CAR, KMDP, KMAR) VALUES ('000001', 'C', '001', 11000, "
-                              "15000), ('000002', 'C', '001', 9000, 12000), ('000003', 'R', '001', 0, 0)"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FCTR (NUMCTR, ETAT, CAR, KMDP, KMAR) VALUES ('000001', 'C', '001', 11000, "
+        "15000), ('000002', 'C', '001', 9000, 12000), ('000003', 'R', '001', 0, 0)"));
     TfrmAlerts screen;
     QVERIFY(screen.ReloadList());
     const QVector<Alert> alerts = screen.alerts();
@@ -176,8 +183,10 @@ void TestUpkeep::entretienRefusalWritesNothing()
 
 void TestUpkeep::entretienSavesAndReloads()
 {
-    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', '2024-12-31')"));
-    m_db->exec(QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CAR, KMAR) VALUES ('000001', 'C', '001', 14250)"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', '2024-12-31')"));
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCTR (NUMCTR, ETAT, CAR, KMAR) VALUES ('000001', 'C', '001', 14250)"));
     PromptRecorder prompts;
     {
         auto screen = openEntryScreen<TfrmEntretien>(QStringLiteral("001"));
@@ -213,9 +222,11 @@ void TestUpkeep::insuranceQuestionAtValider_data()
     QTest::addColumn<QString>("upkeepEnd");
     QTest::addColumn<QDate>("returnDate");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("return on the last insured day") << "2024-06-30" << QString() << QDate(2024, 6, 30) << false;
+    QTest::newRow("return on the last insured day")
+        << "2024-06-30" << QString() << QDate(2024, 6, 30) << false;
     QTest::newRow("return the day after") << "2024-06-30" << QString() << QDate(2024, 7, 1) << true;
-    QTest::newRow("upkeep expiry further") << "2024-06-30" << "2024-12-31" << QDate(2024, 7, 1) << false;
+    QTest::newRow("upkeep expiry further") << "2024-06-30"
+                                           << "2024-12-31" << QDate(2024, 7, 1) << false;
     QTest::newRow("upkeep expiry alone") << QString() << "2024-06-30" << QDate(2024, 7, 1) << true;
     QTest::newRow("no end known") << QString() << QString() << QDate(2030, 1, 1) << false;
 }
@@ -226,10 +237,12 @@ void TestUpkeep::insuranceQuestionAtValider()
     QFETCH(QString, upkeepEnd);
     QFETCH(QDate, returnDate);
     QFETCH(bool, asked);
-    m_db->exec(QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', ?)"),
-               {policyEnd.isEmpty() ? QVariant() : QVariant(policyEnd)});
+    m_db->exec(
+        QStringLiteral("INSERT INTO FCARS (CODE, DESIG, IMMAT, DATE_F) VALUES ('001', 'CLIO', '111-16', ?)"),
+        {policyEnd.isEmpty() ? QVariant() : QVariant(policyEnd)});
     if (!upkeepEnd.isEmpty())
-        m_db->exec(QStringLiteral("INSERT INTO FENTRETIEN (CARID, DATEEXPASS) VALUES ('001', ?)"), {upkeepEnd});
+        m_db->exec(QStringLiteral("INSERT INTO FENTRETIEN (CARID, DATEEXPASS) VALUES ('001', ?)"),
+                   {upkeepEnd});
     PromptRecorder prompts;
     // No to the question stops the save; without a question the save goes on.
     QCOMPARE(Rentals::confirmInsuranceCover(m_db->db(), QStringLiteral("001"), returnDate), !asked);

@@ -1,9 +1,9 @@
 #include "agencydata.h"
 
-#include "store/scopedconnection.h"
 #include "core/sqlvalues.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
+#include "store/scopedconnection.h"
 #include "store/serverconnection.h"
 #include "store/serverschema.h"
 #include "store/servertransfer.h"
@@ -20,35 +20,59 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 constexpr int RowsPerTransaction = 50000;
 
 const char *const Wilayas[] = {
-    "Adrar", "Chlef", "Laghouat", "Oum El Bouaghi", "Batna", "Béjaïa", "Biskra", "Béchar", "Blida", "Bouira",
-    "Tamanrasset", "Tébessa", "Tlemcen", "Tiaret", "Tizi Ouzou", "Alger", "Djelfa", "Jijel", "Sétif", "Saïda",
-    "Skikda", "Sidi Bel Abbès", "Annaba", "Guelma", "Constantine", "Médéa", "Mostaganem", "M'Sila", "Mascara",
-    "Ouargla", "Oran", "El Bayadh", "Illizi", "Bordj Bou Arréridj", "Boumerdès", "El Tarf", "Tindouf",
-    "Tissemsilt", "El Oued", "Khenchela", "Souk Ahras", "Tipaza", "Mila", "Aïn Defla", "Naâma", "Aïn Témouchent",
-    "Ghardaïa", "Relizane", "Timimoun", "Bordj Badji Mokhtar", "Ouled Djellal", "Béni Abbès", "In Salah",
-    "In Guezzam", "Touggourt", "Djanet", "El M'Ghair", "El Meniaa",
+    "Adrar",         "Chlef",
+    "Laghouat",      "Oum El Bouaghi",
+    "Batna",         "Béjaïa",
+    "Biskra",        "Béchar",
+    "Blida",         "Bouira",
+    "Tamanrasset",   "Tébessa",
+    "Tlemcen",       "Tiaret",
+    "Tizi Ouzou",    "Alger",
+    "Djelfa",        "Jijel",
+    "Sétif",         "Saïda",
+    "Skikda",        "Sidi Bel Abbès",
+    "Annaba",        "Guelma",
+    "Constantine",   "Médéa",
+    "Mostaganem",    "M'Sila",
+    "Mascara",       "Ouargla",
+    "Oran",          "El Bayadh",
+    "Illizi",        "Bordj Bou Arréridj",
+    "Boumerdès",     "El Tarf",
+    "Tindouf",       "Tissemsilt",
+    "El Oued",       "Khenchela",
+    "Souk Ahras",    "Tipaza",
+    "Mila",          "Aïn Defla",
+    "Naâma",         "Aïn Témouchent",
+    "Ghardaïa",      "Relizane",
+    "Timimoun",      "Bordj Badji Mokhtar",
+    "Ouled Djellal", "Béni Abbès",
+    "In Salah",      "In Guezzam",
+    "Touggourt",     "Djanet",
+    "El M'Ghair",    "El Meniaa",
 };
 
 const char *const Models[][2] = {
-    {"CLIO 4", "RENAULT"}, {"SYMBOL", "RENAULT"}, {"LOGAN", "DACIA"}, {"SANDERO", "DACIA"}, {"208", "PEUGEOT"},
-    {"301", "PEUGEOT"}, {"POLO", "VOLKSWAGEN"}, {"ACCENT", "HYUNDAI"}, {"I10", "HYUNDAI"}, {"PICANTO", "KIA"},
-    {"RIO", "KIA"}, {"DUSTER", "DACIA"},
+    {"CLIO 4", "RENAULT"}, {"SYMBOL", "RENAULT"}, {"LOGAN", "DACIA"},     {"SANDERO", "DACIA"},
+    {"208", "PEUGEOT"},    {"301", "PEUGEOT"},    {"POLO", "VOLKSWAGEN"}, {"ACCENT", "HYUNDAI"},
+    {"I10", "HYUNDAI"},    {"PICANTO", "KIA"},    {"RIO", "KIA"},         {"DUSTER", "DACIA"},
 };
 
-const char *const Names[] = {"BENALI", "BOUDIAF", "HAMIDI", "KHELIFI", "MEZIANE", "SAADI", "TOUATI", "ZERROUKI",
-                             "AMRANI", "BELKACEM", "CHERIF", "DJEBBAR", "FERHAT", "GUERFI", "HADJ", "LARBI"};
-const char *const FirstNames[] = {"MOHAMED", "AHMED", "KARIM", "YACINE", "SAMIR", "NADIA", "AMINA", "SARAH",
-                                  "RACHID", "LEILA", "OMAR", "SOFIANE", "MERIEM", "NASSIM", "HOCINE", "IMANE"};
-const char *const Expenses[] = {"CARBURANT", "VIDANGE", "ASSURANCE", "PNEUMATIQUES", "LAVAGE", "LOYER AGENCE",
-                                "ELECTRICITE", "TELEPHONE", "REPARATION", "VIGNETTE"};
+const char *const Names[] = {"BENALI", "BOUDIAF",  "HAMIDI", "KHELIFI",  "MEZIANE", "SAADI",
+                             "TOUATI", "ZERROUKI", "AMRANI", "BELKACEM", "CHERIF",  "DJEBBAR",
+                             "FERHAT", "GUERFI",   "HADJ",   "LARBI"};
+const char *const FirstNames[] = {"MOHAMED", "AHMED",  "KARIM",  "YACINE", "SAMIR", "NADIA",
+                                  "AMINA",   "SARAH",  "RACHID", "LEILA",  "OMAR",  "SOFIANE",
+                                  "MERIEM",  "NASSIM", "HOCINE", "IMANE"};
+const char *const Expenses[] = {"CARBURANT",    "VIDANGE",     "ASSURANCE", "PNEUMATIQUES", "LAVAGE",
+                                "LOYER AGENCE", "ELECTRICITE", "TELEPHONE", "REPARATION",   "VIGNETTE"};
 
-template <typename T, int N>
-QString pick(QRandomGenerator &random, const T (&list)[N])
+template <typename T, int N> QString pick(QRandomGenerator &random, const T (&list)[N])
 {
     return QString::fromUtf8(list[random.bounded(N)]);
 }
@@ -160,8 +184,8 @@ QString generatedClientCode(int n)
 AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const AgencyDataSizes &sizes)
 {
     AgencyDataResult result;
-    if (sizes.cars < 1 || sizes.cars > 999 || sizes.clients < 1 || sizes.clients > 35999 || sizes.rentals < 0
-        || sizes.rentals > 999999 || sizes.expenses > 999999 || sizes.years < 1) {
+    if (sizes.cars < 1 || sizes.cars > 999 || sizes.clients < 1 || sizes.clients > 35999 ||
+        sizes.rentals < 0 || sizes.rentals > 999999 || sizes.expenses > 999999 || sizes.years < 1) {
         result.error = QStringLiteral("sizes beyond the code widths");
         return result;
     }
@@ -171,8 +195,13 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
         result.error = report.failures.join(QLatin1Char('\n'));
         return result;
     }
-    for (const auto &t : {std::pair{"FREF.DB", "FREF"}, {"FCARS.DB", "FCARS"}, {"FCLD.DB", "FCLD"},
-                          {"FDRIVER.DB", "FDRIVER"}, {"FCTR.DB", "FCTR"}, {"FFACT.DB", "FFACT"}, {"FDEP.DB", "FDEP"}}) {
+    for (const auto &t : {std::pair{"FREF.DB", "FREF"},
+                          {"FCARS.DB", "FCARS"},
+                          {"FCLD.DB", "FCLD"},
+                          {"FDRIVER.DB", "FDRIVER"},
+                          {"FCTR.DB", "FCTR"},
+                          {"FFACT.DB", "FFACT"},
+                          {"FDEP.DB", "FDEP"}}) {
         QString error;
         if (!tableIsEmpty(dataDir, QString::fromLatin1(t.first), QString::fromLatin1(t.second), &error)) {
             result.error = error.isEmpty() ? QStringLiteral("%1 holds rows already").arg(t.first) : error;
@@ -183,11 +212,14 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
     QRandomGenerator random(seed);
     const QDate baseDate(2017, 1, 2);
     const auto dateOf = [&](qint64 minute) { return baseDate.addDays(minute / 1440); };
-    const auto timeOf = [](qint64 minute) { return QTime::fromMSecsSinceStartOfDay(int(minute % 1440) * 60000); };
+    const auto timeOf = [](qint64 minute) {
+        return QTime::fromMSecsSinceStartOfDay(int(minute % 1440) * 60000);
+    };
 
     // Wilayas.
     {
-        TableWriter w(dataDir, QStringLiteral("FREF.DB"), QStringLiteral("INSERT INTO FREF (Id_Ref, Code, Libelle) VALUES (?, ?, ?)"));
+        TableWriter w(dataDir, QStringLiteral("FREF.DB"),
+                      QStringLiteral("INSERT INTO FREF (Id_Ref, Code, Libelle) VALUES (?, ?, ?)"));
         int n = 0;
         for (const char *name : Wilayas)
             w.add({QStringLiteral("WILAYA"), padded(++n, 2), QString::fromUtf8(name).toUpper()});
@@ -201,9 +233,11 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
     QVector<qint64> carRates(sizes.cars + 1);
     QVector<int> carAllowance(sizes.cars + 1);
     {
-        TableWriter w(dataDir, QStringLiteral("FCARS.DB"),
-                      QStringLiteral("INSERT INTO FCARS (Code, Desig, Immat, Marque, NoSerie, Tarif, Km, No_Police, Date_D, "
-                                     "Date_F) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        TableWriter w(
+            dataDir, QStringLiteral("FCARS.DB"),
+            QStringLiteral(
+                "INSERT INTO FCARS (Code, Desig, Immat, Marque, NoSerie, Tarif, Km, No_Police, Date_D, "
+                "Date_F) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int c = 1; c <= sizes.cars; ++c) {
             const int model = random.bounded(int(std::size(Models)));
             carRates[c] = 2500 + 500 * random.bounded(8);
@@ -211,7 +245,8 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             const QDate insured = baseDate.addDays(365 * (sizes.years - 1) + random.bounded(365));
             w.add({padded(c, 3), QString::fromLatin1(Models[model][0]),
                    QStringLiteral("%1 1%2 16").arg(padded(10000 + c * 7, 5)).arg(random.bounded(10, 26)),
-                   QString::fromLatin1(Models[model][1]), QStringLiteral("VF1%1").arg(padded(random.bounded(1000000000), 12)),
+                   QString::fromLatin1(Models[model][1]),
+                   QStringLiteral("VF1%1").arg(padded(random.bounded(1000000000), 12)),
                    SqlValues::fromMoney(Money::fromUnits(carRates[c])), carAllowance[c],
                    QStringLiteral("POL-%1").arg(padded(c, 6)), SqlValues::fromDate(insured),
                    SqlValues::fromDate(insured.addYears(1))});
@@ -225,14 +260,16 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
     // Clients and their drivers.
     QVector<int> driverCount(sizes.clients + 1);
     {
-        TableWriter clients(dataDir, QStringLiteral("FCLD.DB"),
-                            QStringLiteral("INSERT INTO FCLD (Code, Nom, DN, LN, Adr, Wil, Tel, Mob, Id_Piece, Num_Piece, "
-                                           "Date_Piece, Autorite_Piece, BlackList, DateC, DateM, User) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        TableWriter drivers(dataDir, QStringLiteral("FDRIVER.DB"),
-                            QStringLiteral("INSERT INTO FDRIVER (Client, Code, Nom, Dn, LN, Adr, Tel, Nationalite, "
-                                           "Num_Permis, Date_Permis, Autorite_Permis, Num_Psp, Date_Psp, Autorite_Psp) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        TableWriter clients(
+            dataDir, QStringLiteral("FCLD.DB"),
+            QStringLiteral("INSERT INTO FCLD (Code, Nom, DN, LN, Adr, Wil, Tel, Mob, Id_Piece, Num_Piece, "
+                           "Date_Piece, Autorite_Piece, BlackList, DateC, DateM, User) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        TableWriter drivers(
+            dataDir, QStringLiteral("FDRIVER.DB"),
+            QStringLiteral("INSERT INTO FDRIVER (Client, Code, Nom, Dn, LN, Adr, Tel, Nationalite, "
+                           "Num_Permis, Date_Permis, Autorite_Permis, Num_Psp, Date_Psp, Autorite_Psp) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int c = 1; c <= sizes.clients; ++c) {
             const QString code = generatedClientCode(c);
             const QString name = pick(random, Names) + QLatin1Char(' ') + pick(random, FirstNames);
@@ -240,22 +277,26 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             const QString town = QString::fromUtf8(Wilayas[wilaya.toInt() - 1]).toUpper();
             const QDate born = QDate(1950, 1, 1).addDays(random.bounded(365 * 50));
             const QDate created = baseDate.addDays(random.bounded(365 * sizes.years));
-            const QString address = QStringLiteral("%1 RUE %2").arg(random.bounded(1, 200)).arg(pick(random, Names));
+            const QString address =
+                QStringLiteral("%1 RUE %2").arg(random.bounded(1, 200)).arg(pick(random, Names));
             const QString phone = QStringLiteral("0%1").arg(padded(random.bounded(100000000), 8));
             clients.add({code, name, SqlValues::fromDate(born), town, address, wilaya, phone,
-                         QStringLiteral("05%1").arg(padded(random.bounded(100000000), 8)), QString::number(random.bounded(1, 4)),
-                         padded(random.bounded(1000000000), 9), SqlValues::fromDate(created.addYears(-2)),
-                         QStringLiteral("DAIRA DE ") + town, SqlValues::fromBool(random.bounded(200) == 0),
-                         SqlValues::fromDate(created), SqlValues::fromDate(created), QStringLiteral("ADMIN")});
+                         QStringLiteral("05%1").arg(padded(random.bounded(100000000), 8)),
+                         QString::number(random.bounded(1, 4)), padded(random.bounded(1000000000), 9),
+                         SqlValues::fromDate(created.addYears(-2)), QStringLiteral("DAIRA DE ") + town,
+                         SqlValues::fromBool(random.bounded(200) == 0), SqlValues::fromDate(created),
+                         SqlValues::fromDate(created), QStringLiteral("ADMIN")});
             driverCount[c] = 1 + (random.bounded(3) == 0 ? 1 : 0);
             for (int d = 1; d <= driverCount[c]; ++d) {
-                const QString driverName = d == 1 ? name : pick(random, Names) + QLatin1Char(' ') + pick(random, FirstNames);
+                const QString driverName =
+                    d == 1 ? name : pick(random, Names) + QLatin1Char(' ') + pick(random, FirstNames);
                 const QDate licence = born.addYears(18 + random.bounded(10));
-                drivers.add({code, padded(d, 2), driverName, SqlValues::fromDate(d == 1 ? born : born.addDays(random.bounded(3000))),
-                             town, address, phone, QStringLiteral("ALGERIENNE"), padded(random.bounded(1000000000), 9),
-                             SqlValues::fromDate(licence), QStringLiteral("WILAYA DE ") + town,
-                             padded(random.bounded(1000000000), 9), SqlValues::fromDate(created.addYears(-1)),
-                             QStringLiteral("DAIRA DE ") + town});
+                drivers.add({code, padded(d, 2), driverName,
+                             SqlValues::fromDate(d == 1 ? born : born.addDays(random.bounded(3000))), town,
+                             address, phone, QStringLiteral("ALGERIENNE"),
+                             padded(random.bounded(1000000000), 9), SqlValues::fromDate(licence),
+                             QStringLiteral("WILAYA DE ") + town, padded(random.bounded(1000000000), 9),
+                             SqlValues::fromDate(created.addYears(-1)), QStringLiteral("DAIRA DE ") + town});
             }
         }
         if (!clients.finish() || !drivers.finish()) {
@@ -297,7 +338,8 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
     for (const Rental &r : rentals)
         contracts += r.contract ? 1 : 0;
     const int userLines = qMin(90, sizes.invoiceLines / 1000);
-    qint64 extras = std::clamp<qint64>(qint64(sizes.invoiceLines) - userLines - contracts, 0, 2LL * contracts);
+    qint64 extras =
+        std::clamp<qint64>(qint64(sizes.invoiceLines) - userLines - contracts, 0, 2LL * contracts);
     int contractsLeft = contracts;
     for (Rental &r : rentals) {
         if (!r.contract)
@@ -319,13 +361,16 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
     }
 
     {
-        TableWriter ctr(dataDir, QStringLiteral("FCTR.DB"),
-                        QStringLiteral("INSERT INTO FCTR (NumCTR, Annee, DateCtr, Etat, Client, Car, DateD_Ctr, HreD_Ctr, "
-                                       "DateF_Ctr, HreF_Ctr, Tarif, KmSup, TarifKmSup, Tva, Remise, Avance, Caution, Domage, "
-                                       "MP, RefMP, KmDp, KmAr, NB, DRIVER_1, DRIVER_2) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        TableWriter ctr(
+            dataDir, QStringLiteral("FCTR.DB"),
+            QStringLiteral(
+                "INSERT INTO FCTR (NumCTR, Annee, DateCtr, Etat, Client, Car, DateD_Ctr, HreD_Ctr, "
+                "DateF_Ctr, HreF_Ctr, Tarif, KmSup, TarifKmSup, Tva, Remise, Avance, Caution, Domage, "
+                "MP, RefMP, KmDp, KmAr, NB, DRIVER_1, DRIVER_2) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         TableWriter fact(dataDir, QStringLiteral("FFACT.DB"),
-                         QStringLiteral("INSERT INTO FFACT (NumCtr, Code, Desig, Qte, Tarif, Tva, Tot) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                         QStringLiteral("INSERT INTO FFACT (NumCtr, Code, Desig, Qte, Tarif, Tva, Tot) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"));
         QVector<qint64> odometer(sizes.cars + 1);
         for (int c = 1; c <= sizes.cars; ++c)
             odometer[c] = 5000 + random.bounded(20000);
@@ -353,27 +398,44 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             }
             const int mode = r.contract ? random.bounded(4) : 0;
             const Money advance = Money::fromUnits(random.bounded(0, 3) * 1000);
-            ctr.add({numctr, QString::number(startDate.year()),
-                     SqlValues::fromDate(startDate.addDays(-random.bounded(0, 10))), r.contract ? QStringLiteral("C") : QStringLiteral("R"),
-                     generatedClientCode(r.client), padded(r.car, 3), SqlValues::fromDate(startDate),
-                     SqlValues::fromTime(timeOf(r.startMinute)), SqlValues::fromDate(dateOf(r.endMinute)),
-                     SqlValues::fromTime(timeOf(r.endMinute)), SqlValues::fromMoney(rate), kmSup, SqlValues::fromMoney(kmPrice),
-                     SqlValues::fromMoney(tva), SqlValues::fromMoney(Money()), SqlValues::fromMoney(advance),
-                     SqlValues::fromMoney(r.contract ? Money::fromUnits(10000) : Money()), SqlValues::fromMoney(damage),
-                     QString::number(mode), mode == 1 ? QStringLiteral("CHQ %1").arg(padded(random.bounded(1000000), 7)) : QString(),
-                     kmDp, kmAr, QString(), r.contract ? QStringLiteral("01") : QString(),
-                     r.contract && driverCount[r.client] > 1 && random.bounded(2) == 0 ? QStringLiteral("02") : QString()});
+            ctr.add({numctr,
+                     QString::number(startDate.year()),
+                     SqlValues::fromDate(startDate.addDays(-random.bounded(0, 10))),
+                     r.contract ? QStringLiteral("C") : QStringLiteral("R"),
+                     generatedClientCode(r.client),
+                     padded(r.car, 3),
+                     SqlValues::fromDate(startDate),
+                     SqlValues::fromTime(timeOf(r.startMinute)),
+                     SqlValues::fromDate(dateOf(r.endMinute)),
+                     SqlValues::fromTime(timeOf(r.endMinute)),
+                     SqlValues::fromMoney(rate),
+                     kmSup,
+                     SqlValues::fromMoney(kmPrice),
+                     SqlValues::fromMoney(tva),
+                     SqlValues::fromMoney(Money()),
+                     SqlValues::fromMoney(advance),
+                     SqlValues::fromMoney(r.contract ? Money::fromUnits(10000) : Money()),
+                     SqlValues::fromMoney(damage),
+                     QString::number(mode),
+                     mode == 1 ? QStringLiteral("CHQ %1").arg(padded(random.bounded(1000000), 7)) : QString(),
+                     kmDp,
+                     kmAr,
+                     QString(),
+                     r.contract ? QStringLiteral("01") : QString(),
+                     r.contract && driverCount[r.client] > 1 && random.bounded(2) == 0 ? QStringLiteral("02")
+                                                                                       : QString()});
             if (!r.contract)
                 continue;
             ++result.contracts;
             QStringList codes;
             codes << (r.lines == 1 ? QStringList{QStringLiteral("03")}
-                      : r.lines == 2 ? QStringList{QStringLiteral("01"), QStringLiteral("03")}
-                                     : QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+                      : r.lines == 2
+                          ? QStringList{QStringLiteral("01"), QStringLiteral("03")}
+                          : QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
             int at = 0;
             fact.add({numctr, codes.at(at++), QStringLiteral("LOCATION DE VOITURE %1 JOUR(S)").arg(days),
-                      SqlValues::fromMoney(Money::fromUnits(days)), SqlValues::fromMoney(rate), SqlValues::fromMoney(tva),
-                      SqlValues::fromMoney(rate * days)});
+                      SqlValues::fromMoney(Money::fromUnits(days)), SqlValues::fromMoney(rate),
+                      SqlValues::fromMoney(tva), SqlValues::fromMoney(rate * days)});
             if (withKm)
                 fact.add({numctr, codes.at(at++), QStringLiteral("KILOMETRES SUPPLEMENTAIRES "),
                           SqlValues::fromMoney(Money::fromUnits(kmSup)), SqlValues::fromMoney(kmPrice),
@@ -385,7 +447,8 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
             // Lines typed by the user carry codes unique over the whole table.
             if (userLinesLeft > 0 && result.contracts % qMax(1, contracts / qMax(1, userLines)) == 0) {
                 const int code = 4 + (userLines - userLinesLeft);
-                fact.add({numctr, padded(code, 2), QStringLiteral("CARBURANT"), SqlValues::fromMoney(Money::fromUnits(1)),
+                fact.add({numctr, padded(code, 2), QStringLiteral("CARBURANT"),
+                          SqlValues::fromMoney(Money::fromUnits(1)),
                           SqlValues::fromMoney(Money::fromUnits(1500)), SqlValues::fromMoney(tva),
                           SqlValues::fromMoney(Money::fromUnits(1500))});
                 --userLinesLeft;
@@ -408,8 +471,9 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
 
     // Expenses.
     {
-        TableWriter w(dataDir, QStringLiteral("FDEP.DB"),
-                      QStringLiteral("INSERT INTO FDEP (Code, DateDep, Libelle, Montant) VALUES (?, ?, ?, ?)"));
+        TableWriter w(
+            dataDir, QStringLiteral("FDEP.DB"),
+            QStringLiteral("INSERT INTO FDEP (Code, DateDep, Libelle, Montant) VALUES (?, ?, ?, ?)"));
         QVector<QDate> dates;
         for (int e = 0; e < sizes.expenses; ++e)
             dates.append(baseDate.addDays(random.bounded(365 * sizes.years)));
@@ -429,15 +493,22 @@ AgencyDataResult generateAgencyData(const QString &dataDir, quint64 seed, const 
 bool verifyAgencyData(const QString &dataDir, QString *report)
 {
     QStringList lines;
-    for (const auto &t : {std::pair{"FREF.DB", "FREF"}, {"FCARS.DB", "FCARS"}, {"FCLD.DB", "FCLD"}, {"FDRIVER.DB", "FDRIVER"},
-                          {"FCTR.DB", "FCTR"}, {"FFACT.DB", "FFACT"}, {"FDEP.DB", "FDEP"}}) {
+    for (const auto &t : {std::pair{"FREF.DB", "FREF"},
+                          {"FCARS.DB", "FCARS"},
+                          {"FCLD.DB", "FCLD"},
+                          {"FDRIVER.DB", "FDRIVER"},
+                          {"FCTR.DB", "FCTR"},
+                          {"FFACT.DB", "FFACT"},
+                          {"FDEP.DB", "FDEP"}}) {
         ScopedConnection connection(QDir(dataDir).filePath(QString::fromLatin1(t.first)), true);
         QSqlQuery q(connection.database());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString::fromLatin1(t.second))) || !q.next()) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString::fromLatin1(t.second))) ||
+            !q.next()) {
             *report = QString::fromLatin1(t.first) + QStringLiteral(" : ") + q.lastError().text();
             return false;
         }
-        lines << QStringLiteral("%1: %2 rows").arg(QString::fromLatin1(t.second)).arg(q.value(0).toLongLong());
+        lines
+            << QStringLiteral("%1: %2 rows").arg(QString::fromLatin1(t.second)).arg(q.value(0).toLongLong());
     }
     ScopedConnection connection(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")), true);
     QSqlQuery q(connection.database());
@@ -454,7 +525,8 @@ bool verifyAgencyData(const QString &dataDir, QString *report)
         const QString start = q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
         const QString end = q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString();
         if (q.value(0).toString() == car && start <= previousEnd) {
-            *report = QStringLiteral("rentals %1 and %2 of car %3 overlap").arg(previousNumber, q.value(5).toString(), car);
+            *report = QStringLiteral("rentals %1 and %2 of car %3 overlap")
+                          .arg(previousNumber, q.value(5).toString(), car);
             return false;
         }
         if (end <= start) {
@@ -473,11 +545,13 @@ bool verifyAgencyData(const QString &dataDir, QString *report)
 QString benchProgramDir(int years)
 {
     const char *variable = years == 20 ? "KALVIS_BENCH_DIR_20Y" : "KALVIS_BENCH_DIR";
-    const QString fallback = years == 20 ? QStringLiteral("/tmp/kalvis-bench-data-20y") : QStringLiteral("/tmp/kalvis-bench-data");
+    const QString fallback =
+        years == 20 ? QStringLiteral("/tmp/kalvis-bench-data-20y") : QStringLiteral("/tmp/kalvis-bench-data");
     return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : fallback;
 }
 
-namespace {
+namespace
+{
 
 // KALVIS_BENCH_SOURCE=serveur: the agency of that size loaded once into a database of its own
 // on the server of KALVIS_TEST_PGHOST/PGPORT/PGUSER (as the transfer of the Options screen
@@ -520,7 +594,8 @@ bool chooseBenchSource(const QString &dataDir, int years, QString *error)
             hasData = false;
     }
     if (!hasData) {
-        std::fprintf(stderr, "loading %s into the server database %s ...\n", qPrintable(dataDir), qPrintable(settings.database));
+        std::fprintf(stderr, "loading %s into the server database %s ...\n", qPrintable(dataDir),
+                     qPrintable(settings.database));
         ServerTransfer::Result result;
         if (!ServerTransfer::run(dataDir, settings, QString(), {}, &result, error))
             return false;
@@ -550,7 +625,8 @@ bool openBenchAgency(int years, QString *error)
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("D1000"));
     if (!QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("FCTR.DB")))) {
         std::fprintf(stderr, "generating %s ...\n", qPrintable(dataDir));
-        const AgencyDataResult result = generateAgencyData(dataDir, 20261212, AgencyDataSizes::grown(1, years));
+        const AgencyDataResult result =
+            generateAgencyData(dataDir, 20261212, AgencyDataSizes::grown(1, years));
         if (!result.ok) {
             *error = result.error;
             return false;

@@ -8,8 +8,8 @@
 // How much a generated agency holds.
 struct AgencyDataSizes {
     int cars = 300;
-    int clients = 20000;   // each with one or two drivers
-    int rentals = 400000;  // contracts and reservations, never overlapping on a car
+    int clients = 20000;  // each with one or two drivers
+    int rentals = 400000; // contracts and reservations, never overlapping on a car
     int invoiceLines = 1000000;
     int expenses = 3000;
     int years = 10; // the span of the rentals and expenses

@@ -19,7 +19,8 @@
 #include <functional>
 #include <limits>
 
-namespace BothSizes {
+namespace BothSizes
+{
 
 inline std::function<bool(QString *)> &prepareHook()
 {
@@ -74,7 +75,8 @@ public:
                 continue;
             // "BM_X/0/10", or with a fixed count "BM_X/10/iterations:200".
             QStringList parts = QString::fromStdString(run.run_name.str()).split(QLatin1Char('/'));
-            parts.erase(std::remove_if(parts.begin(), parts.end(), [](const QString &p) { return p.contains(QLatin1Char(':')); }),
+            parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                       [](const QString &p) { return p.contains(QLatin1Char(':')); }),
                         parts.end());
             const QString name = parts.join(QLatin1Char('/'));
             const int slash = name.lastIndexOf(QLatin1Char('/'));
@@ -98,10 +100,14 @@ public:
             const Figures &f = m_figures.value(name);
             const auto text = [&](double v) {
                 return v == std::numeric_limits<double>::max() ? QStringLiteral("-")
-                                                               : QStringLiteral("%1 %2").arg(v, 0, 'f', v < 10 ? 2 : 1).arg(QString::fromStdString(f.unit));
+                                                               : QStringLiteral("%1 %2")
+                                                                     .arg(v, 0, 'f', v < 10 ? 2 : 1)
+                                                                     .arg(QString::fromStdString(f.unit));
             };
-            const bool both = f.ten != std::numeric_limits<double>::max() && f.twenty != std::numeric_limits<double>::max();
-            std::printf("%-44s %14s %14s %7s\n", qPrintable(name), qPrintable(text(f.ten)), qPrintable(text(f.twenty)),
+            const bool both =
+                f.ten != std::numeric_limits<double>::max() && f.twenty != std::numeric_limits<double>::max();
+            std::printf("%-44s %14s %14s %7s\n", qPrintable(name), qPrintable(text(f.ten)),
+                        qPrintable(text(f.twenty)),
                         both ? qPrintable(QStringLiteral("%1x").arg(f.twenty / f.ten, 0, 'f', 2)) : "-");
         }
     }

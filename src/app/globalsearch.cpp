@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
-namespace GlobalSearch {
+namespace GlobalSearch
+{
 
-namespace {
+namespace
+{
 
 QString digitsOf(const QString &text)
 {
@@ -52,8 +54,8 @@ bool Index::load(const QSqlDatabase &db, QString *error)
     QVector<Records::ClientSearchTexts> clients;
     QVector<Records::DriverSearchTexts> drivers;
     QVector<Records::RentableCar> cars;
-    if (!Records::ReadClientSearchTexts(db, &clients, error) || !Records::ReadDriverSearchTexts(db, &drivers, error)
-        || !Records::ReadRentableCars(db, &cars, error))
+    if (!Records::ReadClientSearchTexts(db, &clients, error) ||
+        !Records::ReadDriverSearchTexts(db, &drivers, error) || !Records::ReadRentableCars(db, &cars, error))
         return false;
     m_clients.reserve(clients.size());
     for (const Records::ClientSearchTexts &c : std::as_const(clients)) {
@@ -76,8 +78,8 @@ bool Index::load(const QSqlDatabase &db, QString *error)
     for (const Records::DriverSearchTexts &d : std::as_const(drivers)) {
         Entry e;
         e.hit = {Kind::Driver, d.code, d.client, d.clientName,
-                 d.name + QStringLiteral(" (client ") + (d.clientName.isEmpty() ? d.client : d.clientName)
-                     + QLatin1Char(')')};
+                 d.name + QStringLiteral(" (client ") + (d.clientName.isEmpty() ? d.client : d.clientName) +
+                     QLatin1Char(')')};
         e.keys = {Collation::frenchKey(d.name)};
         m_drivers.append(e);
     }
@@ -91,7 +93,8 @@ bool Index::load(const QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<Group> *groups, QString *error) const
+bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<Group> *groups,
+                 QString *error) const
 {
     groups->clear();
     const QString key = Collation::frenchKey(text.trimmed());
@@ -105,8 +108,9 @@ bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<G
         g.kind = kind;
         g.title = title;
         for (const Entry &e : entries) {
-            const bool match = std::any_of(e.keys.begin(), e.keys.end(), [&](const QString &k) { return k.contains(key); })
-                               || (byDigits && e.digits.contains(digits));
+            const bool match = std::any_of(e.keys.begin(), e.keys.end(),
+                                           [&](const QString &k) { return k.contains(key); }) ||
+                               (byDigits && e.digits.contains(digits));
             if (!match)
                 continue;
             ++g.total;
@@ -115,7 +119,9 @@ bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<G
         if (g.total == 0)
             return;
         // The first rows in French order, as the lists show them.
-        const auto before = [](const Hit &a, const Hit &b) { return Collation::frenchCompare(a.text, b.text) < 0; };
+        const auto before = [](const Hit &a, const Hit &b) {
+            return Collation::frenchCompare(a.text, b.text) < 0;
+        };
         if (g.hits.size() > cap) {
             std::partial_sort(g.hits.begin(), g.hits.begin() + cap, g.hits.end(), before);
             g.hits.resize(cap);
@@ -138,10 +144,12 @@ bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<G
         g.total = rentals.size();
         for (const Records::RentalSummary &r : std::as_const(rentals).mid(0, cap))
             g.hits.append({Kind::Rental, r.number, QString(), r.clientName,
-                           QStringLiteral("N° ") + r.number
-                               + (r.state == QLatin1String("C") ? QStringLiteral(" contrat - ") : QStringLiteral(" réservation - "))
-                               + r.clientName + QStringLiteral(" - ") + r.carDesignation + QStringLiteral(" du ")
-                               + dateText(r.dateD) + QStringLiteral(" au ") + dateText(r.dateF)});
+                           QStringLiteral("N° ") + r.number +
+                               (r.state == QLatin1String("C") ? QStringLiteral(" contrat - ")
+                                                              : QStringLiteral(" réservation - ")) +
+                               r.clientName + QStringLiteral(" - ") + r.carDesignation +
+                               QStringLiteral(" du ") + dateText(r.dateD) + QStringLiteral(" au ") +
+                               dateText(r.dateF)});
         groups->append(g);
     }
     return true;

@@ -8,16 +8,17 @@
 // designation, or a rental number. Accents and case are ignored as the French order of the
 // lists ignores them. The names are read once into memory (load); each search then runs
 // without the database, but for the rental numbers, looked up by their key.
-namespace GlobalSearch {
+namespace GlobalSearch
+{
 
 enum class Kind { Client, Driver, Car, Rental };
 
 struct Hit {
     Kind kind = Kind::Client;
-    QString key;      // client, driver, car or rental code
-    QString client;   // a driver's client
+    QString key;    // client, driver, car or rental code
+    QString client; // a driver's client
     QString clientName;
-    QString text;     // the line shown
+    QString text; // the line shown
 };
 
 struct Group {
@@ -35,7 +36,8 @@ public:
 
     // The groups that have a match, in the order clients, drivers, cars, rentals, each with at
     // most cap hits. A blank text finds nothing. False with the engine's message.
-    bool find(const QSqlDatabase &db, const QString &text, int cap, QVector<Group> *groups, QString *error) const;
+    bool find(const QSqlDatabase &db, const QString &text, int cap, QVector<Group> *groups,
+              QString *error) const;
 
 private:
     struct Entry {

@@ -5,9 +5,11 @@
 
 #include <sodium.h>
 
-namespace Password {
+namespace Password
+{
 
-namespace {
+namespace
+{
 constexpr int LegacyIterations = 100000;
 constexpr auto OpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr auto MemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
@@ -37,8 +39,8 @@ bool matchesLegacy(const QString &typed, const QString &storedForm)
     const QByteArray salt = QByteArray::fromHex(storedForm.left(sep).toLatin1());
     const QByteArray computed = legacyHash(typed, salt).toLatin1();
     const QByteArray stored = storedForm.toLatin1();
-    return computed.size() == stored.size() && sodiumReady()
-           && sodium_memcmp(computed.constData(), stored.constData(), size_t(stored.size())) == 0;
+    return computed.size() == stored.size() && sodiumReady() &&
+           sodium_memcmp(computed.constData(), stored.constData(), size_t(stored.size())) == 0;
 }
 } // namespace
 

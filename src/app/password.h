@@ -7,7 +7,8 @@
 // carries its own salt and costs; an empty stored value means no password. Installations of
 // earlier versions hold a salted, iterated SHA-256 ("salt$hash", hex): it is still accepted,
 // and replaced by the Argon2id form at the next correct entry.
-namespace Password {
+namespace Password
+{
 
 // An empty text for an empty password; otherwise the Argon2id form (empty only if the
 // library cannot allocate the memory the hash needs).

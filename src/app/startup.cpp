@@ -15,7 +15,8 @@
 
 #include <algorithm>
 
-namespace Startup {
+namespace Startup
+{
 
 bool ensureDirectory(const QString &path)
 {
@@ -49,7 +50,8 @@ bool createDatabase(const QString &dataDir)
     return true;
 }
 
-namespace {
+namespace
+{
 
 // What the source needs before the connection opens: on the agency server its tables are
 // created in an empty database, as on an empty D1000. A password nothing else gives is asked
@@ -62,7 +64,8 @@ bool prepareSource(const AppContext &context)
     if (reach == StorageEngine::Reach::WantsPassword) {
         QString password;
         if (!prompt().secretInput(QStringLiteral("Serveur de l'agence"),
-                            QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user), &password))
+                                  QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user),
+                                  &password))
             return false;
         DataSource::setPassword(password);
         reach = engine.reach(password, &message);
@@ -89,11 +92,13 @@ bool connectDatabase(const AppContext &context)
     QStringList problems;
     QString error;
     if (!RentDb::open(context.dataDir(), context.tempDir(), &problems, &error)) {
-        ShowError(QStringLiteral("Impossible de se connecter à la base de données myDB") + QLatin1Char('\n') + error);
+        ShowError(QStringLiteral("Impossible de se connecter à la base de données myDB") + QLatin1Char('\n') +
+                  error);
         return false;
     }
     if (!problems.isEmpty())
-        ShowError(QStringLiteral("Certaines tables ne peuvent pas être ouvertes :\n") + problems.join(QLatin1Char('\n')));
+        ShowError(QStringLiteral("Certaines tables ne peuvent pas être ouvertes :\n") +
+                  problems.join(QLatin1Char('\n')));
     return true;
 }
 
@@ -107,13 +112,14 @@ void makeDataFilesWritable(const QString &dataDir)
                                   info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
-namespace {
+namespace
+{
 
 // SQLite's companions of a database ("-journal", "-wal", "-shm", the super-journal "-mj...").
 bool isEngineCompanion(const QString &name)
 {
-    return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal"))
-        || name.endsWith(QLatin1String("-shm")) || name.contains(QLatin1String("-mj"));
+    return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+           name.endsWith(QLatin1String("-shm")) || name.contains(QLatin1String("-mj"));
 }
 
 void removeMatching(const QString &directory, const QString &pattern)
@@ -144,17 +150,16 @@ void removeWorkFiles(const AppContext &context)
     QDir(temp.filePath(QStringLiteral("snapshot"))).removeRecursively();
     QDir(temp.filePath(QStringLiteral("restore"))).removeRecursively();
     const QDir data(context.dataDir());
-    const QStringList archiveDirs = QStringList{context.dataDir()}
-        + [&] {
-              QStringList dirs;
-              for (int day = 1; day <= 7; ++day)
-                  dirs << data.filePath(Shared::dayName(day));
-              return dirs;
-          }();
+    const QStringList archiveDirs = QStringList{context.dataDir()} + [&] {
+        QStringList dirs;
+        for (int day = 1; day <= 7; ++day)
+            dirs << data.filePath(Shared::dayName(day));
+        return dirs;
+    }();
     for (const QString &dir : archiveDirs) {
         removeMatching(dir, QStringLiteral("Kalvis*.zip.part.*"));
-        for (const QString &staging :
-             QDir(dir).entryList({QStringLiteral(".Kalvis*.zip.corbeille")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString &staging : QDir(dir).entryList({QStringLiteral(".Kalvis*.zip.corbeille")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
             QDir(QDir(dir).filePath(staging)).removeRecursively();
     }
 }

@@ -3,7 +3,8 @@
 #include "core/appcontext.h"
 
 // The start-up and exit steps that need no window. Each reports its failures through the prompt.
-namespace Startup {
+namespace Startup
+{
 
 // Creates the directory when missing; "Impossible de créer le répertoire : " on failure.
 bool ensureDirectory(const QString &path);

@@ -2,9 +2,9 @@
 
 #include "widgets/widgetuppercaseedit.h"
 
+#include "core/prompt.h"
 #include "installationsettings.h"
 #include "password.h"
-#include "core/prompt.h"
 #include "tfrmglobalpw.h"
 
 #include <QGridLayout>
@@ -19,7 +19,8 @@ TfrmChangeGlobalPW::TfrmChangeGlobalPW(InstallationSettings *settings, QWidget *
 {
     setObjectName(QStringLiteral("frmChangeGlobalPW"));
     setWindowTitle(QStringLiteral("Changement du Mot de passe"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
@@ -73,8 +74,8 @@ void TfrmChangeGlobalPW::btnOkClick()
         }
         return;
     }
-    if (!prompt().confirm(QStringLiteral("Confirmez le changement de votre mot de passe Mot de passe : ")
-                          + m_edNewPW->text()))
+    if (!prompt().confirm(QStringLiteral("Confirmez le changement de votre mot de passe Mot de passe : ") +
+                          m_edNewPW->text()))
         return;
     // An empty hash of a non-empty password would silently remove the protection.
     const QString storedForm = Password::hash(newPassword);

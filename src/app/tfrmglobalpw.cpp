@@ -2,8 +2,8 @@
 
 #include "widgets/widgetuppercaseedit.h"
 
-#include "password.h"
 #include "core/prompt.h"
+#include "password.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +17,8 @@ TfrmGlobalPW::TfrmGlobalPW(const QString &storedForm, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmGlobalPW"));
     setWindowTitle(QStringLiteral("Mot de passe"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));

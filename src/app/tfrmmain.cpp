@@ -2,19 +2,19 @@
 
 #include "core/clock.h"
 #include "core/companyparams.h"
-#include "password.h"
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
+#include "password.h"
 #include "startup.h"
+#include "store/datasource.h"
 #include "store/rentdb.h"
 #include "tfrmchangeglobalpw.h"
 #include "tfrmglobalpw.h"
 #include "tfrmmaincommands.h"
 #include "tfrmoption.h"
 #include "tfrmrecherche.h"
-#include "tfrmsplashex.h"
-#include "store/datasource.h"
 #include "tfrmsource.h"
+#include "tfrmsplashex.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +34,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 QPixmap builtInPicture()
 {
@@ -80,7 +81,8 @@ QIcon toolIcon(const QIcon &source, const QSize &size)
         padded.setDevicePixelRatio(normal.devicePixelRatio());
         padded.fill(Qt::transparent);
         QPainter painter(&padded);
-        painter.drawPixmap(QPoint((size.width() - actual.width()) / 2, (size.height() - actual.height()) / 2), normal);
+        painter.drawPixmap(QPoint((size.width() - actual.width()) / 2, (size.height() - actual.height()) / 2),
+                           normal);
         painter.end();
         normal = padded;
     }
@@ -108,27 +110,38 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     resize(695, 572);
 
     QMenu *fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
-    QAction *mnClient = addScreenCommand(fichier, ScreenCommand::Client, QStringLiteral("&Clients"), &TfrmMain::mnClientClick);
-    QAction *mnCars = addScreenCommand(fichier, ScreenCommand::Cars, QStringLiteral("Véhicules"), &TfrmMain::mnCarsClick);
+    QAction *mnClient = addScreenCommand(fichier, ScreenCommand::Client, QStringLiteral("&Clients"),
+                                         &TfrmMain::mnClientClick);
+    QAction *mnCars =
+        addScreenCommand(fichier, ScreenCommand::Cars, QStringLiteral("Véhicules"), &TfrmMain::mnCarsClick);
     fichier->addSeparator();
     addScreenCommand(fichier, ScreenCommand::Depense, QStringLiteral("Dépenses"), &TfrmMain::mnDepenseClick);
     fichier->addSeparator();
     addScreenCommand(fichier, ScreenCommand::Wilayas, QStringLiteral("Wilayas"), &TfrmMain::Wilayas1Click);
     fichier->addSeparator();
-    addCommand(fichier, "mnChangePic", QStringLiteral("Changer l'image d'accueil"), &TfrmMain::mnChangePicClick);
-    addCommand(fichier, "mnRestaurePic", QStringLiteral("Restaurer l'image d'accueil"), &TfrmMain::mnRestaurePicClick);
+    addCommand(fichier, "mnChangePic", QStringLiteral("Changer l'image d'accueil"),
+               &TfrmMain::mnChangePicClick);
+    addCommand(fichier, "mnRestaurePic", QStringLiteral("Restaurer l'image d'accueil"),
+               &TfrmMain::mnRestaurePicClick);
     fichier->addSeparator();
     QAction *quit = addCommand(fichier, "Quitter1", QStringLiteral("&Quitter"), &TfrmMain::Quitter1Click);
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     QMenu *location = menuBar()->addMenu(QStringLiteral("&Location"));
-    addScreenCommand(location, ScreenCommand::Reserve, QStringLiteral("Réservations"), &TfrmMain::mnReserveClick);
-    QAction *mnListReserve = addScreenCommand(location, ScreenCommand::ListReserve, QStringLiteral("Listing des réservations"), &TfrmMain::mnListReserveClick);
+    addScreenCommand(location, ScreenCommand::Reserve, QStringLiteral("Réservations"),
+                     &TfrmMain::mnReserveClick);
+    QAction *mnListReserve =
+        addScreenCommand(location, ScreenCommand::ListReserve, QStringLiteral("Listing des réservations"),
+                         &TfrmMain::mnListReserveClick);
     location->addSeparator();
-    QAction *mnContrat = addScreenCommand(location, ScreenCommand::Contrat, QStringLiteral("Contrats"), &TfrmMain::mnContratClick);
+    QAction *mnContrat = addScreenCommand(location, ScreenCommand::Contrat, QStringLiteral("Contrats"),
+                                          &TfrmMain::mnContratClick);
     location->addSeparator();
-    QAction *mnViewReserve = addScreenCommand(location, ScreenCommand::ViewReserve, QStringLiteral("Consultation des réservations"), &TfrmMain::mnViewReserveClick);
-    QAction *mnPlanning = addScreenCommand(location, ScreenCommand::Planning, QStringLiteral("Planning"), &TfrmMain::mnPlanningClick);
+    QAction *mnViewReserve =
+        addScreenCommand(location, ScreenCommand::ViewReserve,
+                         QStringLiteral("Consultation des réservations"), &TfrmMain::mnViewReserveClick);
+    QAction *mnPlanning = addScreenCommand(location, ScreenCommand::Planning, QStringLiteral("Planning"),
+                                           &TfrmMain::mnPlanningClick);
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
     addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick);
@@ -136,8 +149,10 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     addScreenCommand(options, ScreenCommand::Save, QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick);
     addScreenCommand(options, ScreenCommand::Restore, QStringLiteral("Restaurer"), &TfrmMain::mnRestoreClick);
     options->addSeparator();
-    addScreenCommand(options, ScreenCommand::Reindex, QStringLiteral("Réindexation"), &TfrmMain::mnReindexClick);
-    addScreenCommand(options, ScreenCommand::Reindexation, QStringLiteral("Contrôle de la base de données"), &TfrmMain::mnReindexationClick);
+    addScreenCommand(options, ScreenCommand::Reindex, QStringLiteral("Réindexation"),
+                     &TfrmMain::mnReindexClick);
+    addScreenCommand(options, ScreenCommand::Reindexation, QStringLiteral("Contrôle de la base de données"),
+                     &TfrmMain::mnReindexationClick);
     options->addSeparator();
     addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
     options->addSeparator();
@@ -149,35 +164,38 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     QToolBar *toolbar = newToolBar(QStringLiteral("pnlButton"), Qt::TopToolBarArea);
     // 43 pixels held the icons alone; the bar grows to show the captions under them.
     toolbar->setMinimumHeight(43);
-    addToolButton("btnSelectDossier", QStringLiteral("Planning"), QStringLiteral("Afficher le planning"), mnPlanning,
-                  QStyle::SP_FileDialogDetailedView);
+    addToolButton("btnSelectDossier", QStringLiteral("Planning"), QStringLiteral("Afficher le planning"),
+                  mnPlanning, QStyle::SP_FileDialogDetailedView);
     addToolButton("btnClient", QStringLiteral("Clients"), QStringLiteral("Listing des clients"), mnClient,
                   QStyle::SP_DirHomeIcon);
     addToolButton("btnFact", QStringLiteral("Véhicules"), QStringLiteral("Saisie des véhicules"), mnCars,
                   QStyle::SP_DriveHDIcon);
     addToolButton("btnEmb_CL", QStringLiteral("Réservations"), QStringLiteral("Listing des réservations"),
                   mnListReserve, QStyle::SP_FileDialogListView);
-    addToolButton("btnV_Comptoir", QStringLiteral("Contrats"), QStringLiteral("Listing des contrats"), mnContrat,
-                  QStyle::SP_FileIcon);
-    addToolButton("btnPlan", QStringLiteral("Planning rés."), QStringLiteral("Planning des réservations"), mnPlanning,
-                  QStyle::SP_FileDialogContentsView);
-    addToolButton("btnArticle", QStringLiteral("Consultation"), QStringLiteral("Consultation des réservations"),
-                  mnViewReserve, QStyle::SP_FileDialogInfoView);
+    addToolButton("btnV_Comptoir", QStringLiteral("Contrats"), QStringLiteral("Listing des contrats"),
+                  mnContrat, QStyle::SP_FileIcon);
+    addToolButton("btnPlan", QStringLiteral("Planning rés."), QStringLiteral("Planning des réservations"),
+                  mnPlanning, QStyle::SP_FileDialogContentsView);
+    addToolButton("btnArticle", QStringLiteral("Consultation"),
+                  QStringLiteral("Consultation des réservations"), mnViewReserve,
+                  QStyle::SP_FileDialogInfoView);
     // Finding a free car (F6) and any record (Ctrl+F).
     location->addSeparator();
-    QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars, QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
+    QAction *mnDispo = addScreenCommand(location, ScreenCommand::FreeCars,
+                                        QStringLiteral("Véhicules disponibles"), &TfrmMain::mnDispoClick);
     mnDispo->setShortcut(QKeySequence(Qt::Key_F6));
     // The top bar is full at the window's width: the added buttons stand in a bar of their own on the left.
     QToolBar *addedBar = newToolBar(QStringLiteral("pnlAjouts"), Qt::LeftToolBarArea);
     addToolButton("btnDispo", QStringLiteral("Libres"), QStringLiteral("Véhicules disponibles (F6)"), mnDispo,
                   QStyle::SP_DialogApplyButton, addedBar);
-    QAction *mnRecherche = addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
+    QAction *mnRecherche =
+        addCommand(location, "mnRecherche", QStringLiteral("Rechercher..."), &TfrmMain::mnRechercheClick);
     mnRecherche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // The owner's view: dashboard and alerts at the end of "Location", the dashboard on the bar.
     location->addSeparator();
-    QAction *mnDashboard = addScreenCommand(location, ScreenCommand::Dashboard, QStringLiteral("Tableau de bord"),
-                                            &TfrmMain::mnDashboardClick);
+    QAction *mnDashboard = addScreenCommand(location, ScreenCommand::Dashboard,
+                                            QStringLiteral("Tableau de bord"), &TfrmMain::mnDashboardClick);
     addScreenCommand(location, ScreenCommand::Alerts, QStringLiteral("Alertes : assurance et entretien"),
                      &TfrmMain::mnAlertsClick);
     addToolButton("btnDashboard", QStringLiteral("Bilan"), QStringLiteral("Tableau de bord du gérant"),
@@ -216,7 +234,8 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     connect(calculator, &QShortcut::activated, this, &TfrmMain::FormShortCut);
 }
 
-QAction *TfrmMain::addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)())
+QAction *TfrmMain::addCommand(QMenu *menu, const char *objectName, const QString &caption,
+                              void (TfrmMain::*slot)())
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(objectName));
@@ -250,12 +269,13 @@ void TfrmMain::setToolButtonLook(QToolButton *button, const QString &caption, in
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(32, 32));
-    button->setIcon(toolIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)), button->iconSize()));
+    button->setIcon(
+        toolIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)), button->iconSize()));
     button->setAutoRaise(true);
 }
 
-void TfrmMain::addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,
-                             int standardIcon, QToolBar *bar)
+void TfrmMain::addToolButton(const char *objectName, const QString &caption, const QString &hint,
+                             QAction *action, int standardIcon, QToolBar *bar)
 {
     auto *toolbar = bar ? bar : findChild<QToolBar *>(QStringLiteral("pnlButton"));
     auto *button = new QToolButton(toolbar);
@@ -366,8 +386,9 @@ bool TfrmMain::changeWelcomePicture(const QString &chosenFile)
 
 void TfrmMain::mnChangePicClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Image d'accueil"), m_context.pictureDir(),
-                                                      QStringLiteral("Fichiers bitmap (*.bmp *.BMP)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Image d'accueil"), m_context.pictureDir(),
+                                     QStringLiteral("Fichiers bitmap (*.bmp *.BMP)"));
     if (!file.isEmpty())
         changeWelcomePicture(file);
 }
@@ -385,28 +406,76 @@ void TfrmMain::runScreenCommand(ScreenCommand which)
         command(this);
 }
 
-void TfrmMain::mnClientClick() { runScreenCommand(ScreenCommand::Client); }
-void TfrmMain::mnCarsClick() { runScreenCommand(ScreenCommand::Cars); }
-void TfrmMain::mnDepenseClick() { runScreenCommand(ScreenCommand::Depense); }
-void TfrmMain::Wilayas1Click() { runScreenCommand(ScreenCommand::Wilayas); }
-void TfrmMain::mnReserveClick() { runScreenCommand(ScreenCommand::Reserve); }
-void TfrmMain::mnListReserveClick() { runScreenCommand(ScreenCommand::ListReserve); }
-void TfrmMain::mnContratClick() { runScreenCommand(ScreenCommand::Contrat); }
-void TfrmMain::mnViewReserveClick() { runScreenCommand(ScreenCommand::ViewReserve); }
-void TfrmMain::mnPlanningClick() { runScreenCommand(ScreenCommand::Planning); }
-void TfrmMain::mnDispoClick() { runScreenCommand(ScreenCommand::FreeCars); }
+void TfrmMain::mnClientClick()
+{
+    runScreenCommand(ScreenCommand::Client);
+}
+void TfrmMain::mnCarsClick()
+{
+    runScreenCommand(ScreenCommand::Cars);
+}
+void TfrmMain::mnDepenseClick()
+{
+    runScreenCommand(ScreenCommand::Depense);
+}
+void TfrmMain::Wilayas1Click()
+{
+    runScreenCommand(ScreenCommand::Wilayas);
+}
+void TfrmMain::mnReserveClick()
+{
+    runScreenCommand(ScreenCommand::Reserve);
+}
+void TfrmMain::mnListReserveClick()
+{
+    runScreenCommand(ScreenCommand::ListReserve);
+}
+void TfrmMain::mnContratClick()
+{
+    runScreenCommand(ScreenCommand::Contrat);
+}
+void TfrmMain::mnViewReserveClick()
+{
+    runScreenCommand(ScreenCommand::ViewReserve);
+}
+void TfrmMain::mnPlanningClick()
+{
+    runScreenCommand(ScreenCommand::Planning);
+}
+void TfrmMain::mnDispoClick()
+{
+    runScreenCommand(ScreenCommand::FreeCars);
+}
 
 void TfrmMain::mnRechercheClick()
 {
     TfrmRecherche screen(this);
     screen.exec();
 }
-void TfrmMain::mnDashboardClick() { runScreenCommand(ScreenCommand::Dashboard); }
-void TfrmMain::mnAlertsClick() { runScreenCommand(ScreenCommand::Alerts); }
-void TfrmMain::mnSaveClick() { runScreenCommand(ScreenCommand::Save); }
-void TfrmMain::mnRestoreClick() { runScreenCommand(ScreenCommand::Restore); }
-void TfrmMain::mnReindexClick() { runScreenCommand(ScreenCommand::Reindex); }
-void TfrmMain::mnReindexationClick() { runScreenCommand(ScreenCommand::Reindexation); }
+void TfrmMain::mnDashboardClick()
+{
+    runScreenCommand(ScreenCommand::Dashboard);
+}
+void TfrmMain::mnAlertsClick()
+{
+    runScreenCommand(ScreenCommand::Alerts);
+}
+void TfrmMain::mnSaveClick()
+{
+    runScreenCommand(ScreenCommand::Save);
+}
+void TfrmMain::mnRestoreClick()
+{
+    runScreenCommand(ScreenCommand::Restore);
+}
+void TfrmMain::mnReindexClick()
+{
+    runScreenCommand(ScreenCommand::Reindex);
+}
+void TfrmMain::mnReindexationClick()
+{
+    runScreenCommand(ScreenCommand::Reindexation);
+}
 
 void TfrmMain::mnParamClick()
 {
@@ -452,8 +521,8 @@ void TfrmMain::btnFermerClick()
 
 void TfrmMain::FormShortCut()
 {
-    static const char *const calculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc",
-                                              "qalculate-gtk", "xcalc"};
+    static const char *const calculators[] = {"gnome-calculator", "kcalc",         "galculator",
+                                              "mate-calc",        "qalculate-gtk", "xcalc"};
     for (const char *program : calculators) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(program));
         if (!path.isEmpty() && QProcess::startDetached(path, {}))
@@ -467,9 +536,10 @@ bool TfrmMain::FormClose()
     RentDb::close();
     Startup::removeWorkFiles(m_context);
     // On the server only the counter named in its settings backs up at exit.
-    const Prompt::Answer answer = DataSource::offersExitBackup(DataSource::current())
-                                      ? prompt().confirmWithCancel(QStringLiteral("Voulez-vous faire une sauvegarde ?"))
-                                      : Prompt::Answer::No;
+    const Prompt::Answer answer =
+        DataSource::offersExitBackup(DataSource::current())
+            ? prompt().confirmWithCancel(QStringLiteral("Voulez-vous faire une sauvegarde ?"))
+            : Prompt::Answer::No;
     bool mayClose = answer != Prompt::Answer::Cancel;
     if (answer == Prompt::Answer::Yes) {
         const auto backup = MainCommands::automaticBackup();

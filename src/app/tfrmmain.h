@@ -67,8 +67,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption, void (TfrmMain::*slot)());
-    QAction *addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption, void (TfrmMain::*slot)());
+    QAction *addCommand(QMenu *menu, const char *objectName, const QString &caption,
+                        void (TfrmMain::*slot)());
+    QAction *addScreenCommand(QMenu *menu, ScreenCommand command, const QString &caption,
+                              void (TfrmMain::*slot)());
     // A fixed grey bar of 32-pixel icons, the same look for the top bar and the added one.
     QToolBar *newToolBar(const QString &objectName, Qt::ToolBarArea area);
     void addToolButton(const char *objectName, const QString &caption, const QString &hint, QAction *action,

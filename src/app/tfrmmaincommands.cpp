@@ -7,9 +7,11 @@
 #include "rentals/tfrmrentalscommands.h"
 #include "reports/tfrmreportscommands.h"
 
-namespace MainCommands {
+namespace MainCommands
+{
 
-namespace {
+namespace
+{
 
 const ScreenCommandMap &registeredCommands()
 {

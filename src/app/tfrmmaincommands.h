@@ -10,7 +10,8 @@ class QWidget;
 
 // The commands every subsystem registers, gathered for the main window. A command without a
 // registration has no screen yet: its menu entry and tool-bar button stay disabled.
-namespace MainCommands {
+namespace MainCommands
+{
 
 using Command = ScreenCommandFn;
 

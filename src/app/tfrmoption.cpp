@@ -20,7 +20,8 @@ QLineEdit *TfrmOption::addEdit(const char *objectName)
     return edit;
 }
 
-TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent) : FirstShowDialog(parent), m_path(paramsFilePath)
+TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent)
+    : FirstShowDialog(parent), m_path(paramsFilePath)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("Paramètres"));
@@ -160,7 +161,8 @@ void TfrmOption::btnOkClick()
     record.Tva = m_edTva->value();
     record.Formule = m_edFormule->text().trimmed().left(15);
     // The file would store such a character as "?": refused before anything is written.
-    const CompanyParametersFile::UnstorableText unstorable = CompanyParametersFile::findUnstorableText(record);
+    const CompanyParametersFile::UnstorableText unstorable =
+        CompanyParametersFile::findUnstorableText(record);
     if (unstorable.found()) {
         const TextField &field = textField(unstorable.field);
         ShowError(CompanyParametersFile::unstorableMessage(field.caption, unstorable.character));

@@ -21,7 +21,6 @@ public slots:
     void btnCancelClick();
 
 protected:
-
 private:
     // A text field of the record with its edit box and the caption its messages name it by.
     struct TextField {
@@ -34,8 +33,8 @@ private:
     const TextField &textField(QString CompanyParametersRecord::*field) const;
 
     QString m_path;
-    QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob, *m_edRC,
-        *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
+    QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob,
+        *m_edRC, *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
     MoneyEdit *m_edTva, *m_edPxKmSup;
     QVector<TextField> m_textFields;
 };

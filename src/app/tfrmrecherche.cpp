@@ -14,7 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Where a result row keeps its place: group index, hit index (-1 on a group's title).
 constexpr int GroupRole = Qt::UserRole;
@@ -29,8 +30,8 @@ TfrmRecherche::TfrmRecherche(QWidget *parent) : FirstShowDialog(parent)
     resize(640, 480);
 
     m_edRecherche = newLineEdit(this, "edRecherche", 40);
-    m_edRecherche->setPlaceholderText(
-        QStringLiteral("Nom, téléphone, pièce d'identité, chauffeur, immatriculation, véhicule ou N° de location"));
+    m_edRecherche->setPlaceholderText(QStringLiteral(
+        "Nom, téléphone, pièce d'identité, chauffeur, immatriculation, véhicule ou N° de location"));
     m_edRecherche->setClearButtonEnabled(true);
     m_grdResultats = new QTreeWidget(this);
     m_grdResultats->setObjectName(QStringLiteral("grdResultats"));

@@ -24,7 +24,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int ProgressSteps = 1000;
 
@@ -62,7 +63,8 @@ TfrmSource::TfrmSource(const QString &settingsFile, const QString &dataDir, QWid
     m_cbSSL->setObjectName(QStringLiteral("cbSSL"));
     m_cbSSL->addItem(QStringLiteral("prefer : chiffrée si le serveur le propose"), QStringLiteral("prefer"));
     m_cbSSL->addItem(QStringLiteral("require : toujours chiffrée"), QStringLiteral("require"));
-    m_chkSauvegardeAuto = new QCheckBox(QStringLiteral("Ce poste fait la sauvegarde automatique à la sortie"), this);
+    m_chkSauvegardeAuto =
+        new QCheckBox(QStringLiteral("Ce poste fait la sauvegarde automatique à la sortie"), this);
     m_chkSauvegardeAuto->setObjectName(QStringLiteral("chkSauvegardeAuto"));
 
     auto *serverBox = new QGroupBox(QStringLiteral("Serveur de l'agence"), this);
@@ -77,7 +79,8 @@ TfrmSource::TfrmSource(const QString &settingsFile, const QString &dataDir, QWid
     form->addRow(m_chkSauvegardeAuto);
 
     m_btnTester = newButton(this, "btnTester", QStringLiteral("Tester la connexion"));
-    m_btnTransferer = newButton(this, "btnTransferer", QStringLiteral("Transférer les fichiers locaux vers le serveur"));
+    m_btnTransferer =
+        newButton(this, "btnTransferer", QStringLiteral("Transférer les fichiers locaux vers le serveur"));
     auto *serverButtons = new QHBoxLayout;
     serverButtons->addWidget(m_btnTester);
     serverButtons->addWidget(m_btnTransferer);
@@ -106,7 +109,8 @@ TfrmSource::TfrmSource(const QString &settingsFile, const QString &dataDir, QWid
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
-    watchFields({m_rbFichiers, m_rbServeur, m_edHote, m_edPort, m_edBase, m_edUtilisateur, m_cbSSL, m_chkSauvegardeAuto});
+    watchFields({m_rbFichiers, m_rbServeur, m_edHote, m_edPort, m_edBase, m_edUtilisateur, m_cbSSL,
+                 m_chkSauvegardeAuto});
     enableWhenModified({m_btnOk});
     enterMovesOn({m_edHote, m_edPort, m_edBase, m_edUtilisateur, m_edMotDePasse});
     connect(m_rbFichiers, &QRadioButton::toggled, this, &TfrmSource::rbSourceClick);
@@ -129,7 +133,8 @@ void TfrmSource::FormShow()
         m_cbSSL->setCurrentIndex(qMax(0, m_cbSSL->findData(s.sslMode)));
         m_chkSauvegardeAuto->setChecked(s.autoBackup);
         // The password typed at this run's start serves here too; it is never read from a file.
-        m_edMotDePasse->setText(StorageEngine::ofSource().takesPassword() ? DataSource::password() : QString());
+        m_edMotDePasse->setText(StorageEngine::ofSource().takesPassword() ? DataSource::password()
+                                                                          : QString());
     }
     rbSourceClick();
     m_lProgress->clear();
@@ -155,8 +160,9 @@ void TfrmSource::rbSourceClick()
 {
     // The server's fields stay readable on the files, so a counter can be switched back.
     const bool server = m_rbServeur->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edHote, m_edPort, m_edBase, m_edUtilisateur, m_edMotDePasse,
-                                                       m_cbSSL, m_chkSauvegardeAuto, m_btnTester, m_btnTransferer})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_edHote, m_edPort, m_edBase, m_edUtilisateur, m_edMotDePasse,
+                                          m_cbSSL, m_chkSauvegardeAuto, m_btnTester, m_btnTransferer})
         w->setEnabled(server);
 }
 
@@ -223,9 +229,10 @@ void TfrmSource::btnTransfererClick()
     if (!checkServerFields())
         return;
     const ServerSettings s = fieldSettings();
-    if (!prompt().confirm(QStringLiteral("Copier toutes les tables des fichiers locaux dans la base %1 du serveur %2 ?\n"
-                                         "Les fichiers locaux ne sont pas modifiés.")
-                              .arg(s.database, s.host)))
+    if (!prompt().confirm(
+            QStringLiteral("Copier toutes les tables des fichiers locaux dans la base %1 du serveur %2 ?\n"
+                           "Les fichiers locaux ne sont pas modifiés.")
+                .arg(s.database, s.host)))
         return;
     runSave([this] { transfer(); });
 }
@@ -249,8 +256,9 @@ void TfrmSource::transfer()
     progress.advanced = [&](qint64 rows) {
         done += rows;
         m_pBar->setValue(total > 0 ? int(done * ProgressSteps / total) : ProgressSteps);
-        m_lProgress->setText(QStringLiteral("Transfert en cours : %1 / %2 lignes")
-                                 .arg(QLocale(QLocale::French).toString(done), QLocale(QLocale::French).toString(total)));
+        m_lProgress->setText(
+            QStringLiteral("Transfert en cours : %1 / %2 lignes")
+                .arg(QLocale(QLocale::French).toString(done), QLocale(QLocale::French).toString(total)));
     };
     ServerTransfer::Result result;
     QString error;
@@ -301,7 +309,8 @@ void TfrmSource::save()
         return;
     }
     setModified(false);
-    prompt().information(QStringLiteral("Réglages enregistrés. Ils prendront effet au prochain démarrage du programme."));
+    prompt().information(
+        QStringLiteral("Réglages enregistrés. Ils prendront effet au prochain démarrage du programme."));
     accept();
 }
 

@@ -11,8 +11,8 @@ TfrmSplashEx::TfrmSplashEx(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplashEx"));
     setWindowTitle(QStringLiteral("A propos de Kalvis"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(353, 180);
 
     auto *picture = new QLabel(this);

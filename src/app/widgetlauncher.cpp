@@ -1,11 +1,11 @@
 #include "widgetlauncher.h"
 
 #include "core/appcontext.h"
+#include "core/prompt.h"
 #include "tfrmmain.h"
 #include "tfrmmaincommands.h"
 #include "tfrmsplash.h"
 #include "widgets/widgetmessageboxprompt.h"
-#include "core/prompt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,30 +6,111 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Index 0 is unused: groups of value 0 have no words.
 const char *const NumberWords[100] = {
     "",
-    "Un", "Deux", "Trois", "Quatre", "Cinq", "Six", "Sept", "Huit", "Neuf",
-    "Dix", "Onze", "Douze", "Treize", "Quatorze", "Quinze", "Seize", "Dix Sept", "Dix Huit", "Dix Neuf",
-    "Vingt", "Vingt et Un", "Vingt Deux", "Vingt Trois", "Vingt Quatre", "Vingt Cinq", "Vingt Six",
-    "Vingt Sept", "Vingt Huit", "Vingt Neuf",
-    "Trente", "Trente et Un", "Trente Deux", "Trente Trois", "Trente Quatre", "Trente Cinq", "Trente Six",
-    "Trente Sept", "Trente Huit", "Trente Neuf",
-    "Quarante", "Quarante et Un", "Quarante Deux", "Quarante Trois", "Quarante Quatre", "Quarante Cinq",
-    "Quarante Six", "Quarante Sept", "Quarante Huit", "Quarante Neuf",
-    "Cinquante", "Cinquante et Un", "Cinquante Deux", "Cinquante Trois", "Cinquante Quatre", "Cinquante Cinq",
-    "Cinquante Six", "Cinquante Sept", "Cinquante Huit", "Cinquante Neuf",
-    "Soixante", "Soixante et Un", "Soixante Deux", "Soixante Trois", "Soixante Quatre", "Soixante Cinq",
-    "Soixante Six", "Soixante Sept", "Soixante Huit", "Soixante Neuf",
-    "Soixante Dix", "Soixante et Onze", "Soixante Douze", "Soixante Treize", "Soixante Quatorze",
-    "Soixante Quinze", "Soixante Seize", "Soixante Dix Sept", "Soixante Dix Huit", "Soixante Dix Neuf",
-    "Quatre Vingt", "Quatre Vingt ET Un", "Quatre Vingt Deux", "Quatre Vingt Trois", "Quatre Vingt Quatre",
-    "Quatre Vingt Cinq", "Quatre Vingt Six", "Quatre Vingt Sept", "Quatre Vingt Huit", "Quatre Vingt Neuf",
-    "Quatre Vingt Dix", "Quatre Vingt et Onze", "Quatre Vingt Douze", "Quatre Vingt Treize",
-    "Quatre Vingt Quatorze", "Quatre Vingt Quinze", "Quatre Vingt Seize", "Quatre Vingt Dix Sept",
-    "Quatre Vingt Dix Huit", "Quatre Vingt Dix Neuf",
+    "Un",
+    "Deux",
+    "Trois",
+    "Quatre",
+    "Cinq",
+    "Six",
+    "Sept",
+    "Huit",
+    "Neuf",
+    "Dix",
+    "Onze",
+    "Douze",
+    "Treize",
+    "Quatorze",
+    "Quinze",
+    "Seize",
+    "Dix Sept",
+    "Dix Huit",
+    "Dix Neuf",
+    "Vingt",
+    "Vingt et Un",
+    "Vingt Deux",
+    "Vingt Trois",
+    "Vingt Quatre",
+    "Vingt Cinq",
+    "Vingt Six",
+    "Vingt Sept",
+    "Vingt Huit",
+    "Vingt Neuf",
+    "Trente",
+    "Trente et Un",
+    "Trente Deux",
+    "Trente Trois",
+    "Trente Quatre",
+    "Trente Cinq",
+    "Trente Six",
+    "Trente Sept",
+    "Trente Huit",
+    "Trente Neuf",
+    "Quarante",
+    "Quarante et Un",
+    "Quarante Deux",
+    "Quarante Trois",
+    "Quarante Quatre",
+    "Quarante Cinq",
+    "Quarante Six",
+    "Quarante Sept",
+    "Quarante Huit",
+    "Quarante Neuf",
+    "Cinquante",
+    "Cinquante et Un",
+    "Cinquante Deux",
+    "Cinquante Trois",
+    "Cinquante Quatre",
+    "Cinquante Cinq",
+    "Cinquante Six",
+    "Cinquante Sept",
+    "Cinquante Huit",
+    "Cinquante Neuf",
+    "Soixante",
+    "Soixante et Un",
+    "Soixante Deux",
+    "Soixante Trois",
+    "Soixante Quatre",
+    "Soixante Cinq",
+    "Soixante Six",
+    "Soixante Sept",
+    "Soixante Huit",
+    "Soixante Neuf",
+    "Soixante Dix",
+    "Soixante et Onze",
+    "Soixante Douze",
+    "Soixante Treize",
+    "Soixante Quatorze",
+    "Soixante Quinze",
+    "Soixante Seize",
+    "Soixante Dix Sept",
+    "Soixante Dix Huit",
+    "Soixante Dix Neuf",
+    "Quatre Vingt",
+    "Quatre Vingt ET Un",
+    "Quatre Vingt Deux",
+    "Quatre Vingt Trois",
+    "Quatre Vingt Quatre",
+    "Quatre Vingt Cinq",
+    "Quatre Vingt Six",
+    "Quatre Vingt Sept",
+    "Quatre Vingt Huit",
+    "Quatre Vingt Neuf",
+    "Quatre Vingt Dix",
+    "Quatre Vingt et Onze",
+    "Quatre Vingt Douze",
+    "Quatre Vingt Treize",
+    "Quatre Vingt Quatorze",
+    "Quatre Vingt Quinze",
+    "Quatre Vingt Seize",
+    "Quatre Vingt Dix Sept",
+    "Quatre Vingt Dix Huit",
+    "Quatre Vingt Dix Neuf",
 };
 
 QString numberWord(int n)
@@ -121,13 +202,15 @@ QString AmountInWords(double amount)
         QString thousands;
         if (groupValue(thousandsGroup) > 0) {
             const QString w = HundredsInWords(thousandsGroup).trimmed();
-            thousands = w.toUpper() == QLatin1String("UN") ? QStringLiteral(" Mille ") : w + QStringLiteral(" Mille ");
+            thousands = w.toUpper() == QLatin1String("UN") ? QStringLiteral(" Mille ")
+                                                           : w + QStringLiteral(" Mille ");
         }
 
         QString millions;
         if (groupValue(millionsGroup) > 0) {
             const QString w = HundredsInWords(millionsGroup).trimmed();
-            millions = w + (w.toUpper() == QLatin1String("UN") ? QStringLiteral(" Million ") : QStringLiteral(" Millions "));
+            millions = w + (w.toUpper() == QLatin1String("UN") ? QStringLiteral(" Million ")
+                                                               : QStringLiteral(" Millions "));
         }
 
         words = (millions + thousands + units).trimmed();
@@ -135,8 +218,8 @@ QString AmountInWords(double amount)
     }
 
     if (!words.isEmpty() && !cents.isEmpty())
-        return words + (belowMillions ? QStringLiteral(" Dinars ") : QStringLiteral(" de Dinars ")) + QStringLiteral("et ")
-               + cents;
+        return words + (belowMillions ? QStringLiteral(" Dinars ") : QStringLiteral(" de Dinars ")) +
+               QStringLiteral("et ") + cents;
     if (!cents.isEmpty())
         return cents;
     if (words.isEmpty())

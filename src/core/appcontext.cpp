@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-namespace {
+namespace
+{
 AppContext &current()
 {
     static AppContext context;

@@ -1,6 +1,7 @@
 #include "clock.h"
 
-namespace {
+namespace
+{
 QDateTime &fixedMoment()
 {
     static QDateTime moment;
@@ -8,7 +9,8 @@ QDateTime &fixedMoment()
 }
 } // namespace
 
-namespace Clock {
+namespace Clock
+{
 
 QDateTime now()
 {

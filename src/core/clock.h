@@ -4,7 +4,8 @@
 #include <QDateTime>
 
 // "Today" and "now" for the whole program; tests fix them.
-namespace Clock {
+namespace Clock
+{
 QDateTime now();
 QDate today();
 void setFixed(const QDateTime &moment);

@@ -6,7 +6,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 const QString DefaultTown = QStringLiteral("ALGER");
 
@@ -17,12 +18,12 @@ struct TextSlot {
 };
 
 const TextSlot TextSlots[] = {
-    {0, 60, &CompanyParametersRecord::Statut},   {61, 25, &CompanyParametersRecord::RC},
-    {87, 25, &CompanyParametersRecord::RIB},     {113, 20, &CompanyParametersRecord::MF},
-    {134, 15, &CompanyParametersRecord::AI},     {150, 60, &CompanyParametersRecord::Adr},
-    {211, 25, &CompanyParametersRecord::Tel},    {237, 15, &CompanyParametersRecord::Fax},
-    {253, 25, &CompanyParametersRecord::Mob},    {279, 30, &CompanyParametersRecord::Capital},
-    {310, 40, &CompanyParametersRecord::Ville},  {368, 15, &CompanyParametersRecord::Formule},
+    {0, 60, &CompanyParametersRecord::Statut},  {61, 25, &CompanyParametersRecord::RC},
+    {87, 25, &CompanyParametersRecord::RIB},    {113, 20, &CompanyParametersRecord::MF},
+    {134, 15, &CompanyParametersRecord::AI},    {150, 60, &CompanyParametersRecord::Adr},
+    {211, 25, &CompanyParametersRecord::Tel},   {237, 15, &CompanyParametersRecord::Fax},
+    {253, 25, &CompanyParametersRecord::Mob},   {279, 30, &CompanyParametersRecord::Capital},
+    {310, 40, &CompanyParametersRecord::Ville}, {368, 15, &CompanyParametersRecord::Formule},
 };
 constexpr int PxKmSupOffset = 352;
 constexpr int TvaOffset = 360;
@@ -77,9 +78,11 @@ CompanyParametersRecord CompanyParametersRecord::loaderDefaults()
     return r;
 }
 
-namespace CompanyParametersFile {
+namespace CompanyParametersFile
+{
 
-namespace {
+namespace
+{
 
 bool isWindows1252(char32_t u)
 {
@@ -104,8 +107,9 @@ QString firstUnstorableCharacter(const QString &text)
 UnstorableText findUnstorableText(const CompanyParametersRecord &record)
 {
     using R = CompanyParametersRecord;
-    static constexpr QString R::*ScreenOrder[] = {&R::Statut, &R::Capital, &R::Adr, &R::Ville, &R::Fax, &R::Tel,
-                                                  &R::Mob,    &R::RC,      &R::MF,  &R::RIB,   &R::AI,  &R::Formule};
+    static constexpr QString R::*ScreenOrder[] = {&R::Statut, &R::Capital, &R::Adr, &R::Ville,
+                                                  &R::Fax,    &R::Tel,     &R::Mob, &R::RC,
+                                                  &R::MF,     &R::RIB,     &R::AI,  &R::Formule};
     for (QString R::*field : ScreenOrder) {
         const QString character = firstUnstorableCharacter(record.*field);
         if (!character.isEmpty())
@@ -116,8 +120,8 @@ UnstorableText findUnstorableText(const CompanyParametersRecord &record)
 
 QString unstorableMessage(const QString &fieldCaption, const QString &character)
 {
-    return QStringLiteral("Le champ « ") + fieldCaption
-        + QStringLiteral(" » contient un caractère qui ne peut pas être enregistré : ") + character;
+    return QStringLiteral("Le champ « ") + fieldCaption +
+           QStringLiteral(" » contient un caractère qui ne peut pas être enregistré : ") + character;
 }
 
 QByteArray toWindows1252(const QString &text)
@@ -180,8 +184,8 @@ bool read(const QString &path, CompanyParametersRecord *record, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Impossible de lire le fichier des paramètres : ") + path + QLatin1Char('\n')
-                 + file.errorString();
+        *error = QStringLiteral("Impossible de lire le fichier des paramètres : ") + path +
+                 QLatin1Char('\n') + file.errorString();
         return false;
     }
     const QByteArray bytes = file.read(RecordSize);
@@ -196,8 +200,8 @@ bool write(const QString &path, const CompanyParametersRecord &record, QString *
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(encode(record)) != RecordSize || !file.commit()) {
-        *error = QStringLiteral("Impossible d'écrire le fichier des paramètres : ") + path + QLatin1Char('\n')
-                 + file.errorString();
+        *error = QStringLiteral("Impossible d'écrire le fichier des paramètres : ") + path +
+                 QLatin1Char('\n') + file.errorString();
         return false;
     }
     return true;

@@ -29,7 +29,8 @@ struct CompanyParametersRecord {
 
 // The 400-byte record file: length-prefixed Windows-1252 texts and little-endian
 // 64-bit fixed-point numbers (value x 10000) at fixed offsets.
-namespace CompanyParametersFile {
+namespace CompanyParametersFile
+{
 
 constexpr int RecordSize = 400;
 

@@ -2,7 +2,8 @@
 
 #include <QSettings>
 
-namespace FormPlacement {
+namespace FormPlacement
+{
 
 int readInt(const QString &iniPath, const QString &section, const QString &key, int defaultValue)
 {

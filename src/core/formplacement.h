@@ -6,7 +6,8 @@
 // Window positions in the window-position INI file (one section per window: TOP, LEFT,
 // WIDTH, HEIGHT) and the few other integers kept there. Missing or garbled values keep
 // the caller's current ones.
-namespace FormPlacement {
+namespace FormPlacement
+{
 
 QRect load(const QString &iniPath, const QString &section, const QRect &current, bool fixedSize);
 void save(const QString &iniPath, const QString &section, const QRect &geometry);

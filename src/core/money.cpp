@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 qint64 divideRounded(__int128 numerator, qint64 denominator)
 {
@@ -55,7 +56,8 @@ bool Money::parse(const QString &text, Money *out)
     const int dot = t.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? t : t.left(dot);
     QString fraction = dot < 0 ? QString() : t.mid(dot + 1);
-    if (whole.contains(QLatin1Char('-')) || fraction.contains(QLatin1Char('-')) || fraction.contains(QLatin1Char('.')))
+    if (whole.contains(QLatin1Char('-')) || fraction.contains(QLatin1Char('-')) ||
+        fraction.contains(QLatin1Char('.')))
         return false;
     if (whole.isEmpty() && fraction.isEmpty())
         return false;
@@ -82,8 +84,8 @@ QString Money::toText() const
 {
     const qint64 cents = divideRounded(m_raw, 100);
     const qint64 absCents = cents < 0 ? -cents : cents;
-    QString text = groupThousands(QString::number(absCents / 100)) + QLatin1Char('.')
-                   + QStringLiteral("%1").arg(absCents % 100, 2, 10, QLatin1Char('0'));
+    QString text = groupThousands(QString::number(absCents / 100)) + QLatin1Char('.') +
+                   QStringLiteral("%1").arg(absCents % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? QLatin1Char('-') + text : text;
 }
 
@@ -91,8 +93,8 @@ QString Money::toPlainText() const
 {
     const qint64 cents = divideRounded(m_raw, 100);
     const qint64 absCents = cents < 0 ? -cents : cents;
-    QString text = QString::number(absCents / 100) + QLatin1Char('.')
-                   + QStringLiteral("%1").arg(absCents % 100, 2, 10, QLatin1Char('0'));
+    QString text = QString::number(absCents / 100) + QLatin1Char('.') +
+                   QStringLiteral("%1").arg(absCents % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? QLatin1Char('-') + text : text;
 }
 

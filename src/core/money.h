@@ -31,8 +31,16 @@ public:
     Money operator+(Money o) const { return Money(m_raw + o.m_raw); }
     Money operator-(Money o) const { return Money(m_raw - o.m_raw); }
     Money operator-() const { return Money(-m_raw); }
-    Money &operator+=(Money o) { m_raw += o.m_raw; return *this; }
-    Money &operator-=(Money o) { m_raw -= o.m_raw; return *this; }
+    Money &operator+=(Money o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Money &operator-=(Money o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     // Product rounded to four decimals, halves away from zero.
     Money operator*(qint64 factor) const { return Money(m_raw * factor); }
     Money multipliedBy(Money other) const;

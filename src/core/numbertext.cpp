@@ -1,8 +1,10 @@
 #include "numbertext.h"
 
-namespace NumberText {
+namespace NumberText
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(QChar c)
 {
@@ -16,8 +18,7 @@ bool isDigit(QChar c)
 
 // The parts of a well-formed text: its sign, whole digits (grouping blanks dropped) and
 // decimal digits.
-struct Parts
-{
+struct Parts {
     bool negative = false;
     QString whole;
     QString fraction;
@@ -91,7 +92,8 @@ bool readAmount(const QString &text, Money *amount)
     // Eleven whole digits are already beyond the largest amount.
     if (fraction.size() > 4 || whole.size() > 10)
         return false;
-    const qint64 raw = whole.toLongLong() * Money::Scale + fraction.leftJustified(4, QLatin1Char('0')).toLongLong();
+    const qint64 raw =
+        whole.toLongLong() * Money::Scale + fraction.leftJustified(4, QLatin1Char('0')).toLongLong();
     if (raw > MaxAmount.raw())
         return false;
     if (amount)

@@ -11,7 +11,8 @@
 // blanks around it do not count. Anything else ("1e12", "1O0", "1,2,3", "DA") is refused
 // rather than read as some other number, and so is an empty text: each field decides what
 // its empty text means before reading it.
-namespace NumberText {
+namespace NumberText
+{
 
 // The largest amount a money field takes.
 inline constexpr Money MaxAmount = Money::fromRaw(99999999999900);

@@ -10,7 +10,8 @@ bool IncrementCode(QString *code)
     QString c = *code;
     for (int i = c.size() - 1; i >= 0; --i) {
         const QChar ch = c.at(i);
-        if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('8')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Y'))) {
+        if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('8')) ||
+            (ch >= QLatin1Char('A') && ch <= QLatin1Char('Y'))) {
             c[i] = QChar(ch.unicode() + 1);
             *code = c;
             return true;

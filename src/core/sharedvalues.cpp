@@ -4,9 +4,11 @@
 
 #include <QStringList>
 
-namespace Shared {
+namespace Shared
+{
 
-namespace {
+namespace
+{
 int startYear = 0;
 
 QString pick(const QStringList &names, int oneBased)
@@ -17,8 +19,9 @@ QString pick(const QStringList &names, int oneBased)
 
 QString dayName(int day)
 {
-    static const QStringList names = {QStringLiteral("Dimanche"), QStringLiteral("Lundi"),   QStringLiteral("Mardi"),
-                                      QStringLiteral("Mercredi"), QStringLiteral("Jeudi"),   QStringLiteral("Vendredi"),
+    static const QStringList names = {QStringLiteral("Dimanche"), QStringLiteral("Lundi"),
+                                      QStringLiteral("Mardi"),    QStringLiteral("Mercredi"),
+                                      QStringLiteral("Jeudi"),    QStringLiteral("Vendredi"),
                                       QStringLiteral("Samedi")};
     return pick(names, day);
 }
@@ -34,9 +37,10 @@ QString dayAbbrev(int day)
 QString monthName(int month)
 {
     static const QStringList names = {
-        QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),      QStringLiteral("Avril"),
-        QStringLiteral("Mai"),     QStringLiteral("Juin"),     QStringLiteral("Juillet"),   QStringLiteral("Août"),
-        QStringLiteral("Septembre"), QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")};
+        QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),
+        QStringLiteral("Avril"),   QStringLiteral("Mai"),      QStringLiteral("Juin"),
+        QStringLiteral("Juillet"), QStringLiteral("Août"),     QStringLiteral("Septembre"),
+        QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")};
     return pick(names, month);
 }
 

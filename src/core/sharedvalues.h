@@ -4,7 +4,8 @@
 #include <QString>
 
 // Values fixed at start-up and read everywhere.
-namespace Shared {
+namespace Shared
+{
 
 constexpr int HoursForExtraDay = 2;
 constexpr int WeekdayOffset = 7;

@@ -1,15 +1,18 @@
 #include "sqlvalues.h"
 
-namespace SqlValues {
+namespace SqlValues
+{
 
 QVariant fromDate(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType(QMetaType::QString));
+    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd")))
+                          : QVariant(QMetaType(QMetaType::QString));
 }
 
 QVariant fromTime(const QTime &time)
 {
-    return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant(QMetaType(QMetaType::QString));
+    return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss")))
+                          : QVariant(QMetaType(QMetaType::QString));
 }
 
 QVariant fromMoney(Money amount)
@@ -22,7 +25,8 @@ QVariant fromBool(bool value)
     return QVariant(value ? 1 : 0);
 }
 
-namespace {
+namespace
+{
 
 // Digits at [from, from + count) as a number; -1 when any is not a digit.
 int digitsAt(const QString &text, int from, int count)

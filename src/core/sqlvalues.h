@@ -10,7 +10,8 @@
 // dates "YYYY-MM-DD", times "HH:MM:SS", money as ten-thousandths, logicals 0/1.
 // An invalid date or time is stored as NULL. Native dates and times read from the agency
 // server convert as well.
-namespace SqlValues {
+namespace SqlValues
+{
 
 QVariant fromDate(const QDate &date);
 QVariant fromTime(const QTime &time);

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const QString Invalid = QStringLiteral("E");
 
@@ -270,8 +271,8 @@ StampDutyResult ComputeStampDuty(const QString &formula, Money ht, Money tva)
 
 QString InvalidStampDutyMessage()
 {
-    return QStringLiteral("La formule de calcul du timbre est incorrecte ! ") + QLatin1Char('\n')
-           + QStringLiteral("Veuillez la revoir SVP");
+    return QStringLiteral("La formule de calcul du timbre est incorrecte ! ") + QLatin1Char('\n') +
+           QStringLiteral("Veuillez la revoir SVP");
 }
 
 Money StampDuty(Money ht, Money tva)

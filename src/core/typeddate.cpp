@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 int fullYear(const QString &digits, const QDate &today)
 {
@@ -44,8 +45,9 @@ TypedDate readTypedDate(const QString &text, const QDate &today)
         const QStringList parts = t.split(separators);
         static const QRegularExpression dayOrMonth(QStringLiteral("^\\d{1,2}$"));
         static const QRegularExpression yearDigits(QStringLiteral("^(\\d{2}|\\d{4})$"));
-        if (parts.size() < 2 || parts.size() > 3 || !dayOrMonth.match(parts[0]).hasMatch()
-            || !dayOrMonth.match(parts[1]).hasMatch() || (parts.size() == 3 && !yearDigits.match(parts[2]).hasMatch()))
+        if (parts.size() < 2 || parts.size() > 3 || !dayOrMonth.match(parts[0]).hasMatch() ||
+            !dayOrMonth.match(parts[1]).hasMatch() ||
+            (parts.size() == 3 && !yearDigits.match(parts[2]).hasMatch()))
             return malformed(t);
         day = parts[0];
         month = parts[1];
@@ -59,7 +61,8 @@ TypedDate readTypedDate(const QString &text, const QDate &today)
     TypedDate r;
     if (y < 1900 || y > 2099) {
         r.status = TypedDate::Status::Impossible;
-        r.message = QStringLiteral("L'année %1 est hors des limites (1900 à 2099) !").arg(y, 4, 10, QLatin1Char('0'));
+        r.message =
+            QStringLiteral("L'année %1 est hors des limites (1900 à 2099) !").arg(y, 4, 10, QLatin1Char('0'));
         return r;
     }
     const QDate date(y, m, d);

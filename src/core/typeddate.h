@@ -10,8 +10,7 @@
 // A two-digit year falls in the century that puts it at most 20 years after today's year:
 // with today in 2026, "24" is 2024 and "85" is 1985. Years outside 1900..2099 are refused.
 // An impossible day is refused, never moved to a nearby date.
-struct TypedDate
-{
+struct TypedDate {
     enum class Status { Empty, Valid, Malformed, Impossible };
     Status status = Status::Empty;
     QDate date;      // set when Valid

@@ -16,7 +16,8 @@
 #include <vector>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 QString zipMessage(zip_t *archive)
 {
@@ -142,8 +143,9 @@ zip_int64_t countingSourceCallback(void *userdata, void *data, zip_uint64_t leng
     case ZIP_SOURCE_CLOSE:
         return zip_source_close(self->file) < 0 ? failed() : 0;
     case ZIP_SOURCE_STAT:
-        return zip_source_stat(self->file, static_cast<zip_stat_t *>(data)) < 0 ? failed()
-                                                                                 : zip_int64_t(sizeof(zip_stat_t));
+        return zip_source_stat(self->file, static_cast<zip_stat_t *>(data)) < 0
+                   ? failed()
+                   : zip_int64_t(sizeof(zip_stat_t));
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&self->error, data, length);
     case ZIP_SOURCE_FREE:
@@ -152,8 +154,8 @@ zip_int64_t countingSourceCallback(void *userdata, void *data, zip_uint64_t leng
         delete self;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -182,8 +184,8 @@ constexpr qint64 ChunkedFrom = 2 * ChunkedDeflate::DefaultChunkSize;
 
 // The source of one entry of a part archive: a large file already deflated in chunks (its raw
 // stream written beside the part), any other read by libzip and deflated on this thread.
-zip_source_t *entrySource(zip_t *single, const QString &path, const QString &part, bool stored, SharedProgress *read,
-                          QString *error)
+zip_source_t *entrySource(zip_t *single, const QString &path, const QString &part, bool stored,
+                          SharedProgress *read, QString *error)
 {
     if (stored || QFileInfo(path).size() < ChunkedFrom) {
         zip_source_t *source = countingFileSource(single, path, read);
@@ -269,7 +271,8 @@ bool ArchiveDeflate::deflateToPart(const QString &name, const QString &path, con
         zip_discard(single);
         return false;
     }
-    zip_set_file_compression(single, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
+    zip_set_file_compression(single, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             stored ? 0 : 9);
     zip_file_set_mtime(single, zip_uint64_t(index), time_t(modified.toSecsSinceEpoch()), 0);
     if (zip_close(single) < 0) {
         *error = zipMessage(single);

@@ -29,8 +29,8 @@ public:
     void addRead(qint64 bytes);
     // From a worker: the file at path written, as the entry name dated modified, into a new
     // part archive at partPath. False with *error saying why.
-    bool deflateToPart(const QString &name, const QString &path, const QDateTime &modified, const QString &partPath,
-                       QString *error);
+    bool deflateToPart(const QString &name, const QString &path, const QDateTime &modified,
+                       const QString &partPath, QString *error);
     // The bar to the whole size, once the archive is complete.
     void finish();
 

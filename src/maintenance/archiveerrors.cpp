@@ -5,7 +5,8 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-namespace ArchiveErrors {
+namespace ArchiveErrors
+{
 
 QString systemText(int code)
 {
@@ -29,7 +30,8 @@ QString systemText(int code)
     }
 }
 
-namespace {
+namespace
+{
 
 QString codeText(int code)
 {
@@ -83,10 +85,11 @@ QString zipText(const zip_error *error)
     auto *e = const_cast<zip_error_t *>(error);
     QString text = codeText(zip_error_code_zip(e));
     const int systemCode = zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
-    const QString system = systemCode == ENOSPC || systemCode == EDQUOT || systemCode == EFBIG || systemCode == EROFS
-            || systemCode == EACCES || systemCode == EPERM || systemCode == ENOENT || systemCode == EIO
-        ? systemText(systemCode)
-        : QString();
+    const QString system = systemCode == ENOSPC || systemCode == EDQUOT || systemCode == EFBIG ||
+                                   systemCode == EROFS || systemCode == EACCES || systemCode == EPERM ||
+                                   systemCode == ENOENT || systemCode == EIO
+                               ? systemText(systemCode)
+                               : QString();
     if (!system.isEmpty())
         text += QStringLiteral(" : ") + system;
     return text + QStringLiteral(" (") + QString::fromUtf8(zip_error_strerror(e)) + QLatin1Char(')');

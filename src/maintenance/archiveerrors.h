@@ -5,7 +5,8 @@
 struct zip_error;
 
 // French texts for the archive library's and the engine's errors, their own message kept in brackets.
-namespace ArchiveErrors {
+namespace ArchiveErrors
+{
 QString zipText(const zip_error *error);
 // The system's reason for a failed file operation (errno), in French where it matters.
 QString systemText(int code);

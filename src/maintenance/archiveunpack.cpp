@@ -15,7 +15,8 @@
 #include <unistd.h>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 QString sizeText(qint64 bytes)
 {
@@ -26,7 +27,8 @@ bool emptyDirectory(const QString &path)
 {
     QDir dir(path);
     bool ok = true;
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
             ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
@@ -75,8 +77,9 @@ bool ArchiveUnpack::open(QString *error)
     int code = 0;
     m_archive = zip_open(QFile::encodeName(m_archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_archive) {
-        *error = QStringLiteral("Le fichier de sauvegarde est illisible ou n'est pas une archive ZIP valide : ")
-            + m_archivePath + QStringLiteral("\n(") + ArchiveErrors::zipCodeText(code) + QLatin1Char(')');
+        *error =
+            QStringLiteral("Le fichier de sauvegarde est illisible ou n'est pas une archive ZIP valide : ") +
+            m_archivePath + QStringLiteral("\n(") + ArchiveErrors::zipCodeText(code) + QLatin1Char(')');
         return false;
     }
     return listEntries(error);
@@ -92,22 +95,26 @@ bool ArchiveUnpack::listEntries(QString *error)
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
-            || !(st.valid & ZIP_STAT_SIZE)) {
-            *error = QStringLiteral("Le fichier de sauvegarde est illisible : ") + ArchiveErrors::zipText(zip_get_error(m_archive));
+        if (zip_stat_index(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
+            *error = QStringLiteral("Le fichier de sauvegarde est illisible : ") +
+                     ArchiveErrors::zipText(zip_get_error(m_archive));
             return false;
         }
         const QString name = QString::fromUtf8(st.name);
         if (!isPlainFileName(name) || seen.contains(name)) {
-            *error = QStringLiteral("L'archive contient un nom de fichier refusé : \"") + name + QLatin1Char('"');
+            *error =
+                QStringLiteral("L'archive contient un nom de fichier refusé : \"") + name + QLatin1Char('"');
             return false;
         }
         seen.insert(name);
         total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(MaxUnpackedBytes) + 1));
-        if (total > MaxUnpackedBytes
-            || (total > HarmlessUnpackedBytes && total > MaxExpansionRatio * qMax<qint64>(archiveSize, 1))) {
-            *error = QStringLiteral("L'archive est refusée : son contenu décompressé serait démesuré (plus de ")
-                + sizeText(total) + QStringLiteral(" pour une archive de ") + sizeText(archiveSize) + QStringLiteral(").");
+        if (total > MaxUnpackedBytes ||
+            (total > HarmlessUnpackedBytes && total > MaxExpansionRatio * qMax<qint64>(archiveSize, 1))) {
+            *error =
+                QStringLiteral("L'archive est refusée : son contenu décompressé serait démesuré (plus de ") +
+                sizeText(total) + QStringLiteral(" pour une archive de ") + sizeText(archiveSize) +
+                QStringLiteral(").");
             return false;
         }
         m_entries.append({quint64(i), name, qint64(st.size)});
@@ -131,12 +138,12 @@ bool ArchiveUnpack::unpack(const ArchiveProgress &progress, QString *error)
         ExtractFailure failure;
         if (!extractEntry(entry, progress, &failure)) {
             if (failure.disk)
-                *error = QStringLiteral("Impossible de décompresser la sauvegarde dans ") + m_workDir
-                    + QStringLiteral(" : ") + failure.text + QStringLiteral(" (") + sizeText(total)
-                    + QStringLiteral(" nécessaires).");
+                *error = QStringLiteral("Impossible de décompresser la sauvegarde dans ") + m_workDir +
+                         QStringLiteral(" : ") + failure.text + QStringLiteral(" (") + sizeText(total) +
+                         QStringLiteral(" nécessaires).");
             else
-                *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name + QStringLiteral(" : ")
-                    + failure.text + QLatin1Char(')');
+                *error = QStringLiteral("Le fichier de sauvegarde est illisible (") + entry.name +
+                         QStringLiteral(" : ") + failure.text + QLatin1Char(')');
             return false;
         }
     }
@@ -154,7 +161,8 @@ bool ArchiveUnpack::extractEntry(const Entry &entry, const ArchiveProgress &prog
     auto closeFile = qScopeGuard([&] { zip_fclose(file); });
     const QString target = QDir(m_workDir).filePath(entry.name);
     // Written with the system's calls, so that the system's own reason (a full disk) is kept.
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     const auto diskFailed = [failure] {
         failure->disk = true;
         failure->text = ArchiveErrors::systemText(errno);

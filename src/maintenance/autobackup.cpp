@@ -1,12 +1,13 @@
 #include "autobackup.h"
 
-#include "core/sharedvalues.h"
 #include "backuparchive.h"
+#include "core/sharedvalues.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace AutoBackup {
+namespace AutoBackup
+{
 
 QString directoryFor(const QString &dataDir, const QDate &day)
 {

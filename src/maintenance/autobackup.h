@@ -8,7 +8,8 @@
 
 // The backups made at exit: one directory per weekday under the data directory, ten
 // archive slots in each, the oldest replaced once all ten exist.
-namespace AutoBackup {
+namespace AutoBackup
+{
 
 constexpr int SlotCount = 10;
 

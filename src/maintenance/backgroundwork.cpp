@@ -7,7 +7,8 @@
 
 #include <memory>
 
-bool runInBackground(const std::function<bool(const ArchiveProgress &progress)> &job, const ArchiveProgress &progress)
+bool runInBackground(const std::function<bool(const ArchiveProgress &progress)> &job,
+                     const ArchiveProgress &progress)
 {
     // Notices are posted to an object of this thread, so they run here and never on the worker.
     QObject receiver;
@@ -16,7 +17,9 @@ bool runInBackground(const std::function<bool(const ArchiveProgress &progress)> 
     };
     ArchiveProgress forwarded;
     if (progress.total)
-        forwarded.total = [post, handler = progress.total](qint64 bytes) { post([handler, bytes] { handler(bytes); }); };
+        forwarded.total = [post, handler = progress.total](qint64 bytes) {
+            post([handler, bytes] { handler(bytes); });
+        };
     if (progress.advanced)
         forwarded.advanced = [post, handler = progress.advanced](qint64 bytes) {
             post([handler, bytes] { handler(bytes); });

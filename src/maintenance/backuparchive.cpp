@@ -5,17 +5,17 @@
 #include "filesync.h"
 #include "progressphases.h"
 #include "servertables.h"
-#include "tablefilecheck.h"
 #include "store/schema.h"
 #include "store/storageengine.h"
+#include "tablefilecheck.h"
 #include "trash.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,14 +23,16 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-namespace BackupArchive {
+namespace BackupArchive
+{
 
 std::function<bool()> faultBeforeFinalRename;
 std::function<bool(int attempt)> faultBeforeWrite;
 
-namespace {
+namespace
+{
 
-const char *const StoredExtensions[] = {"gif", "png", "z",   "zip", "zoo", "arc", "lzh", "arj", "taz",
+const char *const StoredExtensions[] = {"gif", "png", "z",   "zip", "zoo", "arc", "lzh",  "arj", "taz",
                                         "tgz", "lha", "rar", "ace", "cab", "gz",  "gzip", "jar"};
 
 QString sqliteMessage(sqlite3 *db, int rc)
@@ -71,8 +73,8 @@ bool isDamagedCode(int code)
 
 // Opens the source read-write (never created) so that a journal left by a crash is rolled back
 // first, and the target, created.
-bool openSnapshotPair(const QString &sourcePath, const QString &targetPath, sqlite3 **source, sqlite3 **target,
-                      QString *error, bool *sourceDamaged)
+bool openSnapshotPair(const QString &sourcePath, const QString &targetPath, sqlite3 **source,
+                      sqlite3 **target, QString *error, bool *sourceDamaged)
 {
     int rc = sqlite3_open_v2(sourcePath.toUtf8().constData(), source, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
@@ -82,7 +84,8 @@ bool openSnapshotPair(const QString &sourcePath, const QString &targetPath, sqli
         return false;
     }
     sqlite3_busy_timeout(*source, 5000);
-    rc = sqlite3_open_v2(targetPath.toUtf8().constData(), target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    rc = sqlite3_open_v2(targetPath.toUtf8().constData(), target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                         nullptr);
     if (rc != SQLITE_OK) {
         *error = sqliteMessage(*target, rc);
         return false;
@@ -130,8 +133,12 @@ QVector<Entry> entriesOf(const QVector<SourceFile> &files, const QString &snapsh
     QVector<Entry> entries(files.size());
     for (int i = 0; i < files.size(); ++i) {
         const SourceFile &file = files.at(i);
-        entries[i] = {file.fileName, file.path, QFileInfo(file.path).lastModified(),
-                      QDir(snapshotDir).filePath(QStringLiteral("%1.part.zip").arg(i)), QString(), false};
+        entries[i] = {file.fileName,
+                      file.path,
+                      QFileInfo(file.path).lastModified(),
+                      QDir(snapshotDir).filePath(QStringLiteral("%1.part.zip").arg(i)),
+                      QString(),
+                      false};
     }
     return entries;
 }
@@ -174,12 +181,14 @@ void deflateEntry(ArchiveDeflate &deflate, Entry *entry)
 // A table file is snapshotted, checked and compressed by one worker while the others do the
 // same with other tables: the copies and checks of the large tables take as long as their
 // compression and would otherwise keep a core idle.
-void snapshotAndDeflate(const SourceFile &file, const QString &snapshotDir, ArchiveDeflate &deflate, Entry *entry)
+void snapshotAndDeflate(const SourceFile &file, const QString &snapshotDir, ArchiveDeflate &deflate,
+                        Entry *entry)
 {
     const QString snapshot = QDir(snapshotDir).filePath(file.fileName);
     QString message;
     bool sourceDamaged = false;
-    if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged, [&deflate](qint64 n) { deflate.addRead(n); })) {
+    if (!snapshotDatabase(file.path, snapshot, &message, &sourceDamaged,
+                          [&deflate](qint64 n) { deflate.addRead(n); })) {
         if (sourceDamaged)
             entry->damaged = true;
         else
@@ -242,7 +251,8 @@ bool addPart(zip_t *archive, const Entry &entry, QVector<zip_t *> *parts, QStrin
         *error = entry.name + QStringLiteral(" : ") + zipMessage(archive);
         return false;
     }
-    const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index =
+        zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
         *error = entry.name + QStringLiteral(" : ") + zipMessage(archive);
@@ -250,7 +260,8 @@ bool addPart(zip_t *archive, const Entry &entry, QVector<zip_t *> *parts, QStrin
     }
     // The same method as the part, so that its compressed data is copied as it is.
     const bool stored = isStoredUncompressed(entry.name);
-    zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
+    zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             stored ? 0 : 9);
     zip_file_set_mtime(archive, zip_uint64_t(index), time_t(entry.modified.toSecsSinceEpoch()), 0);
     return true;
 }
@@ -294,7 +305,8 @@ void removeKilledWrites(const QString &archivePath)
 {
     const QFileInfo target(archivePath);
     const QDir directory = target.absoluteDir();
-    for (const QString &name : directory.entryList({target.fileName() + QStringLiteral(".part.*")}, QDir::Files | QDir::Hidden))
+    for (const QString &name :
+         directory.entryList({target.fileName() + QStringLiteral(".part.*")}, QDir::Files | QDir::Hidden))
         QFile::remove(directory.filePath(name));
 }
 
@@ -313,8 +325,8 @@ class TableFiles
 {
 public:
     TableFiles(const QString &dataDir, const QString &workDir, const ArchiveProgress &progress)
-        : m_dir(dataDir), m_progress(progress), m_serverFiles(QDir(workDir).filePath(QStringLiteral("serveur"))),
-          m_outer(progress)
+        : m_dir(dataDir), m_progress(progress),
+          m_serverFiles(QDir(workDir).filePath(QStringLiteral("serveur"))), m_outer(progress)
     {
     }
     ~TableFiles()
@@ -353,7 +365,8 @@ private:
 
 // The earlier archive keeps a name in the trash; the new one then replaces it in one
 // rename, so that some "Kalvis.zip" exists at every moment.
-bool replaceEarlierArchive(const QString &partial, const QString &archivePath, bool hadEarlier, QString *error)
+bool replaceEarlierArchive(const QString &partial, const QString &archivePath, bool hadEarlier,
+                           QString *error)
 {
     QString message;
     if (QFileInfo::exists(archivePath) && !copyToTrash(archivePath, nullptr, &message))
@@ -361,7 +374,8 @@ bool replaceEarlierArchive(const QString &partial, const QString &archivePath, b
     if (faultBeforeFinalRename && !faultBeforeFinalRename())
         return false;
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
-        return backupFailed(QStringLiteral("impossible de renommer ") + partial + QStringLiteral(" en ") + archivePath,
+        return backupFailed(QStringLiteral("impossible de renommer ") + partial + QStringLiteral(" en ") +
+                                archivePath,
                             hadEarlier, error);
     FileSync::syncDirectory(QFileInfo(archivePath).absolutePath());
     return true;
@@ -382,9 +396,9 @@ QStringList filePatterns()
 
 bool isEngineFile(const QString &fileName)
 {
-    return fileName.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive)
-        || fileName.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
-        || fileName.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive);
+    return fileName.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive) ||
+           fileName.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive) ||
+           fileName.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive);
 }
 
 bool isStoredUncompressed(const QString &fileName)
@@ -403,7 +417,8 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
     const QStringList patterns = filePatterns();
     const QVector<Schema::Table> &tables = Schema::tables();
     for (int i = 0; i < patterns.size(); ++i) {
-        const QStringList names = dir.entryList({patterns.at(i)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        const QStringList names =
+            dir.entryList({patterns.at(i)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString &name : names) {
             if (isEngineFile(name))
                 continue;
@@ -418,8 +433,8 @@ QVector<SourceFile> sourceFiles(const QString &dataDir)
     return files;
 }
 
-bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error, bool *sourceDamaged,
-                      const std::function<void(qint64 bytes)> &copied)
+bool snapshotDatabase(const QString &sourcePath, const QString &targetPath, QString *error,
+                      bool *sourceDamaged, const std::function<void(qint64 bytes)> &copied)
 {
     if (sourceDamaged)
         *sourceDamaged = false;
@@ -503,8 +518,9 @@ QString damagedTablesWarning(const QStringList &damaged)
 {
     QStringList lines;
     for (const QString &fileName : damaged)
-        lines << QStringLiteral("La table ") + fileName
-                + QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la base de données ».");
+        lines << QStringLiteral("La table ") + fileName +
+                     QStringLiteral(" est endommagée et n'a pas été sauvegardée : lancez « Contrôle de la "
+                                    "base de données ».");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -9,13 +9,14 @@
 #include <functional>
 
 // The backup archive: which files of the data directory make it up and how it is written.
-namespace BackupArchive {
+namespace BackupArchive
+{
 
 inline const QString ArchiveName = QStringLiteral("Kalvis.zip");
 
 // One file of a described table found in the data directory.
 struct SourceFile {
-    QString fileName;   // bare name, the name of the archive entry
+    QString fileName; // bare name, the name of the archive entry
     QString path;
     bool isTableFile = false; // the database file itself, archived from a snapshot
     int table = -1;           // index of its table in the descriptor

@@ -11,9 +11,11 @@
 #include <zip.h>
 #include <zlib.h>
 
-namespace ChunkedDeflate {
+namespace ChunkedDeflate
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 Window = 32768;
 // Progress is told in steps this small, so that one chunk never leaps the bar.
@@ -72,13 +74,15 @@ bool deflateChunk(z_stream &stream, const uchar *data, qint64 start, qint64 leng
 bool mapSource(QFile *source, const uchar **data, QString *error)
 {
     if (!source->open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") + source->errorString();
+        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") +
+                 source->errorString();
         return false;
     }
     const qint64 size = source->size();
     *data = size > 0 ? source->map(0, size) : nullptr;
     if (size > 0 && !*data) {
-        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") + source->errorString();
+        *error = QStringLiteral("Impossible de lire ") + source->fileName() + QStringLiteral(" : ") +
+                 source->errorString();
         return false;
     }
     return true;
@@ -89,7 +93,8 @@ struct ChunkQueue {
     ChunkQueue(const uchar *source, qint64 sourceSize, const Options &options)
         : data(source), size(sourceSize), chunkSize(std::max<qint64>(Slice, options.chunkSize)),
           chunks(int(std::max<qint64>(1, (size + chunkSize - 1) / chunkSize))),
-          threads(std::clamp(options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()), 1, chunks)),
+          threads(std::clamp(options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()),
+                             1, chunks)),
           ahead(threads * 4), parts(static_cast<size_t>(chunks))
     {
     }
@@ -130,8 +135,8 @@ void deflateChunks(ChunkQueue &queue, const Options &options)
         {
             std::unique_lock<std::mutex> lock(queue.mutex);
             queue.changed.wait(lock, [&] {
-                return queue.stopped || queue.failed || queue.next >= queue.chunks
-                    || queue.next < queue.written + queue.ahead;
+                return queue.stopped || queue.failed || queue.next >= queue.chunks ||
+                       queue.next < queue.written + queue.ahead;
             });
             if (queue.stopped || queue.failed || queue.next >= queue.chunks)
                 break;
@@ -140,8 +145,8 @@ void deflateChunks(ChunkQueue &queue, const Options &options)
         const qint64 start = qint64(k) * queue.chunkSize;
         const qint64 length = queue.lengthOf(k);
         Chunk &chunk = queue.parts[size_t(k)];
-        const bool ok = ready
-            && deflateChunk(stream, queue.data, start, length, k == queue.chunks - 1, options.consumed, &chunk.out);
+        const bool ok = ready && deflateChunk(stream, queue.data, start, length, k == queue.chunks - 1,
+                                              options.consumed, &chunk.out);
         chunk.crc = quint32(crc32_z(0, queue.data ? queue.data + start : nullptr, size_t(length)));
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (ok)
@@ -168,8 +173,8 @@ void writeChunks(ChunkQueue &queue, QFile *target, Result *total, QString *write
         Chunk &chunk = queue.parts[size_t(k)];
         const qint64 length = queue.lengthOf(k);
         if (target->write(chunk.out) != chunk.out.size()) {
-            *writeError = QStringLiteral("Erreur d'écriture sur le disque : ") + target->fileName() + QStringLiteral(" (")
-                + target->errorString() + QLatin1Char(')');
+            *writeError = QStringLiteral("Erreur d'écriture sur le disque : ") + target->fileName() +
+                          QStringLiteral(" (") + target->errorString() + QLatin1Char(')');
             return;
         }
         total->crc = quint32(crc32_combine(total->crc, chunk.crc, z_off_t(length)));
@@ -225,8 +230,8 @@ zip_int64_t compressedFileCallback(void *userdata, void *data, zip_uint64_t leng
         delete self;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -244,7 +249,8 @@ bool deflateFile(const QString &sourcePath, const QString &targetPath, const Opt
         return false;
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("Impossible de créer ") + targetPath + QStringLiteral(" : ") + target.errorString();
+        *error = QStringLiteral("Impossible de créer ") + targetPath + QStringLiteral(" : ") +
+                 target.errorString();
         return false;
     }
     auto removeTarget = qScopeGuard([&] {

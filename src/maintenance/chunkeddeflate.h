@@ -11,7 +11,8 @@ struct zip_source;
 // deflated on its own (primed with the 32 KiB before it, so the ratio stays that of one
 // stream) and ended on a byte boundary; the chunks laid end to end make one raw deflate
 // stream that any inflater reads.
-namespace ChunkedDeflate {
+namespace ChunkedDeflate
+{
 
 inline constexpr qint64 DefaultChunkSize = 1 << 20;
 

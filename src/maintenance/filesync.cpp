@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace FileSync {
+namespace FileSync
+{
 
-namespace {
+namespace
+{
 bool syncPath(const QString &path, int flags)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);

@@ -12,7 +12,8 @@
 class ProgressPhases
 {
 public:
-    ProgressPhases(const ArchiveProgress &outer, const QVector<int> &shares) : m_state(std::make_shared<State>())
+    ProgressPhases(const ArchiveProgress &outer, const QVector<int> &shares)
+        : m_state(std::make_shared<State>())
     {
         m_state->outer = outer;
         int sum = 0;
@@ -40,7 +41,8 @@ public:
         progress.advanced = [state, i](qint64 bytes) {
             Phase &phase = state->phases[i];
             phase.done += bytes;
-            state->moveTo(i, phase.total > 0 ? phase.span * qMin(phase.done, phase.total) / phase.total : phase.span);
+            state->moveTo(i, phase.total > 0 ? phase.span * qMin(phase.done, phase.total) / phase.total
+                                             : phase.span);
         };
         progress.endOfBatch = [state, i] {
             state->moveTo(i, state->phases.at(i).span);

@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace Reindex {
+namespace Reindex
+{
 
 bool isAuxiliaryFile(const QString &fileName, const QString &tableFileName)
 {
@@ -36,8 +37,9 @@ QStringList deleteAuxiliaryFiles(const QString &directory, const std::function<v
             continue;
         const QString table = words.at(2).toUpper();
         const QString base = table.left(table.indexOf(QLatin1Char('.')));
-        const QStringList names = dir.entryList({base + QStringLiteral(".*")},
-                                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList names =
+            dir.entryList({base + QStringLiteral(".*")},
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : names) {
             if (!isAuxiliaryFile(name, table))
                 continue;
@@ -55,8 +57,9 @@ std::function<void()> duringDeletion;
 
 QString busyMessage(const QString &tableName)
 {
-    return QStringLiteral("La réindexation a échoué : la table %1 est en cours d'utilisation à un autre poste, "
-                          "réessayez dans un moment.")
+    return QStringLiteral(
+               "La réindexation a échoué : la table %1 est en cours d'utilisation à un autre poste, "
+               "réessayez dans un moment.")
         .arg(tableName);
 }
 

@@ -7,10 +7,10 @@
 #include "filesync.h"
 #include "progressphases.h"
 #include "servertables.h"
-#include "tablefilecheck.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
 #include "store/storageengine.h"
+#include "tablefilecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <memory>
 
-namespace RestoreArchive {
+namespace RestoreArchive
+{
 
-namespace {
+namespace
+{
 
 const QString NothingRestored = QStringLiteral("\nAucun fichier n'a été restauré.");
 const QString NewFilesDir = QStringLiteral(".restauration-nouveau");
@@ -51,8 +53,8 @@ const Schema::Table *tableOfStem(const QString &stem)
 bool prepareWorkDir(const Options &options, QString *error)
 {
     if (!QFileInfo(options.archivePath).isFile()) {
-        *error = QStringLiteral("Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ") + options.archivePath
-            + QLatin1Char('\n');
+        *error = QStringLiteral("Le fichier de sauvegarde est introuvable à l'endroit indiqué ! ") +
+                 options.archivePath + QLatin1Char('\n');
         return false;
     }
     if (!QDir().mkpath(options.workDir)) {
@@ -97,20 +99,27 @@ QStringList filesOfSoundTables(const QStringList &extracted, const QSet<QString>
 
 // Refused tables stop the restore, unless sound ones remain and the user agrees to restore
 // those alone.
-bool acceptRefusals(const Options &options, const QStringList &refused, const QStringList &chosen, QString *error)
+bool acceptRefusals(const Options &options, const QStringList &refused, const QStringList &chosen,
+                    QString *error)
 {
     if (chosen.isEmpty()) {
-        *error = (refused.size() == 1 ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide :\n")
-                                      : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides :\n"))
-            + refused.join(QLatin1Char('\n')) + NothingRestored;
+        *error = (refused.size() == 1
+                      ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide :\n")
+                      : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides :\n")) +
+                 refused.join(QLatin1Char('\n')) + NothingRestored;
         return false;
     }
     const QString question =
-        (refused.size() == 1 ? QStringLiteral("Ce fichier de l'archive n'est pas une table valide et ne sera pas restauré :\n")
-                             : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides et ne seront pas restaurés :\n"))
-        + refused.join(QLatin1Char('\n')) + QStringLiteral("\nRestaurer les autres tables ?");
+        (refused.size() == 1
+             ? QStringLiteral(
+                   "Ce fichier de l'archive n'est pas une table valide et ne sera pas restauré :\n")
+             : QStringLiteral("Ces fichiers de l'archive ne sont pas des tables valides et ne seront pas "
+                              "restaurés :\n")) +
+        refused.join(QLatin1Char('\n')) + QStringLiteral("\nRestaurer les autres tables ?");
     bool goOn = false;
-    onWindowThread([&] { goOn = options.confirmPartial ? options.confirmPartial(question) : prompt().confirm(question); });
+    onWindowThread([&] {
+        goOn = options.confirmPartial ? options.confirmPartial(question) : prompt().confirm(question);
+    });
     return goOn;
 }
 
@@ -150,12 +159,13 @@ bool renameOver(const QString &from, const QString &to)
 // disk has them, a copy otherwise.
 bool keepCopy(const QString &from, const QString &to)
 {
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+           QFile::copy(from, to);
 }
 
 struct Move {
     QString name;
-    bool kept = false;     // the earlier file has a second name in the old-files directory
+    bool kept = false;      // the earlier file has a second name in the old-files directory
     QStringList companions; // engine files of the earlier table moved there
     bool placed = false;
 };
@@ -236,13 +246,14 @@ bool undoSwap(const QDir &data, const QDir &oldDir, const QDir &newDir, const QV
 }
 
 // The tables not yet swapped are swapped; a file placed already is no longer in newDir.
-bool completeSwap(const QDir &data, const QDir &oldDir, const QDir &newDir, const QVector<JournalEntry> &entries)
+bool completeSwap(const QDir &data, const QDir &oldDir, const QDir &newDir,
+                  const QVector<JournalEntry> &entries)
 {
     for (const JournalEntry &entry : entries) {
         if (!newDir.exists(entry.name))
             continue;
-        if (data.exists(entry.name) && !oldDir.exists(entry.name)
-            && !keepCopy(data.filePath(entry.name), oldDir.filePath(entry.name)))
+        if (data.exists(entry.name) && !oldDir.exists(entry.name) &&
+            !keepCopy(data.filePath(entry.name), oldDir.filePath(entry.name)))
             return false;
         for (const char *suffix : EngineCompanions) {
             const QString companion = entry.name + QLatin1String(suffix);
@@ -277,11 +288,14 @@ bool prepareStaging(const QString &dataDir, const QDir &newDir, const QDir &oldD
 
 // The chosen files moved beside the data directory, on its disk, so that each is swapped in
 // by one rename.
-bool stageFiles(const QDir &work, const QDir &newDir, const QStringList &chosen, const QString &dataDir, QString *error)
+bool stageFiles(const QDir &work, const QDir &newDir, const QStringList &chosen, const QString &dataDir,
+                QString *error)
 {
     for (const QString &name : chosen) {
-        if (!QFile::rename(work.filePath(name), newDir.filePath(name)) || !FileSync::syncFile(newDir.filePath(name))) {
-            *error = QStringLiteral("Impossible de copier ") + name + QStringLiteral(" dans ") + dataDir + NothingRestored;
+        if (!QFile::rename(work.filePath(name), newDir.filePath(name)) ||
+            !FileSync::syncFile(newDir.filePath(name))) {
+            *error = QStringLiteral("Impossible de copier ") + name + QStringLiteral(" dans ") + dataDir +
+                     NothingRestored;
             return false;
         }
     }
@@ -304,10 +318,11 @@ void reopenConnection(const Options &options, QString *error)
     QStringList problems;
     QString message;
     bool opened = false;
-    onWindowThread([&] { opened = RentDb::open(options.dataDir, options.connectionWorkDir, &problems, &message); });
+    onWindowThread(
+        [&] { opened = RentDb::open(options.dataDir, options.connectionWorkDir, &problems, &message); });
     if (!opened || !problems.isEmpty()) {
-        error->append(QStringLiteral("\nImpossible de se connecter à la base de données RentDB : ") + message
-                      + problems.join(QLatin1Char('\n')));
+        error->append(QStringLiteral("\nImpossible de se connecter à la base de données RentDB : ") +
+                      message + problems.join(QLatin1Char('\n')));
     }
 }
 
@@ -317,7 +332,8 @@ bool startJournal(const QDir &data, const QStringList &chosen, QVector<JournalEn
         journal->append({name, data.exists(name)});
     if (!writeJournal(data, JournalForward, *journal)) {
         QFile::remove(data.filePath(JournalFile));
-        *error = QStringLiteral("Impossible d'écrire le fichier : ") + data.filePath(JournalFile) + NothingRestored;
+        *error = QStringLiteral("Impossible d'écrire le fichier : ") + data.filePath(JournalFile) +
+                 NothingRestored;
         return false;
     }
     return true;
@@ -430,8 +446,9 @@ bool swapFiles(const Options &options, const QStringList &chosen, QStringList *r
         return false;
     case SwapOutcome::Failed:
         undoPlacedFiles(data, oldDir, journal, moves);
-        *error = QStringLiteral("Impossible de remplacer le fichier : ") + failure
-            + QStringLiteral("\nLa restauration est annulée, les tables sont restées telles qu'elles étaient.");
+        *error =
+            QStringLiteral("Impossible de remplacer le fichier : ") + failure +
+            QStringLiteral("\nLa restauration est annulée, les tables sont restées telles qu'elles étaient.");
         return false;
     case SwapOutcome::Swapped:
         break;
@@ -467,16 +484,17 @@ bool finishInterrupted(const QString &dataDir, QString *error)
         if (!done) {
             done = writeJournal(data, JournalBack, entries) && undoSwap(data, oldDir, newDir, entries);
             if (done)
-                *error = QStringLiteral("La restauration interrompue n'a pas pu être terminée : les tables sont "
-                                        "restées telles qu'elles étaient avant elle.");
+                *error =
+                    QStringLiteral("La restauration interrompue n'a pas pu être terminée : les tables sont "
+                                   "restées telles qu'elles étaient avant elle.");
         }
     } else {
         done = undoSwap(data, oldDir, newDir, entries);
     }
     FileSync::syncDirectory(dataDir);
     if (!done) {
-        *error = QStringLiteral("La restauration interrompue n'a pas pu être terminée ni annulée dans ") + dataDir
-            + QStringLiteral(" : restaurez à nouveau la sauvegarde avec « Restaurer ».");
+        *error = QStringLiteral("La restauration interrompue n'a pas pu être terminée ni annulée dans ") +
+                 dataDir + QStringLiteral(" : restaurez à nouveau la sauvegarde avec « Restaurer ».");
         return false;
     }
     QFile::remove(data.filePath(JournalFile));

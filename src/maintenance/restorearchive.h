@@ -11,7 +11,8 @@
 // data directory changes unless every entry name is a plain file name, the archive unpacks
 // within a sane size and every table file in it is a sound database holding its table; the
 // files are then swapped in by rename, and a failure part-way puts every old file back.
-namespace RestoreArchive {
+namespace RestoreArchive
+{
 
 // Beyond either bound an archive is refused as a decompression bomb. The ratio only counts
 // above a size that is harmless to unpack, so that a small backup of nearly empty tables

@@ -12,17 +12,20 @@
 
 #include <algorithm>
 
-namespace ServerTables {
+namespace ServerTables
+{
 
 std::function<void(const QString &tableName)> afterTableWritten;
 
-namespace {
+namespace
+{
 
 constexpr qint64 ProgressRows = 500;
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 bool exec(QSqlQuery &q, const QString &sql, QString *error)
@@ -68,15 +71,17 @@ bool writeTableFile(TableSnapshot &snapshot, const Schema::Table &table, const Q
         QSqlQuery q(target);
         // A work file: written once, checked before it is archived.
         exec(q, QStringLiteral("PRAGMA synchronous=OFF"), &message);
-        for (const QString &sql : createTableStatements(table, table.name, added) + createIndexStatements(table, table.name))
+        for (const QString &sql :
+             createTableStatements(table, table.name, added) + createIndexStatements(table, table.name))
             if (!exec(q, sql, &message))
                 return failed(message);
     }
     if (!target.transaction())
         return failed(target.lastError().text());
     QSqlQuery insert(target);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(table.name), fileNames.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(table.name), fileNames.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
         return failed(insert.lastError().text());
     qint64 pending = 0;
     const bool read = snapshot.readRows(
@@ -111,7 +116,8 @@ const Schema::Table *tableOfFile(const QString &fileName)
 }
 
 // The file's columns the table has, in the file's order.
-bool fileColumns(const QSqlDatabase &file, const Schema::Table &table, QVector<StoredColumn> *result, QString *error)
+bool fileColumns(const QSqlDatabase &file, const Schema::Table &table, QVector<StoredColumn> *result,
+                 QString *error)
 {
     QSqlQuery q(file);
     if (!exec(q, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)), error))
@@ -151,9 +157,10 @@ bool loadTable(TableReplacement &replacement, const Schema::Table &table, const 
     const int read = int(columns.size());
     // Columns an older file lacks get what the structure check gives them on the files.
     for (const Schema::AddedColumn &added : table.addedColumns) {
-        const bool present = std::any_of(columns.cbegin(), columns.cbegin() + read, [&](const StoredColumn &c) {
-            return c.name.compare(added.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool present =
+            std::any_of(columns.cbegin(), columns.cbegin() + read, [&](const StoredColumn &c) {
+                return c.name.compare(added.name, Qt::CaseInsensitive) == 0;
+            });
         if (!present)
             columns.append({added.name, Schema::Alpha});
     }
@@ -162,7 +169,9 @@ bool loadTable(TableReplacement &replacement, const Schema::Table &table, const 
     QString message;
     QSqlQuery rows(file.database());
     rows.setForwardOnly(true);
-    if (!exec(rows, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selected.join(QLatin1Char(',')), quoted(table.name)),
+    if (!exec(rows,
+              QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                  .arg(selected.join(QLatin1Char(',')), quoted(table.name)),
               &message)) {
         *error = table.fileName + QStringLiteral(" : ") + message;
         return false;
@@ -223,7 +232,8 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
                    QString *error)
 {
     const QString failed = QStringLiteral("La restauration a échoué : ");
-    const QString undone = QStringLiteral("\nLa restauration est annulée, les tables du serveur sont restées telles qu'elles étaient.");
+    const QString undone = QStringLiteral(
+        "\nLa restauration est annulée, les tables du serveur sont restées telles qu'elles étaient.");
     QVector<const Schema::Table *> tables;
     for (const QString &name : fileNames)
         if (const Schema::Table *table = tableOfFile(name))
@@ -240,11 +250,15 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
     // Counters keep reading the earlier rows meanwhile; their saves wait until the new ones
     // are in, so no row saved at another counter is lost in between or mixed in.
     bool busy = false;
-    const std::unique_ptr<TableReplacement> replacement = StorageEngine::ofSource().openReplacement(tables, &busy, &message);
+    const std::unique_ptr<TableReplacement> replacement =
+        StorageEngine::ofSource().openReplacement(tables, &busy, &message);
     if (!replacement) {
-        *error = failed
-            + (busy ? QStringLiteral("les tables sont en cours d'utilisation à un autre poste, réessayez dans un moment.") : message)
-            + undone;
+        *error =
+            failed +
+            (busy ? QStringLiteral(
+                        "les tables sont en cours d'utilisation à un autre poste, réessayez dans un moment.")
+                  : message) +
+            undone;
         return false;
     }
     progress.notifyTotal(total);

@@ -10,7 +10,8 @@
 // The agency server's tables as the archive holds them: table files exactly as the local
 // source stores them (same names, same schema, same stored value forms), so that an archive
 // restores on either source.
-namespace ServerTables {
+namespace ServerTables
+{
 
 // Writes every described table of the server (DataSource) into a table file of folder, all of
 // them read from one snapshot of the server (a read-only repeatable-read transaction): other

@@ -9,9 +9,11 @@
 
 #include <sqlite3.h>
 
-namespace TableFileCheck {
+namespace TableFileCheck
+{
 
-namespace {
+namespace
+{
 
 QString pragmaText(sqlite3 *db, const char *sql)
 {
@@ -28,9 +30,9 @@ bool hasTable(sqlite3 *db, const QString &name)
     sqlite3_stmt *stmt = nullptr;
     bool present = false;
     const QByteArray utf8 = name.toUtf8();
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
+            &stmt, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
         present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
     }
@@ -50,20 +52,22 @@ bool check(const QString &path, const Schema::Table &table, QString *error)
     auto closeDb = qScopeGuard([&] { sqlite3_close_v2(db); });
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        *error = ArchiveErrors::sqliteText(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        *error = ArchiveErrors::sqliteText(rc, db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     const QString encoding = pragmaText(db, "PRAGMA encoding");
     if (encoding != QLatin1String("UTF-8")) {
-        *error = QStringLiteral("le fichier est codé en %1 au lieu de UTF-8").arg(encoding.isEmpty() ? QStringLiteral("?") : encoding);
+        *error = QStringLiteral("le fichier est codé en %1 au lieu de UTF-8")
+                     .arg(encoding.isEmpty() ? QStringLiteral("?") : encoding);
         return false;
     }
     // A write-ahead log cannot be made atomic across the attached files: the work copy goes
     // back to a rollback journal.
-    if (pragmaText(db, "PRAGMA journal_mode") != QLatin1String("delete")
-        && pragmaText(db, "PRAGMA journal_mode=DELETE") != QLatin1String("delete")) {
-        *error = QStringLiteral("le fichier ne peut pas repasser en journal ordinaire (")
-            + QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(')');
+    if (pragmaText(db, "PRAGMA journal_mode") != QLatin1String("delete") &&
+        pragmaText(db, "PRAGMA journal_mode=DELETE") != QLatin1String("delete")) {
+        *error = QStringLiteral("le fichier ne peut pas repasser en journal ordinaire (") +
+                 QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(')');
         return false;
     }
     sqlite3_stmt *stmt = nullptr;
@@ -77,7 +81,8 @@ bool check(const QString &path, const Schema::Table &table, QString *error)
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        *error = ArchiveErrors::sqliteText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        *error =
+            ArchiveErrors::sqliteText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
     }
     if (!problems.isEmpty()) {
@@ -85,8 +90,9 @@ bool check(const QString &path, const Schema::Table &table, QString *error)
         return false;
     }
     stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                            -1, &stmt, nullptr);
+    rc = sqlite3_prepare_v2(
+        db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1, &stmt,
+        nullptr);
     const QByteArray name = table.name.toUtf8();
     bool present = false;
     if (rc == SQLITE_OK) {
@@ -102,10 +108,9 @@ bool check(const QString &path, const Schema::Table &table, QString *error)
     // deletes rows, a view) would run inside the program once attached.
     stmt = nullptr;
     int code = 0;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')", -1, &stmt,
-                           nullptr)
-            == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')", -1,
+                           &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         code = sqlite3_column_int(stmt, 0);
     else
         code = -1;
@@ -128,7 +133,8 @@ bool check(const QString &path, const Schema::Table &table, QString *error)
     db = nullptr;
     QString message;
     if (!RentDb::probeTableFile(path, table, &message)) {
-        *error = QStringLiteral("le fichier ne s'ouvre pas avec les autres tables (") + message + QLatin1Char(')');
+        *error =
+            QStringLiteral("le fichier ne s'ouvre pas avec les autres tables (") + message + QLatin1Char(')');
         return false;
     }
     return true;

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The one test a table file passes before it goes into an archive or comes back out of one.
-namespace TableFileCheck {
+namespace TableFileCheck
+{
 
 // The file is a UTF-8 database in rollback-journal mode (a write-ahead-log file is converted:
 // path is always a work copy), passes the engine's structural check, holds its table, no

@@ -1,24 +1,24 @@
 #include "tfrmautosave.h"
 
-#include "core/appcontext.h"
-#include "core/clock.h"
-#include "core/prompt.h"
 #include "autobackup.h"
 #include "backgroundwork.h"
 #include "backuparchive.h"
+#include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TfrmAutoSave::TfrmAutoSave(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)), m_pBar(new QProgressBar(this)),
-      m_progress(m_pBar)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_lPbar(new QLabel(this)),
+      m_pBar(new QProgressBar(this)), m_progress(m_pBar)
 {
     setObjectName(QStringLiteral("frmAutoSave"));
     setWindowModality(Qt::ApplicationModal);

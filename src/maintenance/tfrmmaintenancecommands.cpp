@@ -20,9 +20,11 @@
 
 #include <memory>
 
-namespace MaintenanceCommands {
+namespace MaintenanceCommands
+{
 
-namespace {
+namespace
+{
 
 // While maintenance works off the window's thread, the windows keep painting but take no
 // key, click or close: the main window behind must not start another command meanwhile.
@@ -87,11 +89,12 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
         const bool opened = RentDb::open(dataDir, appContext().tempDir(), &problems, &openError);
         // A table already named as damaged is not reported a second time.
         problems.removeIf([&](const QString &problem) {
-            return error.contains(QStringLiteral("(fichier ") + problem.section(QStringLiteral(" : "), 0, 0) + QLatin1Char(')'));
+            return error.contains(QStringLiteral("(fichier ") + problem.section(QStringLiteral(" : "), 0, 0) +
+                                  QLatin1Char(')'));
         });
         if (!opened || !problems.isEmpty())
-            ShowError(QStringLiteral("Impossible de se connecter à la base de données RentDB\n") + openError
-                      + problems.join(QLatin1Char('\n')));
+            ShowError(QStringLiteral("Impossible de se connecter à la base de données RentDB\n") + openError +
+                      problems.join(QLatin1Char('\n')));
     });
 
     // The work runs on a worker with connections of its own: the windows stay painted, and
@@ -124,8 +127,8 @@ void reindexDataDir(QWidget *parent, bool checkFirst)
         error = outcome.checkError;
         ShowError(error);
     } else if (!outcome.undeletable.isEmpty()) {
-        prompt().message(QStringLiteral("Impossible de supprimer : \n") + outcome.undeletable.join(QLatin1Char('\n'))
-                         + QLatin1Char('\n'));
+        prompt().message(QStringLiteral("Impossible de supprimer : \n") +
+                         outcome.undeletable.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     } else if (!outcome.rebuildError.isEmpty()) {
         error = outcome.rebuildError;
         ShowError(error);

@@ -2,11 +2,11 @@
 
 #include "widgets/screencommands.h"
 
-
 class TfrmSaveRestore;
 
 // The main-window commands of the screens of this subsystem.
-namespace MaintenanceCommands {
+namespace MaintenanceCommands
+{
 void add(ScreenCommandMap *commands);
 
 // What the main window sets on the backup screen for "S&auvegarder" and for "Restaurer".
@@ -19,7 +19,9 @@ void setRestoreMode(TfrmSaveRestore *screen);
 void reindexDataDir(QWidget *parent, bool checkFirst);
 } // namespace MaintenanceCommands
 
-namespace MaintenanceCommands {
-// The automatic backup at exit: true when the close may go on, false (after the error box) when it must be abandoned.
+namespace MaintenanceCommands
+{
+// The automatic backup at exit: true when the close may go on, false (after the error box) when it must be
+// abandoned.
 std::function<bool(QWidget *parent)> automaticBackup();
-}
+} // namespace MaintenanceCommands

@@ -1,9 +1,9 @@
 #include "tfrmsaverestore.h"
 
-#include "core/appcontext.h"
-#include "core/prompt.h"
 #include "backgroundwork.h"
 #include "backuparchive.h"
+#include "core/appcontext.h"
+#include "core/prompt.h"
 #include "restorearchive.h"
 
 #include <QApplication>
@@ -27,18 +27,14 @@
 #include <QVBoxLayout>
 
 TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
-      m_dirList(new QTreeView(this)),
-      m_dirModel(new QFileSystemModel(this)),
-      m_cmbDrive(new QComboBox(this)),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_dirList(new QTreeView(this)), m_dirModel(new QFileSystemModel(this)), m_cmbDrive(new QComboBox(this)),
       m_btnGetDir(new QPushButton(QStringLiteral("..."), this)),
       m_btnSave(new QPushButton(QStringLiteral("&Sauvegarder"), this)),
       m_btnRestore(new QPushButton(QStringLiteral("&Restaurer"), this)),
-      m_btnClose(new QPushButton(QStringLiteral("&Fermer"), this)),
-      m_chkInclureFact(new QCheckBox(this)),
-      m_label1(new QLabel(QStringLiteral("&Inclure la Facturation"), this)),
-      m_stBar(new QStatusBar(this)),
+      m_btnClose(new QPushButton(QStringLiteral("&Fermer"), this)), m_chkInclureFact(new QCheckBox(this)),
+      m_label1(new QLabel(QStringLiteral("&Inclure la Facturation"), this)), m_stBar(new QStatusBar(this)),
       m_pBar(new QProgressBar(this)), m_progress(m_pBar)
 {
     setObjectName(QStringLiteral("frmSaveRestore"));
@@ -105,7 +101,8 @@ TfrmSaveRestore::TfrmSaveRestore(QWidget *parent)
                 if (current.isValid())
                     m_directory = m_dirModel->filePath(current);
             });
-    connect(m_cmbDrive, &QComboBox::activated, this, [this](int index) { setDirectory(m_cmbDrive->itemText(index)); });
+    connect(m_cmbDrive, &QComboBox::activated, this,
+            [this](int index) { setDirectory(m_cmbDrive->itemText(index)); });
 
     // The model reads and sorts directories in the background: keep the chosen directory in view
     // as its parents fill in, until the user picks another one.
@@ -133,7 +130,8 @@ void TfrmSaveRestore::setDirectory(const QString &path)
     const QString target = QDir::cleanPath(path);
     m_revealDirectory = true;
     // Expanding the parents makes the model read them; the directory is selected once its parent is read.
-    for (QString ancestor = QFileInfo(target).absolutePath();; ancestor = QFileInfo(ancestor).absolutePath()) {
+    for (QString ancestor = QFileInfo(target).absolutePath();;
+         ancestor = QFileInfo(ancestor).absolutePath()) {
         m_dirList->expand(m_dirModel->index(ancestor));
         if (QDir(ancestor).isRoot())
             break;
@@ -244,8 +242,11 @@ void TfrmSaveRestore::btnRestoreClick()
     QString error;
     // On a worker like the backup: the window stays painted and the bar moves while the
     // archive is unpacked, checked and swapped in (or loaded onto the server).
-    runInBackground([&](const ArchiveProgress &progress) { return RestoreArchive::restore(options, progress, nullptr, &error); },
-                    m_progress.notices());
+    runInBackground(
+        [&](const ArchiveProgress &progress) {
+            return RestoreArchive::restore(options, progress, nullptr, &error);
+        },
+        m_progress.notices());
     setBusy(false);
     m_btnSave->setEnabled(true);
     m_btnRestore->setEnabled(true);

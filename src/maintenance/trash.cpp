@@ -9,7 +9,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool liesUnder(const QString &path, const QString &directory)
 {
@@ -23,8 +24,8 @@ bool isVolumeTrash(const QString &path)
 {
     const QString uid = QString::number(::getuid());
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.contains(QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/"))
-        || canonical.contains(QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/"));
+    return canonical.contains(QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/")) ||
+           canonical.contains(QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/"));
 }
 
 QString datedBackupName(const QString &path)
@@ -32,13 +33,15 @@ QString datedBackupName(const QString &path)
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = path + QLatin1Char('.') + stamp + QStringLiteral(".bak");
     for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bak");
+        candidate =
+            path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bak");
     return candidate;
 }
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The desktop trash only; false (the file where it was, or at *current) when none can be had.
 bool intoDesktopTrash(const QString &path, QString *where, QString *current)
@@ -82,12 +85,13 @@ bool copyToTrash(const QString &path, QString *where, QString *error)
 {
     const QFileInfo info(path);
     // A second name in a staging directory beside the file, so that the trash keeps its name.
-    const QString stagingDir = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".corbeille"));
+    const QString stagingDir =
+        info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".corbeille"));
     QDir(stagingDir).removeRecursively();
     const QString staged = QDir(stagingDir).filePath(info.fileName());
-    const bool made = QDir().mkpath(stagingDir)
-        && (::link(QFile::encodeName(path).constData(), QFile::encodeName(staged).constData()) == 0
-            || QFile::copy(path, staged));
+    const bool made = QDir().mkpath(stagingDir) && (::link(QFile::encodeName(path).constData(),
+                                                           QFile::encodeName(staged).constData()) == 0 ||
+                                                    QFile::copy(path, staged));
     bool ok = false;
     if (made) {
         QString current;

@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-namespace Masters {
+namespace Masters
+{
 
 QDate ParseShortDate(const QString &text)
 {

@@ -3,9 +3,11 @@
 #include "core/numbertext.h"
 #include "masterdata.h"
 
-namespace Masters {
+namespace Masters
+{
 
-namespace {
+namespace
+{
 
 FieldError refuse(const QString &message, const char *field)
 {
@@ -31,9 +33,11 @@ std::optional<FieldError> validateClient(const ClientInput &in, ClientValues *ou
         return refuse(QStringLiteral("La N° de la piéce d'Identité est manquant !"), "edNumPiece");
     const QDate datePiece = ParseShortDate(in.datePiece);
     if (!datePiece.isValid())
-        return refuse(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"), "edDatePiece");
+        return refuse(QStringLiteral("La Date d'établissement de la piéce d'Identité est incorrecte !"),
+                      "edDatePiece");
     if (blank(in.authority))
-        return refuse(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"), "edAutorite");
+        return refuse(QStringLiteral("L'Autorité d'établieement de la piéce d'Identité est manquant !"),
+                      "edAutorite");
     if (out)
         out->datePiece = datePiece;
     return std::nullopt;
@@ -52,7 +56,8 @@ std::optional<FieldError> validateDriver(const DriverInput &in, DriverValues *ou
     if (!permis.isValid())
         return refuse(QStringLiteral("La date du permis de conduire est incorrecte !"), "edDatePiece");
     if (blank(in.authorityPermis))
-        return refuse(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"), "edAutorite");
+        return refuse(QStringLiteral("L'Autorité de délivrance du permis de conduire est manquante !"),
+                      "edAutorite");
     const QDate psp = ParseShortDate(in.datePsp.trimmed());
     if (!blank(in.datePsp) && !psp.isValid())
         return refuse(QStringLiteral("La date du passeport est incorrecte !"), "edDatePsp");
@@ -72,8 +77,8 @@ std::optional<FieldError> validateCar(const CarInput &in, CarValues *out)
         return refuse(QStringLiteral("Le Tarif du véhicule est incorrect !"), "edTarif");
     qint64 km = 0;
     // KM is a 16-bit field: a larger allowance would not read back as typed.
-    if (!NumberText::readCount(blank(in.kmPerDay) ? QStringLiteral("0") : in.kmPerDay, -NumberText::MaxInt16 - 1,
-                               NumberText::MaxInt16, &km))
+    if (!NumberText::readCount(blank(in.kmPerDay) ? QStringLiteral("0") : in.kmPerDay,
+                               -NumberText::MaxInt16 - 1, NumberText::MaxInt16, &km))
         return refuse(QStringLiteral("Le kilométrage est incorrect !"), "edKmDay");
     const QDate start = ParseShortDate(in.policyStart);
     if (!blank(in.policyStart) && !start.isValid())

@@ -10,10 +10,10 @@
 
 // The save rules of the master entry screens, in the order the screens check them. Inputs are the
 // fields' texts as typed; on success the values read from them are given back.
-namespace Masters {
-
-struct ClientInput
+namespace Masters
 {
+
+struct ClientInput {
     QString name;
     bool hasWilaya = false;
     bool hasPieceType = false;
@@ -21,14 +21,12 @@ struct ClientInput
     QString datePiece;
     QString authority;
 };
-struct ClientValues
-{
+struct ClientValues {
     QDate datePiece;
 };
 std::optional<FieldError> validateClient(const ClientInput &in, ClientValues *out = nullptr);
 
-struct DriverInput
-{
+struct DriverInput {
     QString name;
     QString birthDate;
     QString numPermis;
@@ -36,16 +34,14 @@ struct DriverInput
     QString authorityPermis;
     QString datePsp;
 };
-struct DriverValues
-{
+struct DriverValues {
     QDate birthDate;
     QDate datePermis;
     QDate datePsp;
 };
 std::optional<FieldError> validateDriver(const DriverInput &in, DriverValues *out = nullptr);
 
-struct CarInput
-{
+struct CarInput {
     QString designation;
     QString plate;
     QString rate;
@@ -53,8 +49,7 @@ struct CarInput
     QString policyStart;
     QString policyEnd;
 };
-struct CarValues
-{
+struct CarValues {
     Money rate;
     int kmPerDay = 0;
     QDate policyStart;
@@ -62,13 +57,11 @@ struct CarValues
 };
 std::optional<FieldError> validateCar(const CarInput &in, CarValues *out = nullptr);
 
-struct ExpenseInput
-{
+struct ExpenseInput {
     QString label;
     QString amount;
 };
-struct ExpenseValues
-{
+struct ExpenseValues {
     Money amount;
 };
 std::optional<FieldError> validateExpense(const ExpenseInput &in, ExpenseValues *out = nullptr);

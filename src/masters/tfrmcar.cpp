@@ -2,17 +2,17 @@
 
 #include "core/listhelpers.h"
 #include "core/prompt.h"
-#include "widgets/widgetuppercaseedit.h"
 #include "core/recordhelpers.h"
+#include "masterdata.h"
+#include "mastervalidation.h"
+#include "records/carrecords.h"
+#include "store/rentdb.h"
 #include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
-#include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
-#include "masterdata.h"
-#include "records/carrecords.h"
-#include "mastervalidation.h"
-#include "store/rentdb.h"
+#include "widgets/widgetfielderror.h"
+#include "widgets/widgetuppercaseedit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -72,8 +72,8 @@ TfrmCar::TfrmCar(QWidget *parent) : EntryScreen(parent)
     layout->addLayout(form);
     layout->addLayout(buttons.layout);
 
-    const QList<QWidget *> fields{m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edTarif, m_edKmDay, m_edNoPolice,
-                                  m_edDateD, m_edDateF};
+    const QList<QWidget *> fields{m_edDesig, m_edImmat,    m_edMarque, m_edNoSerie, m_edTarif,
+                                  m_edKmDay, m_edNoPolice, m_edDateD,  m_edDateF};
     watchFields(fields);
     enterMovesOn(fields);
     enableWhenModified({m_btnOk});
@@ -90,7 +90,8 @@ void TfrmCar::LoadRecord(const QString &code)
 {
     LoadScope loading(this);
     m_loaded.clear();
-    for (QLineEdit *e : {m_edCode, m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edNoPolice, m_edDateD, m_edDateF})
+    for (QLineEdit *e :
+         {m_edCode, m_edDesig, m_edImmat, m_edMarque, m_edNoSerie, m_edNoPolice, m_edDateD, m_edDateF})
         e->clear();
     m_edTarif->setText(QStringLiteral("0.00"));
     m_edKmDay->setText(QStringLiteral("300"));
@@ -164,7 +165,8 @@ void TfrmCar::save()
 void TfrmCar::btnEntretienClick()
 {
     if (RecordKey.trimmed().isEmpty()) {
-        prompt().information(QStringLiteral("Enregistrez d'abord le véhicule : son entretien se saisit ensuite."));
+        prompt().information(
+            QStringLiteral("Enregistrez d'abord le véhicule : son entretien se saisit ensuite."));
         return;
     }
     ScreenArgs args;

@@ -30,7 +30,7 @@ private:
     Records::LoadedRow m_loaded;
     void save();
 
-    QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay, *m_edNoPolice,
-        *m_edDateD, *m_edDateF;
+    QLineEdit *m_edCode, *m_edDesig, *m_edImmat, *m_edMarque, *m_edNoSerie, *m_edTarif, *m_edKmDay,
+        *m_edNoPolice, *m_edDateD, *m_edDateF;
     QPushButton *m_btnOk, *m_btnCancel;
 };

@@ -3,18 +3,18 @@
 #include "core/listhelpers.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
-#include "widgets/widgetcontrols.h"
-#include "widgets/widgetfielderror.h"
-#include "widgets/widgetdateedit.h"
 #include "driverdeletion.h"
 #include "masterdata.h"
+#include "mastervalidation.h"
 #include "records/clientrecords.h"
 #include "records/driverrecords.h"
 #include "records/wilayarecords.h"
-#include "mastervalidation.h"
 #include "store/rentdb.h"
 #include "tfrmdriver.h"
 #include "tfrmref.h"
+#include "widgets/widgetcontrols.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
@@ -84,10 +84,12 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
 
     m_grdDriver = new MasterGrid(this);
     m_grdDriver->setObjectName(QStringLiteral("grdDriver"));
-    m_btnAddDrv = newButton(this, "btnAddDrv", QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau chauffeur"));
+    m_btnAddDrv = newButton(this, "btnAddDrv", QStringLiteral("Ajouter"),
+                            QStringLiteral("Ajouter un nouveau chauffeur"));
     m_btnModifDrv = newButton(this, "btnModifDrv", QStringLiteral("Modifier"),
-                           QStringLiteral("Modifier les infos du chauffeur sélectionné"));
-    m_btnDelDrv = newButton(this, "btnDelDrv", QStringLiteral("Enlever"), QStringLiteral("Enlever le chauffeur sélectionné"));
+                              QStringLiteral("Modifier les infos du chauffeur sélectionné"));
+    m_btnDelDrv = newButton(this, "btnDelDrv", QStringLiteral("Enlever"),
+                            QStringLiteral("Enlever le chauffeur sélectionné"));
     auto *drivers = new QGroupBox(QStringLiteral("Chauffeurs"), this);
     auto *drvButtons = new QVBoxLayout;
     drvButtons->addWidget(m_btnAddDrv);
@@ -110,7 +112,8 @@ TfrmClient::TfrmClient(QWidget *parent) : EntryScreen(parent)
     layout->addLayout(buttons.layout);
     resize(560, 520);
 
-    watchFields({m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite, m_cmbPiece, m_chkBlackList});
+    watchFields(
+        {m_edNom, m_edAdr, m_edTel, m_edNumPiece, m_edDatePiece, m_edAutorite, m_cmbPiece, m_chkBlackList});
     enableWhenModified({m_btnOk, m_btnCancel});
     enterMovesOn({m_edNom, m_edAdr, m_edTel, m_cmbVille});
     // Closing the wilaya drop-down counts as an edit even when the same wilaya is picked again.
@@ -218,8 +221,9 @@ void TfrmClient::UpdateBlackListSign()
 {
     const QColor color = m_chkBlackList->isChecked() ? QColor(Qt::red) : QColor(0, 255, 0);
     m_shpBlackList->setProperty("fillColor", color);
-    m_shpBlackList->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black; border-radius: 9px;")
-                                      .arg(color.name()));
+    m_shpBlackList->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid black; border-radius: 9px;")
+            .arg(color.name()));
 }
 
 void TfrmClient::btnOkClick()

@@ -2,16 +2,16 @@
 
 #include "core/clock.h"
 #include "core/prompt.h"
-#include "widgets/widgetuppercaseedit.h"
 #include "core/recordhelpers.h"
+#include "masterdata.h"
+#include "mastervalidation.h"
+#include "records/expenserecords.h"
+#include "store/rentdb.h"
 #include "widgets/widgetcontrols.h"
-#include "widgets/widgetfielderror.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
-#include "masterdata.h"
-#include "records/expenserecords.h"
-#include "mastervalidation.h"
-#include "store/rentdb.h"
+#include "widgets/widgetfielderror.h"
+#include "widgets/widgetuppercaseedit.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

@@ -2,14 +2,14 @@
 
 #include "core/listhelpers.h"
 #include "core/prompt.h"
-#include "widgets/widgettextwidth.h"
-#include "widgets/widgetcontrols.h"
-#include "widgets/widgetfielderror.h"
-#include "widgets/widgetdateedit.h"
 #include "masterdata.h"
-#include "records/driverrecords.h"
 #include "mastervalidation.h"
+#include "records/driverrecords.h"
 #include "store/rentdb.h"
+#include "widgets/widgetcontrols.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
+#include "widgets/widgettextwidth.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -92,8 +92,8 @@ TfrmDriver::TfrmDriver(QWidget *parent) : EntryScreen(parent)
     layout->addLayout(groups);
     layout->addLayout(buttons.layout);
 
-    watchFields({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece, m_edAutorite,
-                 m_edNumPsp, m_edDatePsp, m_edAutoritePsp});
+    watchFields({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite, m_edNumPiece, m_edDatePiece,
+                 m_edAutorite, m_edNumPsp, m_edDatePsp, m_edAutoritePsp});
     enableWhenModified({m_btnOk});
     enterMovesOn({m_edNom, m_edDN, m_edLN, m_edAdr, m_edTel, m_edNationalite});
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmDriver::btnOkClick);
@@ -164,9 +164,10 @@ void TfrmDriver::save()
     for (QLineEdit *e : {m_edNom, m_edDN, m_edNumPiece, m_edAutorite, m_edDatePsp})
         e->setText(e->text().trimmed());
     Masters::DriverValues values;
-    if (const auto error = Masters::validateDriver({m_edNom->text(), m_edDN->text(), m_edNumPiece->text(),
-                                                    m_edDatePiece->text(), m_edAutorite->text(), m_edDatePsp->text()},
-                                                   &values))
+    if (const auto error =
+            Masters::validateDriver({m_edNom->text(), m_edDN->text(), m_edNumPiece->text(),
+                                     m_edDatePiece->text(), m_edAutorite->text(), m_edDatePsp->text()},
+                                    &values))
         return showFieldError(*error);
 
     const QSqlDatabase db = RentDb::database();
@@ -189,7 +190,8 @@ void TfrmDriver::save()
     d.authorityPsp = m_edAutoritePsp->text();
     d.nationality = m_edNationalite->text();
     // A new driver's code is taken inside its save: another counter may take one meanwhile.
-    const bool saved = code.isEmpty() ? Records::SaveNewDriver(db, d, &code, &error) : Records::SaveDriver(db, &d, &error);
+    const bool saved =
+        code.isEmpty() ? Records::SaveNewDriver(db, d, &code, &error) : Records::SaveDriver(db, &d, &error);
     if (!saved) {
         if (!error.isEmpty())
             ShowError(error);

@@ -28,7 +28,8 @@ TfrmListCars::TfrmListCars(QWidget *parent)
     if (auto *bar = qobject_cast<QBoxLayout *>(layout()->itemAt(0)->layout()))
         bar->insertWidget(3, btnEntretien);
     connect(btnEntretien, &QToolButton::clicked, this, [this] {
-        const QString code = m_grid->currentRow() >= 0 ? m_grid->currentText(QStringLiteral("CODE")) : QString();
+        const QString code =
+            m_grid->currentRow() >= 0 ? m_grid->currentText(QStringLiteral("CODE")) : QString();
         if (code.isEmpty())
             return;
         ScreenArgs args;
@@ -74,7 +75,8 @@ void TfrmListCars::deleteRecord()
         return;
     }
     if (has) {
-        prompt().message(QStringLiteral("Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."));
+        prompt().message(
+            QStringLiteral("Ce véhicule a déjà fait l'objet d'un contrat !\nSuppression impossible."));
         return;
     }
     if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))

@@ -55,7 +55,8 @@ void TfrmListClient::deleteRecord()
         return;
     }
     if (has) {
-        prompt().message(QStringLiteral("Ce client a déjà des contrats de location !\nSuppression impossible."));
+        prompt().message(
+            QStringLiteral("Ce client a déjà des contrats de location !\nSuppression impossible."));
         return;
     }
     if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))

@@ -10,7 +10,8 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // A label of the longest kind (40 capitals) shows whole.
 int labelColumnWidth(const QWidget *widget)
@@ -20,7 +21,8 @@ int labelColumnWidth(const QWidget *widget)
 
 } // namespace
 
-TfrmListDepense::TfrmListDepense(QWidget *parent) : TfrmMasterList({"grdRD", false, false, QString(), false}, parent)
+TfrmListDepense::TfrmListDepense(QWidget *parent)
+    : TfrmMasterList({"grdRD", false, false, QString(), false}, parent)
 {
     setObjectName(QStringLiteral("frmListDepense"));
     setWindowTitle(QStringLiteral("Dépenses"));
@@ -34,11 +36,12 @@ void TfrmListDepense::prepareList()
 {
     MasterListModel *model = m_grid->listModel();
     model->setDatabase(RentDb::database());
-    model->setColumns({{QStringLiteral("DATEDEP"), QStringLiteral("Date"), 80, Qt::AlignCenter, Qt::AlignCenter,
-                        ListColumn::Date},
-                       {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), labelColumnWidth(m_grid)},
-                       {QStringLiteral("MONTANT"), QStringLiteral("Dépense"), 128, Qt::AlignRight | Qt::AlignVCenter,
-                        Qt::AlignRight | Qt::AlignVCenter, ListColumn::Amount}});
+    model->setColumns(
+        {{QStringLiteral("DATEDEP"), QStringLiteral("Date"), 80, Qt::AlignCenter, Qt::AlignCenter,
+          ListColumn::Date},
+         {QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), labelColumnWidth(m_grid)},
+         {QStringLiteral("MONTANT"), QStringLiteral("Dépense"), 128, Qt::AlignRight | Qt::AlignVCenter,
+          Qt::AlignRight | Qt::AlignVCenter, ListColumn::Amount}});
     Records::SetExpenseListSource(model);
 }
 
@@ -68,7 +71,8 @@ void TfrmListDepense::deleteRecord()
     if (!prompt().confirmDelete(QStringLiteral("Etes-vous sûr de vouloir supprimer cet enregistrement ?")))
         return;
     QString error;
-    const bool ok = Records::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);
+    const bool ok =
+        Records::DeleteExpense(RentDb::database(), m_grid->currentText(QStringLiteral("CODE")), &error);
     QCoreApplication::processEvents();
     ReloadList(QString());
     if (!ok)

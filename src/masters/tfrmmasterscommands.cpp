@@ -11,7 +11,8 @@
 
 #include <QLineEdit>
 
-namespace MastersCommands {
+namespace MastersCommands
+{
 
 void add(ScreenCommandMap *commands)
 {

@@ -2,8 +2,8 @@
 
 #include "widgets/screencommands.h"
 
-
 // The main-window commands of the screens of this subsystem.
-namespace MastersCommands {
+namespace MastersCommands
+{
 void add(ScreenCommandMap *commands);
 }

@@ -24,7 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // After each cell, a silver and a highlight-coloured line along its left edge.
 class RefCellDelegate : public QStyledItemDelegate
@@ -61,9 +62,12 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     setObjectName(QStringLiteral("frmRef"));
     setFixedSize(368, 336);
 
-    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("insérer un nouvel enregistrement"), QStyle::SP_FileDialogNewFolder);
-    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
-    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier l'enregistrement"), QStyle::SP_FileDialogDetailedView);
+    m_btnAdd = toolButton(this, "btnAdd", QStringLiteral("insérer un nouvel enregistrement"),
+                          QStyle::SP_FileDialogNewFolder);
+    m_btnDelete = toolButton(this, "btnDelete", QStringLiteral("Supprimer l'enregistrement courant"),
+                             QStyle::SP_TrashIcon);
+    m_btnModif = toolButton(this, "btnModif", QStringLiteral("Modifier l'enregistrement"),
+                            QStyle::SP_FileDialogDetailedView);
     m_btnClose = toolButton(this, "btnClose", QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_btnAdd);
@@ -82,8 +86,8 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     m_lMode = new QLabel(m_pnlSaisie);
     m_lMode->setObjectName(QStringLiteral("lMode"));
     m_lMode->setAlignment(Qt::AlignCenter);
-    m_lMode->setStyleSheet(
-        QStringLiteral("background-color: rgb(0,0,128); color: white; font-weight: bold; text-decoration: underline;"));
+    m_lMode->setStyleSheet(QStringLiteral(
+        "background-color: rgb(0,0,128); color: white; font-weight: bold; text-decoration: underline;"));
     m_edCode = new QLineEdit(m_pnlSaisie);
     m_edCode->setObjectName(QStringLiteral("edCode"));
     m_edCode->setReadOnly(true);
@@ -131,7 +135,8 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmRef::btnCancelClick);
     connect(m_grdMoney, &MasterGrid::rowChanged, this, &TfrmRef::dsqTableDataChange);
     popUpOnRightClick(m_grdMoney, popup);
-    listKeys(m_grdMoney, [this] { btnAddClick(); }, [this] { btnModifClick(); }, [this] { btnDeleteClick(); });
+    listKeys(
+        m_grdMoney, [this] { btnAddClick(); }, [this] { btnModifClick(); }, [this] { btnDeleteClick(); });
     saveWithCtrlS(this, m_btnOk);
 }
 
@@ -156,8 +161,8 @@ void TfrmRef::openList()
 void TfrmRef::dsqTableDataChange()
 {
     UpdateButtons();
-    m_stBar->showMessage(QStringLiteral(" Nbre Enregistrements : ")
-                         + QString::number(m_grdMoney->listModel()->recordCount()));
+    m_stBar->showMessage(QStringLiteral(" Nbre Enregistrements : ") +
+                         QString::number(m_grdMoney->listModel()->recordCount()));
 }
 
 void TfrmRef::UpdateButtons()
@@ -219,7 +224,8 @@ void TfrmRef::btnOkClick()
         m_edCode->setText(code);
     }
     QString error;
-    if (!Records::SaveRefEntry(RentDb::database(), ListTable, ListId, m_edCode->text(), m_edDesig->text(), &error)) {
+    if (!Records::SaveRefEntry(RentDb::database(), ListTable, ListId, m_edCode->text(), m_edDesig->text(),
+                               &error)) {
         ShowError(error);
         return;
     }

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 
-namespace Owner {
+namespace Owner
+{
 
-namespace {
+namespace
+{
 
 const char *const MonthNames[] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                                   "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
@@ -25,8 +27,7 @@ qint64 startOf(const QDate &day)
 
 // An invoice's totals depend only on these, and a period's invoices share a few thousand of
 // them at most: each is worked out once through the printed invoice's own function.
-struct TotalsKey
-{
+struct TotalsKey {
     qint64 linesTotal;
     qint64 remise;
     qint64 tvaRate;
@@ -74,9 +75,10 @@ Period yearPeriod(int year)
 Period datesPeriod(const QDate &a, const QDate &b)
 {
     const QDate first = qMin(a, b), last = qMax(a, b);
-    return {first, last,
-            QStringLiteral("Du %1 au %2").arg(first.toString(QStringLiteral("dd/MM/yyyy")),
-                                              last.toString(QStringLiteral("dd/MM/yyyy")))};
+    return {
+        first, last,
+        QStringLiteral("Du %1 au %2")
+            .arg(first.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("dd/MM/yyyy")))};
 }
 
 QVector<QDate> periodMonths(const Period &period)
@@ -91,7 +93,8 @@ QVector<QDate> periodMonths(const Period &period)
 
 QString monthLabel(const QDate &month)
 {
-    return QString::fromUtf8(MonthNames[month.month() - 1]) + QLatin1Char(' ') + QString::number(month.year());
+    return QString::fromUtf8(MonthNames[month.month() - 1]) + QLatin1Char(' ') +
+           QString::number(month.year());
 }
 
 int paymentModeOf(const QString &mp)
@@ -142,8 +145,8 @@ void Takings::add(const Takings &o)
     ttc += o.ttc;
 }
 
-bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula, Dashboard *out,
-                      QString *error)
+bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula,
+                      Dashboard *out, QString *error)
 {
     Dashboard d;
     d.period = period;
@@ -174,8 +177,12 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
     const auto carOf = [&](int id) -> CarUse & {
         while (carRow.size() <= id) {
             carRow.append(d.cars.size());
-            d.cars.append({codes.cars.code(int(carRow.size() - 1)), QStringLiteral("????"), QStringLiteral("????"), 0,
-                           0, {}});
+            d.cars.append({codes.cars.code(int(carRow.size() - 1)),
+                           QStringLiteral("????"),
+                           QStringLiteral("????"),
+                           0,
+                           0,
+                           {}});
         }
         return d.cars[carRow.at(id)];
     };
@@ -193,8 +200,9 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
                 const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
                 auto known = totalsOf.constFind(key);
                 if (known == totalsOf.constEnd())
-                    known = totalsOf.insert(key, Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
-                                                                          codes.modes.code(c.mode), stampFormula));
+                    known = totalsOf.insert(key,
+                                            Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
+                                                                     codes.modes.code(c.mode), stampFormula));
                 const Reports::InvoiceTotals &t = *known;
                 if (!t.stampValid)
                     d.stampValid = false;
@@ -219,11 +227,14 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
     d.periodHours = (to - from) / 3600.0;
     QVector<std::pair<qint64, qint64>> monthWindows;
     for (int i = 0; i < months.size(); ++i) {
-        monthWindows.append({qMax(from, startOf(months.at(i))), qMin(to, startOf(months.at(i).addMonths(1)))});
-        d.months[i].fleetHours = fleet.size() * ((monthWindows.last().second - monthWindows.last().first) / 3600.0);
+        monthWindows.append(
+            {qMax(from, startOf(months.at(i))), qMin(to, startOf(months.at(i).addMonths(1)))});
+        d.months[i].fleetHours =
+            fleet.size() * ((monthWindows.last().second - monthWindows.last().first) / 3600.0);
     }
     Records::ContractSeconds seconds;
-    if (!Records::readContractSeconds(db, period.first, period.last, from, to, monthWindows, &codes, &seconds, error))
+    if (!Records::readContractSeconds(db, period.first, period.last, from, to, monthWindows, &codes, &seconds,
+                                      error))
         return false;
     for (int car = 0; car < seconds.perCar.size(); ++car)
         if (seconds.perCar.at(car) > 0)
@@ -231,7 +242,8 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
     for (int m = 0; m < months.size(); ++m)
         d.months[m].contractHours = seconds.perWindow.at(m) / 3600.0;
     // Cars no longer in the fleet after it, by code whatever order the reads met them in.
-    std::sort(d.cars.begin() + fleetRows, d.cars.end(), [](const CarUse &a, const CarUse &b) { return a.code < b.code; });
+    std::sort(d.cars.begin() + fleetRows, d.cars.end(),
+              [](const CarUse &a, const CarUse &b) { return a.code < b.code; });
     for (CarUse &car : d.cars) {
         car.share = d.periodHours > 0 ? car.hours / d.periodHours : 0;
         d.contractHours += car.hours;
@@ -241,8 +253,8 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 
     // Expenses.
     QVector<std::pair<QDate, Money>> expenseDays;
-    if (!Records::readExpensesPerDay(db, period.first, period.last, &expenseDays, error)
-        || !Records::readExpensesPerNature(db, period.first, period.last, &d.expenseNatures, error))
+    if (!Records::readExpensesPerDay(db, period.first, period.last, &expenseDays, error) ||
+        !Records::readExpensesPerNature(db, period.first, period.last, &d.expenseNatures, error))
         return false;
     for (const auto &day : std::as_const(expenseDays)) {
         d.expenses += day.second;

@@ -10,15 +10,16 @@
 #include <array>
 #include <utility>
 
-namespace Reports {
+namespace Reports
+{
 struct InvoiceTotals;
 }
 
 // The owner's figures for a period: takings, expenses, margin, fleet use, clients.
-namespace Owner {
-
-struct Period
+namespace Owner
 {
+
+struct Period {
     QDate first;
     QDate last;
     QString label;
@@ -41,8 +42,7 @@ enum PaymentMode { Cash, Cheque, Transfer, Term, PaymentModeCount };
 int paymentModeOf(const QString &mp);
 QString paymentModeText(int mode);
 
-struct Takings
-{
+struct Takings {
     int invoices = 0;
     Money totalHT;
     Money remise;
@@ -55,8 +55,7 @@ struct Takings
     void add(const Takings &other);
 };
 
-struct MonthFigures
-{
+struct MonthFigures {
     QDate month; // its first day
     Takings takings;
     std::array<Takings, PaymentModeCount> byMode;
@@ -69,8 +68,7 @@ struct MonthFigures
     double use() const { return fleetHours > 0 ? contractHours / fleetHours : 0; }
 };
 
-struct CarUse
-{
+struct CarUse {
     QString code;
     QString designation;
     QString plate;
@@ -79,24 +77,22 @@ struct CarUse
     Takings takings;
 };
 
-struct ClientTakings
-{
+struct ClientTakings {
     QString code;
     QString name;
     Takings takings;
 };
 
-struct Dashboard
-{
+struct Dashboard {
     Period period;
     QVector<MonthFigures> months;
     Takings takings;
     std::array<Takings, PaymentModeCount> byMode;
     Money expenses;
     QVector<std::pair<QString, Money>> expenseNatures;
-    QVector<CarUse> cars; // every car of the fleet, by code, then cars no longer in it
+    QVector<CarUse> cars;   // every car of the fleet, by code, then cars no longer in it
     double periodHours = 0; // of one car
-    double fleetHours = 0; // periodHours times the cars of the fleet
+    double fleetHours = 0;  // periodHours times the cars of the fleet
     double contractHours = 0;
     double fleetShare = 0;
     QVector<ClientTakings> topClients; // ten at most, largest takings first
@@ -108,8 +104,8 @@ struct Dashboard
 
 // The figures of the period. A contract's invoice falls in the month of its contract date
 // (the date the invoice prints); a contract without invoice lines has no invoice yet.
-bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula, Dashboard *out,
-                      QString *error);
+bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula,
+                      Dashboard *out, QString *error);
 
 // The n cars of highest use (lowest when !most), ties by code.
 QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most);

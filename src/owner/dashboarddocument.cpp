@@ -2,11 +2,13 @@
 
 #include "reports/textlayout.h"
 
-namespace Owner {
+namespace Owner
+{
 
 using namespace Reports;
 
-namespace {
+namespace
+{
 
 const Font CellFont{7.5};
 const Font HeaderFont{7.5, true};
@@ -19,7 +21,8 @@ QVector<double> columnWidths(const Table &table, double width)
     for (int c = 0; c < table.headers.size(); ++c) {
         const bool textColumn = table.rows.isEmpty() ? c == 0 : !table.rows.first().value(c).number;
         const QString h = table.headers.at(c);
-        const bool wide = h == QLatin1String("Nom") || h == QLatin1String("Désignation") || h == QLatin1String("Nature");
+        const bool wide =
+            h == QLatin1String("Nom") || h == QLatin1String("Désignation") || h == QLatin1String("Nature");
         weights.append(wide ? 2.6 : textColumn ? 1.6 : 1.0);
     }
     double sum = 0;
@@ -68,8 +71,10 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
     builder.setPageFooter([&](int page) {
         Band f;
         f.line(QPointF(0, 1), QPointF(w, 1), 0.2);
-        f.text(QRectF(0, 2, w, 5), QStringLiteral("Tableau de bord : ") + d.period.label, Font{7}, Qt::AlignLeft | Qt::AlignVCenter);
-        f.text(QRectF(0, 2, w, 5), QStringLiteral("Page %1").arg(page), Font{7}, Qt::AlignRight | Qt::AlignVCenter);
+        f.text(QRectF(0, 2, w, 5), QStringLiteral("Tableau de bord : ") + d.period.label, Font{7},
+               Qt::AlignLeft | Qt::AlignVCenter);
+        f.text(QRectF(0, 2, w, 5), QStringLiteral("Page %1").arg(page), Font{7},
+               Qt::AlignRight | Qt::AlignVCenter);
         f.height = 8;
         return f;
     });
@@ -104,8 +109,9 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
                 double x = 0;
                 for (int c = 0; c < widths.size(); ++c) {
                     const Cell cell = table.rows.at(r).value(c);
-                    Item &t = row.text(QRectF(x + 0.75, top, widths.at(c) - 1.5, RowH), displayText(cell), CellFont,
-                                       (cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+                    Item &t =
+                        row.text(QRectF(x + 0.75, top, widths.at(c) - 1.5, RowH), displayText(cell), CellFont,
+                                 (cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
                     shrinkToFit(&t, 5);
                     x += widths.at(c);
                 }
@@ -118,7 +124,8 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
             } else if (rows > 0) {
                 continue;
             } else {
-                row.text(QRectF(0, row.height, w, RowH), QStringLiteral("Aucune donnée pour la période."), CellFont);
+                row.text(QRectF(0, row.height, w, RowH), QStringLiteral("Aucune donnée pour la période."),
+                         CellFont);
                 row.height += RowH;
             }
             builder.addDetail(row);

@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QList>
 
-namespace Owner {
+namespace Owner
+{
 
 // The printed dashboard: the period and the company on top, each chart (drawn by the screen)
 // on a band of its own, then every table under its title.

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace Owner {
+namespace Owner
+{
 
-namespace {
+namespace
+{
 
 Cell text(const QString &t)
 {
@@ -48,8 +50,8 @@ Table carTable(const QString &name, const QString &title, const QVector<CarUse> 
     Table t{name,
             title,
             {QStringLiteral("Code"), QStringLiteral("Désignation"), QStringLiteral("Immatriculation"),
-             QStringLiteral("Heures sous contrat"), QStringLiteral("Utilisation (%)"), QStringLiteral("Factures"),
-             QStringLiteral("Recettes H.T"), QStringLiteral("Recettes T.T.C.")},
+             QStringLiteral("Heures sous contrat"), QStringLiteral("Utilisation (%)"),
+             QStringLiteral("Factures"), QStringLiteral("Recettes H.T"), QStringLiteral("Recettes T.T.C.")},
             {}};
     for (const CarUse &c : cars)
         t.rows.append({text(c.code), text(c.designation), text(c.plate), hours(c.hours), percent(c.share),
@@ -62,8 +64,8 @@ QString csvField(const Cell &cell)
     if (cell.number)
         return QString(cell.text).replace(QLatin1Char('.'), QLatin1Char(','));
     QString t = cell.text;
-    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n'))
-        || t.contains(QLatin1Char('\r')))
+    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) ||
+        t.contains(QLatin1Char('\r')))
         t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return t;
 }
@@ -74,21 +76,23 @@ QVector<Table> dashboardTables(const Dashboard &d)
 {
     QVector<Table> tables;
 
-    Table takings{QStringLiteral("recettes"), QStringLiteral("Recettes par mois et mode de paiement"),
-                  QStringList{QStringLiteral("Mois"), QStringLiteral("Mode de paiement")} + TakingsHeaders, {}};
+    Table takings{QStringLiteral("recettes"),
+                  QStringLiteral("Recettes par mois et mode de paiement"),
+                  QStringList{QStringLiteral("Mois"), QStringLiteral("Mode de paiement")} + TakingsHeaders,
+                  {}};
     for (const MonthFigures &m : d.months) {
         for (int mode = 0; mode < PaymentModeCount; ++mode)
             if (m.byMode[mode].invoices > 0)
-                takings.rows.append(QVector<Cell>{text(monthLabel(m.month)), text(paymentModeText(mode))}
-                                    + takingsCells(m.byMode[mode]));
-        takings.rows.append(QVector<Cell>{text(monthLabel(m.month)), text(QStringLiteral("Total du mois"))}
-                            + takingsCells(m.takings));
+                takings.rows.append(QVector<Cell>{text(monthLabel(m.month)), text(paymentModeText(mode))} +
+                                    takingsCells(m.byMode[mode]));
+        takings.rows.append(QVector<Cell>{text(monthLabel(m.month)), text(QStringLiteral("Total du mois"))} +
+                            takingsCells(m.takings));
     }
     for (int mode = 0; mode < PaymentModeCount; ++mode)
-        takings.rows.append(QVector<Cell>{text(QStringLiteral("Période")), text(paymentModeText(mode))}
-                            + takingsCells(d.byMode[mode]));
-    takings.rows.append(QVector<Cell>{text(QStringLiteral("Période")), text(QStringLiteral("Total"))}
-                        + takingsCells(d.takings));
+        takings.rows.append(QVector<Cell>{text(QStringLiteral("Période")), text(paymentModeText(mode))} +
+                            takingsCells(d.byMode[mode]));
+    takings.rows.append(QVector<Cell>{text(QStringLiteral("Période")), text(QStringLiteral("Total"))} +
+                        takingsCells(d.takings));
     tables.append(takings);
 
     Table margin{QStringLiteral("marge"),
@@ -97,8 +101,10 @@ QVector<Table> dashboardTables(const Dashboard &d)
                   QStringLiteral("Marge")},
                  {}};
     for (const MonthFigures &m : d.months)
-        margin.rows.append({text(monthLabel(m.month)), amount(m.takings.htNet), amount(m.expenses), amount(m.margin())});
-    margin.rows.append({text(QStringLiteral("Total")), amount(d.takings.htNet), amount(d.expenses), amount(d.margin())});
+        margin.rows.append(
+            {text(monthLabel(m.month)), amount(m.takings.htNet), amount(m.expenses), amount(m.margin())});
+    margin.rows.append(
+        {text(QStringLiteral("Total")), amount(d.takings.htNet), amount(d.expenses), amount(d.margin())});
     tables.append(margin);
 
     Table natures{QStringLiteral("depenses"),
@@ -106,31 +112,36 @@ QVector<Table> dashboardTables(const Dashboard &d)
                   {QStringLiteral("Nature"), QStringLiteral("Montant"), QStringLiteral("Part (%)")},
                   {}};
     for (const auto &n : d.expenseNatures)
-        natures.rows.append({text(n.first), amount(n.second),
-                             percent(d.expenses.isZero() ? 0 : double(n.second.raw()) / double(d.expenses.raw()))});
-    natures.rows.append({text(QStringLiteral("Total")), amount(d.expenses), percent(d.expenses.isZero() ? 0 : 1)});
+        natures.rows.append(
+            {text(n.first), amount(n.second),
+             percent(d.expenses.isZero() ? 0 : double(n.second.raw()) / double(d.expenses.raw()))});
+    natures.rows.append(
+        {text(QStringLiteral("Total")), amount(d.expenses), percent(d.expenses.isZero() ? 0 : 1)});
     tables.append(natures);
 
     Table use{QStringLiteral("utilisation"),
               QStringLiteral("Utilisation du parc par mois"),
-              {QStringLiteral("Mois"), QStringLiteral("Heures sous contrat"), QStringLiteral("Heures du parc"),
-               QStringLiteral("Utilisation (%)")},
+              {QStringLiteral("Mois"), QStringLiteral("Heures sous contrat"),
+               QStringLiteral("Heures du parc"), QStringLiteral("Utilisation (%)")},
               {}};
     for (const MonthFigures &m : d.months)
-        use.rows.append({text(monthLabel(m.month)), hours(m.contractHours), hours(m.fleetHours), percent(m.use())});
-    use.rows.append({text(QStringLiteral("Période")), hours(d.contractHours),
-                     hours(d.fleetHours),
+        use.rows.append(
+            {text(monthLabel(m.month)), hours(m.contractHours), hours(m.fleetHours), percent(m.use())});
+    use.rows.append({text(QStringLiteral("Période")), hours(d.contractHours), hours(d.fleetHours),
                      percent(d.fleetShare)});
     tables.append(use);
 
-    tables.append(carTable(QStringLiteral("vehicules"), QStringLiteral("Utilisation et recettes par véhicule"), d.cars));
-    tables.append(carTable(QStringLiteral("vehicules_plus"), QStringLiteral("Les dix véhicules les plus utilisés"),
-                           rankedCars(d, 10, true)));
-    tables.append(carTable(QStringLiteral("vehicules_moins"), QStringLiteral("Les dix véhicules les moins utilisés"),
-                           rankedCars(d, 10, false)));
+    tables.append(carTable(QStringLiteral("vehicules"),
+                           QStringLiteral("Utilisation et recettes par véhicule"), d.cars));
+    tables.append(carTable(QStringLiteral("vehicules_plus"),
+                           QStringLiteral("Les dix véhicules les plus utilisés"), rankedCars(d, 10, true)));
+    tables.append(carTable(QStringLiteral("vehicules_moins"),
+                           QStringLiteral("Les dix véhicules les moins utilisés"), rankedCars(d, 10, false)));
 
-    Table clients{QStringLiteral("clients"), QStringLiteral("Les dix meilleurs clients"),
-                  QStringList{QStringLiteral("Code"), QStringLiteral("Nom")} + TakingsHeaders, {}};
+    Table clients{QStringLiteral("clients"),
+                  QStringLiteral("Les dix meilleurs clients"),
+                  QStringList{QStringLiteral("Code"), QStringLiteral("Nom")} + TakingsHeaders,
+                  {}};
     for (const ClientTakings &c : d.topClients)
         clients.rows.append(QVector<Cell>{text(c.code), text(c.name)} + takingsCells(c.takings));
     tables.append(clients);

@@ -9,16 +9,15 @@
 
 // The dashboard's tables as the screen shows them, the CSV export writes them and the
 // printed document lays them out.
-namespace Owner {
-
-struct Cell
+namespace Owner
 {
-    QString text;        // a number as plain C text ("-1234.50"), anything else as shown
+
+struct Cell {
+    QString text; // a number as plain C text ("-1234.50"), anything else as shown
     bool number = false;
 };
 
-struct Table
-{
+struct Table {
     QString name; // file base name of its export
     QString title;
     QStringList headers;

@@ -30,8 +30,10 @@ TfrmAlerts::TfrmAlerts(QWidget *parent) : QDialog(parent)
     m_grdAlertes->horizontalHeader()->setStretchLastSection(true);
     m_stBar = new QLabel(this);
     m_stBar->setObjectName(QStringLiteral("stBar"));
-    m_btnOpen = newButton(this, "btnOuvrir", QStringLiteral("Fiche véhicule"), QStringLiteral("Ouvrir la fiche du véhicule"));
-    m_btnEntretien = newButton(this, "btnEntretien", QStringLiteral("Entretien"), QStringLiteral("Entretien du véhicule"));
+    m_btnOpen = newButton(this, "btnOuvrir", QStringLiteral("Fiche véhicule"),
+                          QStringLiteral("Ouvrir la fiche du véhicule"));
+    m_btnEntretien =
+        newButton(this, "btnEntretien", QStringLiteral("Entretien"), QStringLiteral("Entretien du véhicule"));
     m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Quitter cet écran"));
 
     auto *buttons = new QHBoxLayout;
@@ -68,7 +70,8 @@ bool TfrmAlerts::ReloadList()
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
             // What is already late shows in red.
-            if (a.detail.startsWith(QLatin1String("expirée")) || a.detail.startsWith(QLatin1String("dépassée")))
+            if (a.detail.startsWith(QLatin1String("expirée")) ||
+                a.detail.startsWith(QLatin1String("dépassée")))
                 item->setForeground(QColor(170, 0, 0));
             m_grdAlertes->setItem(r, c, item);
         }

@@ -27,12 +27,13 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace Owner;
 
-namespace {
+namespace
+{
 
 TfrmDashboard::CsvNameAsker &csvNameAsker()
 {
@@ -106,9 +107,10 @@ QChart *dashboardChart(const Dashboard &d, int which)
             if (ttc <= 0)
                 continue;
             QPieSlice *slice = pie->append(paymentModeText(mode), ttc);
-            slice->setLabel(QStringLiteral("%1 %2 %")
-                                .arg(paymentModeText(mode))
-                                .arg(d.takings.ttc.isZero() ? 0.0 : ttc * 100 / d.takings.ttc.toDouble(), 0, 'f', 1));
+            slice->setLabel(
+                QStringLiteral("%1 %2 %")
+                    .arg(paymentModeText(mode))
+                    .arg(d.takings.ttc.isZero() ? 0.0 : ttc * 100 / d.takings.ttc.toDouble(), 0, 'f', 1));
             slice->setLabelVisible(true);
         }
         chart->addSeries(pie);
@@ -139,9 +141,12 @@ TfrmDashboard::TfrmDashboard(QWidget *parent) : QDialog(parent)
     m_seYear->setRange(1990, 2099);
     m_edFrom = new DateEdit(this, QStringLiteral("edDu"));
     m_edTo = new DateEdit(this, QStringLiteral("edAu"));
-    m_btnShow = newButton(this, "btnAfficher", QStringLiteral("Afficher"), QStringLiteral("Calculer les chiffres de la période"));
-    m_btnCsv = newButton(this, "btnCsv", QStringLiteral("Exporter en CSV"), QStringLiteral("Exporter le tableau affiché"));
-    m_btnPrint = newButton(this, "btnImprimer", QStringLiteral("Imprimer"), QStringLiteral("Aperçu avant impression"));
+    m_btnShow = newButton(this, "btnAfficher", QStringLiteral("Afficher"),
+                          QStringLiteral("Calculer les chiffres de la période"));
+    m_btnCsv = newButton(this, "btnCsv", QStringLiteral("Exporter en CSV"),
+                         QStringLiteral("Exporter le tableau affiché"));
+    m_btnPrint =
+        newButton(this, "btnImprimer", QStringLiteral("Imprimer"), QStringLiteral("Aperçu avant impression"));
     m_btnClose = newButton(this, "btnFermer", QStringLiteral("Fermer"), QStringLiteral("Quitter cet écran"));
 
     const QDate today = Clock::today();
@@ -295,9 +300,10 @@ void TfrmDashboard::btnShowClick()
                                  d.expenses.toText().trimmed(), d.margin().toText().trimmed())
                             .arg(d.fleetShare * 100, 0, 'f', 1)
                             .arg(d.newClients)
-                            .arg(d.stampValid ? QString()
-                                              : QStringLiteral("\nLa formule du timbre est incorrecte : "
-                                                               "le timbre des factures en espèces est compté à 0.")));
+                            .arg(d.stampValid
+                                     ? QString()
+                                     : QStringLiteral("\nLa formule du timbre est incorrecte : "
+                                                      "le timbre des factures en espèces est compté à 0.")));
     fillCharts();
     fillTables();
     updateButtons();
@@ -368,14 +374,14 @@ void TfrmDashboard::btnCsvClick()
     if (index < 0 || index >= m_tables.size())
         return;
     const Table &table = m_tables.at(index);
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-                              + table.name + QLatin1Char('_') + m_dashboard.period.first.toString(QStringLiteral("yyyyMMdd"))
-                              + QLatin1Char('_') + m_dashboard.period.last.toString(QStringLiteral("yyyyMMdd"))
-                              + QStringLiteral(".csv");
-    const QString path = csvNameAsker()
-                             ? csvNameAsker()(this, suggested)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en CSV"), suggested,
-                                                            QStringLiteral("Fichiers CSV (*.csv)"));
+    const QString suggested =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + table.name +
+        QLatin1Char('_') + m_dashboard.period.first.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') +
+        m_dashboard.period.last.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+    const QString path =
+        csvNameAsker() ? csvNameAsker()(this, suggested)
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en CSV"), suggested,
+                                                      QStringLiteral("Fichiers CSV (*.csv)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -16,7 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QString readingText(const std::optional<qint64> &km)
 {
@@ -71,7 +72,8 @@ TfrmEntretien::TfrmEntretien(QWidget *parent) : EntryScreen(parent)
     layout->addLayout(buttons.layout);
     setFixedSize(qMax(440, sizeHint().width()), sizeHint().height());
 
-    const QList<QWidget *> fields{m_edDateExpAss, m_edKmVdgMoteur, m_edKmVdgBoite, m_edKmFltHuile, m_edKmFltCarb};
+    const QList<QWidget *> fields{m_edDateExpAss, m_edKmVdgMoteur, m_edKmVdgBoite, m_edKmFltHuile,
+                                  m_edKmFltCarb};
     watchFields(fields);
     enterMovesOn(fields);
     enableWhenModified({m_btnOk});
@@ -95,12 +97,15 @@ void TfrmEntretien::LoadRecord(const QString &car)
     bool carFound = false;
     if (!Records::LoadCar(db, car, &data, &carFound, &error))
         ShowError(error);
-    m_lCar->setText(carFound ? QStringLiteral("%1 - %2 - %3").arg(data.code, data.designation.trimmed(), data.plate.trimmed())
-                             : QStringLiteral("????"));
+    m_lCar->setText(
+        carFound
+            ? QStringLiteral("%1 - %2 - %3").arg(data.code, data.designation.trimmed(), data.plate.trimmed())
+            : QStringLiteral("????"));
     m_lPolice->setText(!carFound ? QString()
                        : data.policyEnd.isValid()
                            ? QStringLiteral("%1, valable jusqu'au %2")
-                                 .arg(data.policy.trimmed().isEmpty() ? QStringLiteral("sans numéro") : data.policy.trimmed(),
+                                 .arg(data.policy.trimmed().isEmpty() ? QStringLiteral("sans numéro")
+                                                                      : data.policy.trimmed(),
                                       data.policyEnd.toString(QStringLiteral("dd/MM/yyyy")))
                            : QStringLiteral("fin non renseignée"));
     qint64 reading = 0;
@@ -138,7 +143,8 @@ void TfrmEntretien::save()
     if (const auto error = Owner::validateUpkeepReadings(in, &upkeep))
         return showFieldError(*error);
     if (upkeep.car.isEmpty())
-        return ShowError(QStringLiteral("Aucun véhicule n'est choisi : l'entretien ne peut être enregistré !"));
+        return ShowError(
+            QStringLiteral("Aucun véhicule n'est choisi : l'entretien ne peut être enregistré !"));
     upkeep.loaded = m_loaded;
     QString error;
     if (!Records::SaveUpkeep(RentDb::database(), &upkeep, &error)) {

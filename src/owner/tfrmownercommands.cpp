@@ -5,7 +5,8 @@
 #include "tfrmentretien.h"
 #include "widgets/widgetmodal.h"
 
-namespace OwnerCommands {
+namespace OwnerCommands
+{
 
 void add(ScreenCommandMap *commands)
 {

@@ -3,7 +3,8 @@
 #include "widgets/screencommands.h"
 
 // The owner's screens for the registry: the dashboard, the alerts, a car's upkeep.
-namespace OwnerCommands {
+namespace OwnerCommands
+{
 
 void add(ScreenCommandMap *commands);
 

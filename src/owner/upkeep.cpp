@@ -2,12 +2,13 @@
 
 #include "core/numbertext.h"
 
-namespace Owner {
-
-namespace {
-
-struct ReadingField
+namespace Owner
 {
+
+namespace
+{
+
+struct ReadingField {
     const char *field;
     const char *subject;
     Alert::Kind kind;
@@ -46,10 +47,11 @@ std::optional<FieldError> validateUpkeepReadings(const UpkeepReadings &in, Recor
         }
         qint64 km = 0;
         if (!NumberText::readCount(text, 0, MaxReading, &km))
-            return FieldError{QStringLiteral("Le kilométrage « %1 » est incorrect : un nombre entier de 0 à 9 999 999 "
-                                             "km est attendu !")
-                                  .arg(QString::fromUtf8(Readings[i].subject)),
-                              QLatin1String(Readings[i].field)};
+            return FieldError{
+                QStringLiteral("Le kilométrage « %1 » est incorrect : un nombre entier de 0 à 9 999 999 "
+                               "km est attendu !")
+                    .arg(QString::fromUtf8(Readings[i].subject)),
+                QLatin1String(Readings[i].field)};
         values.*Members[i] = km;
     }
     *out = values;
@@ -93,7 +95,8 @@ QVector<Alert> dueAlerts(const QVector<Records::CarUpkeepState> &cars, const QDa
             a.kind = Readings[i].kind;
             a.subject = QString::fromUtf8(Readings[i].subject);
             a.dueKm = *due;
-            const QString where = QStringLiteral("prévue à %1, compteur à %2").arg(kmText(*due), kmText(car.reading));
+            const QString where =
+                QStringLiteral("prévue à %1, compteur à %2").arg(kmText(*due), kmText(car.reading));
             a.detail = left < 0    ? QStringLiteral("dépassée de %1 (%2)").arg(kmText(-left), where)
                        : left == 0 ? QStringLiteral("à faire maintenant (%1)").arg(where)
                                    : QStringLiteral("dans %1 (%2)").arg(kmText(left), where);

@@ -11,7 +11,8 @@
 #include <optional>
 
 // The upkeep of a car and what falls due over the fleet.
-namespace Owner {
+namespace Owner
+{
 
 // An insurance is announced this many days before its end; a change this many km before.
 inline constexpr int InsuranceNoticeDays = 30;
@@ -20,8 +21,7 @@ inline constexpr qint64 ChangeNoticeKm = 500;
 inline constexpr qint64 MaxReading = 9999999;
 
 // The four readings as typed; an empty text keeps no reading.
-struct UpkeepReadings
-{
+struct UpkeepReadings {
     QString engineOil;
     QString gearboxOil;
     QString oilFilter;
@@ -32,8 +32,7 @@ struct UpkeepReadings
 std::optional<FieldError> validateUpkeepReadings(const UpkeepReadings &in, Records::UpkeepData *out);
 
 // What one alert row says.
-struct Alert
-{
+struct Alert {
     enum Kind { Insurance, EngineOil, GearboxOil, OilFilter, FuelFilter };
     Kind kind = Insurance;
     QString car;

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <numeric>
 
-namespace PlanningGrid {
+namespace PlanningGrid
+{
 
-namespace {
+namespace
+{
 
 QString dateText(const QDate &date)
 {
@@ -82,9 +84,10 @@ int hourOf(const QString &time, int fallback)
 
 QString barText(const Rental &rental, const QString &carDesignation)
 {
-    return QStringLiteral("Véh.: ") + carDesignation + QStringLiteral(" - Client : ") + rental.clientName
-           + QStringLiteral(" du ") + dateText(rental.start) + QStringLiteral(" à ") + timeText(rental.startTime)
-           + QStringLiteral(" au ") + dateText(rental.end) + QStringLiteral(" à ") + timeText(rental.endTime);
+    return QStringLiteral("Véh.: ") + carDesignation + QStringLiteral(" - Client : ") + rental.clientName +
+           QStringLiteral(" du ") + dateText(rental.start) + QStringLiteral(" à ") +
+           timeText(rental.startTime) + QStringLiteral(" au ") + dateText(rental.end) +
+           QStringLiteral(" à ") + timeText(rental.endTime);
 }
 
 QVector<DayColumn> dayHeader(const Month &month)
@@ -146,8 +149,9 @@ QRect Layout::barRect(const Rental &rental, const Month &month, int colWidth, in
         h1 = 0;
     }
     const int left = (d1 - 1) * (colWidth + 1) + q * h1 + 2;
-    const int right = rental.end > month.last() ? month.days() * (colWidth + 1)
-                                                : (rental.end.day() - 1) * (colWidth + 1) + q * hourOf(rental.endTime, 24);
+    const int right = rental.end > month.last()
+                          ? month.days() * (colWidth + 1)
+                          : (rental.end.day() - 1) * (colWidth + 1) + q * hourOf(rental.endTime, 24);
     return QRect(left, bandTop + 3, std::max(right - left, MinBarWidth), BarHeight);
 }
 

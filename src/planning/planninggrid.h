@@ -10,7 +10,8 @@ class QSqlDatabase;
 // The planning grid's data and geometry: the fleet's cars one band each, the month's rental
 // records one bar each, in pixels of the grid's content (the day header's top left is the
 // origin). The screen paints what these functions return and nothing else.
-namespace PlanningGrid {
+namespace PlanningGrid
+{
 
 constexpr int DefaultColWidth = 28;
 constexpr int MinColWidth = 28;
@@ -48,7 +49,8 @@ struct Rental {
 // Months of a few thousand records grow and sort their vectors by moving bytes.
 Q_DECLARE_TYPEINFO(PlanningGrid::Rental, Q_RELOCATABLE_TYPE);
 
-namespace PlanningGrid {
+namespace PlanningGrid
+{
 
 struct Month {
     int year = 0;

@@ -9,9 +9,11 @@
 
 #include <cmath>
 
-namespace PlanningMove {
+namespace PlanningMove
+{
 
-namespace {
+namespace
+{
 
 int dayIndex(int x, int colWidth)
 {
@@ -33,7 +35,8 @@ QTime storedTime(const QString &text, const QTime &fallback)
 
 QString momentText(const QDate &date, const QTime &time)
 {
-    return date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") + time.toString(QStringLiteral("HH:mm"));
+    return date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+           time.toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace
@@ -45,8 +48,8 @@ QVector<PlanningGrid::Car> filterCars(const QVector<PlanningGrid::Car> &cars, co
         return cars;
     QVector<PlanningGrid::Car> kept;
     for (const PlanningGrid::Car &c : cars)
-        if (Collation::frenchKey(c.designation).contains(key) || Collation::frenchKey(c.plate).contains(key)
-            || Collation::frenchKey(c.code).contains(key))
+        if (Collation::frenchKey(c.designation).contains(key) ||
+            Collation::frenchKey(c.plate).contains(key) || Collation::frenchKey(c.code).contains(key))
             kept.append(c);
     return kept;
 }
@@ -96,13 +99,15 @@ Placement dragPlacement(const PlanningGrid::Rental &rental, int row, Mode mode, 
     Placement p = placementOf(rental, row);
     if (mode == Mode::Resize) {
         // The pointer moves the end's edge as drawn, wherever on the end it was grabbed.
-        const int edge = int(month.first().daysTo(p.dateF)) * (colWidth + 1) + (colWidth / 24) * p.timeF.hour();
+        const int edge =
+            int(month.first().daysTo(p.dateF)) * (colWidth + 1) + (colWidth / 24) * p.timeF.hour();
         const QDateTime end = endMomentAt(edge + release.x() - press.x(), month, colWidth);
         p.dateF = end.date();
         p.timeF = end.time();
         return p;
     }
-    const qint64 hours = momentAt(press.x(), month, colWidth).secsTo(momentAt(release.x(), month, colWidth)) / 3600;
+    const qint64 hours =
+        momentAt(press.x(), month, colWidth).secsTo(momentAt(release.x(), month, colWidth)) / 3600;
     const QDateTime start = QDateTime(p.dateD, p.timeD).addSecs(hours * 3600);
     const QDateTime end = QDateTime(p.dateF, p.timeF).addSecs(hours * 3600);
     p.dateD = start.date();
@@ -118,9 +123,10 @@ Placement dragPlacement(const PlanningGrid::Rental &rental, int row, Mode mode, 
 QString moveQuestion(const QString &number, const Placement &to, const QString &carDesignation,
                      const QString &carPlate)
 {
-    return QStringLiteral("Déplacer la location N° ") + number + QStringLiteral(" du ") + momentText(to.dateD, to.timeD)
-           + QStringLiteral(" au ") + momentText(to.dateF, to.timeF) + QStringLiteral(" sur le véhicule ")
-           + carDesignation + QStringLiteral(" (") + carPlate + QStringLiteral(") ?");
+    return QStringLiteral("Déplacer la location N° ") + number + QStringLiteral(" du ") +
+           momentText(to.dateD, to.timeD) + QStringLiteral(" au ") + momentText(to.dateF, to.timeF) +
+           QStringLiteral(" sur le véhicule ") + carDesignation + QStringLiteral(" (") + carPlate +
+           QStringLiteral(") ?");
 }
 
 std::optional<QString> checkMove(const QSqlDatabase &db, const QString &number, const QString &newCar,
@@ -133,7 +139,8 @@ std::optional<QString> checkMove(const QSqlDatabase &db, const QString &number, 
         return error;
     if (!found)
         return QStringLiteral("La location N° %1 n'existe plus.").arg(number);
-    if (record.state == QLatin1String("C") && record.amounts.KmDp != 0 && record.car.trimmed() != newCar.trimmed())
+    if (record.state == QLatin1String("C") && record.amounts.KmDp != 0 &&
+        record.car.trimmed() != newCar.trimmed())
         return QStringLiteral("Le véhicule de ce contrat est sorti (kilométrage de départ saisi) : "
                               "le contrat ne peut pas changer de véhicule.");
     RentalPeriod period;

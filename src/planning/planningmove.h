@@ -13,7 +13,8 @@
 
 // Moving a rental on the planning grid: where a drag puts it (pure geometry of the grid's
 // content pixels), the checks of the new period and car, and its save.
-namespace PlanningMove {
+namespace PlanningMove
+{
 
 // The cars whose designation, plate or code holds the text (accents and case ignored); every
 // car for a blank text.

@@ -4,11 +4,11 @@
 #include "core/sharedvalues.h"
 #include "records/rentalrecord.h"
 
-
 #include <algorithm>
 #include <numeric>
 
-namespace ReservationCalendar {
+namespace ReservationCalendar
+{
 
 int columnOf(const QDate &date)
 {
@@ -102,7 +102,7 @@ void CarPeriods::add(const QString &car, const QDate &start, const QDate &end, c
     if (!start.isValid() || !end.isValid())
         return;
     CarEntry &entry = m_cars[car];
-    Periods *periods = state == QLatin1String("R") ? &entry.reservations
+    Periods *periods = state == QLatin1String("R")   ? &entry.reservations
                        : state == QLatin1String("C") ? &entry.contracts
                                                      : nullptr;
     if (!periods)
@@ -151,13 +151,15 @@ QString dayTooltip(const QSqlDatabase &db, const QString &car, const QDate &day)
     if (!Records::findRentalsCoveringDay(db, car, day, &rentals, &error))
         return error;
     const auto moment = [](const QDate &d, const QTime &t) {
-        return d.toString(QStringLiteral("dd/MM/yyyy")) + (t.isValid() ? t.toString(QStringLiteral(" HH:mm")) : QString());
+        return d.toString(QStringLiteral("dd/MM/yyyy")) +
+               (t.isValid() ? t.toString(QStringLiteral(" HH:mm")) : QString());
     };
     QStringList lines;
     for (const Records::RentalSummary &r : std::as_const(rentals))
-        lines << (r.state == QLatin1String("C") ? QStringLiteral("Contrat N° ") : QStringLiteral("Réservation N° "))
-                     + r.number + QStringLiteral(" - ") + r.clientName + QStringLiteral(" du ") + moment(r.dateD, r.timeD)
-                     + QStringLiteral(" au ") + moment(r.dateF, r.timeF);
+        lines << (r.state == QLatin1String("C") ? QStringLiteral("Contrat N° ")
+                                                : QStringLiteral("Réservation N° ")) +
+                     r.number + QStringLiteral(" - ") + r.clientName + QStringLiteral(" du ") +
+                     moment(r.dateD, r.timeD) + QStringLiteral(" au ") + moment(r.dateF, r.timeF);
     return lines.join(QLatin1Char('\n'));
 }
 

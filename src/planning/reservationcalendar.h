@@ -9,7 +9,8 @@ class QSqlDatabase;
 
 // The monthly reservation view's logic: six Saturday-first calendars from a month, and the
 // state of a car on a day from an index of the car's periods.
-namespace ReservationCalendar {
+namespace ReservationCalendar
+{
 
 constexpr int MinYear = 2000;
 constexpr int MaxYear = 2100;
@@ -21,7 +22,7 @@ int columnOf(const QDate &date);
 struct Calendar {
     int year = 0;
     int month = 0;
-    QString label;        // "Novembre  2017"
+    QString label;          // "Novembre  2017"
     int day[Weeks][7] = {}; // 0 where the cell holds no day
     // Date of the cell (row 0 to 5, column 0 to 6), invalid where the cell holds no day.
     QDate dateAt(int row, int column) const;

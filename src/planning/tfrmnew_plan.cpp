@@ -30,7 +30,8 @@
 
 using namespace PlanningGrid;
 
-namespace {
+namespace
+{
 
 const QColor ScrollGrey(202, 202, 202);
 const QColor BandGreen(225, 254, 222);
@@ -93,7 +94,9 @@ protected:
             const int left = (c.day - 1) * (colWidth + 1) - offset;
             if (left + colWidth < 0 || left > width())
                 continue;
-            const QColor back = c.day == todayDay ? TodayYellow : c.weekend ? QColor(192, 192, 192) : Qt::white;
+            const QColor back = c.day == todayDay ? TodayYellow
+                                : c.weekend       ? QColor(192, 192, 192)
+                                                  : Qt::white;
             const QRect top(left, 0, colWidth, HeaderRowHeight);
             const QRect bottom(left, HeaderRowHeight + 1, colWidth, HeaderRowHeight);
             p.fillRect(top, back);
@@ -149,7 +152,8 @@ public:
         header->colWidth = m_layout->colWidth();
         horizontalScrollBar()->setRange(0, qMax(0, m_layout->contentWidth() - viewport()->width()));
         horizontalScrollBar()->setPageStep(viewport()->width());
-        verticalScrollBar()->setRange(0, qMax(0, m_layout->contentHeight() - HeaderHeight - viewport()->height()));
+        verticalScrollBar()->setRange(
+            0, qMax(0, m_layout->contentHeight() - HeaderHeight - viewport()->height()));
         verticalScrollBar()->setPageStep(viewport()->height());
         verticalScrollBar()->setSingleStep(RowPitch);
         header->offset = horizontalScrollBar()->value();
@@ -159,7 +163,8 @@ public:
     // The content point under a viewport point.
     QPoint contentPoint(const QPoint &viewportPoint) const
     {
-        return viewportPoint + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value() + HeaderHeight);
+        return viewportPoint +
+               QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value() + HeaderHeight);
     }
 
 protected:
@@ -214,7 +219,8 @@ protected:
             const QPoint point = contentPoint(mouse->pos());
             if (dragging() && (mouse->buttons() & Qt::LeftButton)) {
                 m_drag.current = point;
-                m_drag.moved = m_drag.moved || (point - m_drag.press).manhattanLength() >= QApplication::startDragDistance();
+                m_drag.moved = m_drag.moved ||
+                               (point - m_drag.press).manhattanLength() >= QApplication::startDragDistance();
                 viewport()->update();
                 return true;
             }
@@ -235,10 +241,11 @@ protected:
             if (mouse->button() == Qt::LeftButton && bar) {
                 m_drag.rental = rental;
                 m_drag.mode = PlanningMove::onRightEnd(bar->rect, point) ? PlanningMove::Mode::Resize
-                                                                          : PlanningMove::Mode::Move;
+                                                                         : PlanningMove::Mode::Move;
                 m_drag.press = m_drag.current = point;
                 m_drag.moved = false;
-                viewport()->setCursor(m_drag.mode == PlanningMove::Mode::Resize ? Qt::SizeHorCursor : Qt::ClosedHandCursor);
+                viewport()->setCursor(m_drag.mode == PlanningMove::Mode::Resize ? Qt::SizeHorCursor
+                                                                                : Qt::ClosedHandCursor);
                 return true;
             }
         }
@@ -295,7 +302,8 @@ public:
         filter = new QLineEdit(this);
         filter->setObjectName(QStringLiteral("edFiltre"));
         filter->setPlaceholderText(QStringLiteral("Filtrer"));
-        filter->setToolTip(QStringLiteral("Garder les véhicules dont la désignation, l'immatriculation ou le code contient ce texte"));
+        filter->setToolTip(QStringLiteral(
+            "Garder les véhicules dont la désignation, l'immatriculation ou le code contient ce texte"));
         filter->setClearButtonEnabled(true);
     }
     QLineEdit *filter;
@@ -329,13 +337,15 @@ protected:
             p.drawRect(cell.adjusted(0, 0, 0, -1));
             p.setPen(Qt::black);
             const QString text = cellText(r).trimmed();
-            p.drawText(QRect(3, top + 1, 148, 16), Qt::AlignLeft | Qt::AlignTop, text.section(QLatin1Char('\r'), 0, 0));
+            p.drawText(QRect(3, top + 1, 148, 16), Qt::AlignLeft | Qt::AlignTop,
+                       text.section(QLatin1Char('\r'), 0, 0));
             p.drawText(QRect(3, top + 16, 148, 17), Qt::AlignLeft | Qt::AlignTop,
                        text.section(QLatin1Char('\r'), 1).left(50));
         }
         p.setClipping(false);
         p.fillRect(QRect(0, 0, width(), bandsTop), palette().window());
-        p.drawText(QRect(3, 0, 148, FilterTop), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Véhicules"));
+        p.drawText(QRect(3, 0, 148, FilterTop), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Véhicules"));
     }
     void resizeEvent(QResizeEvent *) override
     {
@@ -355,7 +365,8 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     m_pnlExer = new QLabel(this);
     m_pnlExer->setObjectName(QStringLiteral("pnlExer"));
     m_pnlExer->setAlignment(Qt::AlignCenter);
-    m_pnlExer->setStyleSheet(QStringLiteral("background: black; color: lime; font-size: 22pt; font-weight: bold;"));
+    m_pnlExer->setStyleSheet(
+        QStringLiteral("background: black; color: lime; font-size: 22pt; font-weight: bold;"));
     m_pnlExer->setFixedSize(110, 44);
     m_upDown = new QSpinBox(this);
     m_upDown->setObjectName(QStringLiteral("UpDown1"));
@@ -366,8 +377,8 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(m_pnlExer);
     top->addWidget(m_upDown);
-    static const char *const captions[] = {"JANVIER", "FEVRIER", "MARS", "AVRIL", "MAI", "JUIN", "JUILLET", "AOUT",
-                                           "SEPTEM.", "OCTOBRE", "NOVEMB", "DECEMB"};
+    static const char *const captions[] = {"JANVIER", "FEVRIER", "MARS",    "AVRIL",   "MAI",    "JUIN",
+                                           "JUILLET", "AOUT",    "SEPTEM.", "OCTOBRE", "NOVEMB", "DECEMB"};
     for (int m = 1; m <= 12; ++m) {
         auto *tab = new QLabel(QString::fromLatin1(captions[m - 1]), this);
         tab->setObjectName(QStringLiteral("lMonth%1").arg(m));
@@ -390,15 +401,15 @@ TfrmNew_Plan::TfrmNew_Plan(QWidget *parent) : FirstShowDialog(parent)
     m_grdDays = m_scrollBox->header;
     m_scrollBox->hovered = [this](int rental) { showInfo(rental); };
     m_scrollBox->activated = [this](int rental) { openRental(rental); };
-    m_scrollBox->dropped = [this](int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release) {
-        dropRental(rental, mode, press, release);
-    };
-    m_scrollBox->preview = [this](int rental, PlanningMove::Mode mode, const QPoint &press, const QPoint &release) {
+    m_scrollBox->dropped = [this](int rental, PlanningMove::Mode mode, const QPoint &press,
+                                  const QPoint &release) { dropRental(rental, mode, press, release); };
+    m_scrollBox->preview = [this](int rental, PlanningMove::Mode mode, const QPoint &press,
+                                  const QPoint &release) {
         const int row = rowOfRental(rental);
         if (row < 0)
             return QRect();
-        const PlanningMove::Placement to = PlanningMove::dragPlacement(m_rentals.at(rental), row, mode, press, release,
-                                                                       m_month, m_colWidth, m_cars.size());
+        const PlanningMove::Placement to = PlanningMove::dragPlacement(
+            m_rentals.at(rental), row, mode, press, release, m_month, m_colWidth, m_cars.size());
         if (to.dateF < m_month.first() || to.dateD > m_month.last())
             return QRect();
         Rental moved = m_rentals.at(rental);
@@ -629,10 +640,14 @@ void TfrmNew_Plan::markTab()
 {
     for (QLabel *tab : m_tabs) {
         const bool selected = tab->property("Tag").toInt() == m_month.month;
-        tab->setStyleSheet(selected ? QStringLiteral("QLabel { color: white; font-weight: bold; border: 3px inset #206020;"
-                                                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 green, stop:1 lime); }")
-                                    : QStringLiteral("QLabel { color: silver; font-weight: bold; border: 1px outset #206020;"
-                                                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 green, stop:1 black); }"));
+        tab->setStyleSheet(
+            selected
+                ? QStringLiteral(
+                      "QLabel { color: white; font-weight: bold; border: 3px inset #206020;"
+                      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 green, stop:1 lime); }")
+                : QStringLiteral(
+                      "QLabel { color: silver; font-weight: bold; border: 1px outset #206020;"
+                      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 green, stop:1 black); }"));
     }
 }
 
@@ -691,8 +706,8 @@ bool TfrmNew_Plan::handleKey(QObject *watched, QKeyEvent *event)
 {
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     // In the filter the editing keys are its own.
-    if (watched == m_edFiltre && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Up
-        && event->key() != Qt::Key_Down)
+    if (watched == m_edFiltre && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Up &&
+        event->key() != Qt::Key_Down)
         return false;
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -758,8 +773,8 @@ void TfrmNew_Plan::keyPressEvent(QKeyEvent *event)
 void TfrmNew_Plan::done(int result)
 {
     m_redrawLater->stop();
-    FormPlacement::writeInt(appContext().formPlacementFile(), QStringLiteral("INFOS"), QStringLiteral("PLAN_COLWIDTH"),
-                            m_colWidth);
+    FormPlacement::writeInt(appContext().formPlacementFile(), QStringLiteral("INFOS"),
+                            QStringLiteral("PLAN_COLWIDTH"), m_colWidth);
     ClearPlanning();
     SaveFormPlacement(this);
     FirstShowDialog::done(result);

@@ -4,7 +4,8 @@
 #include "tfrmviewreserve.h"
 #include "widgets/widgetmodal.h"
 
-namespace PlanningCommands {
+namespace PlanningCommands
+{
 
 void add(ScreenCommandMap *commands)
 {

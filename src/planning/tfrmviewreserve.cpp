@@ -6,11 +6,11 @@
 #include "core/sharedvalues.h"
 #include "core/sqlvalues.h"
 #include "records/carrecords.h"
-#include "widgets/widgetlistgrid.h"
 #include "store/rentalchanges.h"
 #include "store/rentdb.h"
-#include "widgets/widgetformplacement.h"
 #include "widgets/screencommands.h"
+#include "widgets/widgetformplacement.h"
+#include "widgets/widgetlistgrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +29,8 @@
 
 using namespace ReservationCalendar;
 
-namespace {
+namespace
+{
 
 // How long a notice from another counter waits for the others of its burst.
 constexpr int ReloadDelayMs = 200;
@@ -155,8 +156,9 @@ TfrmViewReserve::TfrmViewReserve(QWidget *parent) : FirstShowDialog(parent)
     m_grdCar = new MasterGrid(this);
     m_grdCar->setObjectName(QStringLiteral("grdCar"));
     MasterListModel *model = m_grdCar->listModel();
-    model->setColumns({{QStringLiteral("DESIG"), QStringLiteral("Véhicules"), 170},
-                       {QStringLiteral("IMMAT"), QStringLiteral("Immat."), 100, Qt::AlignCenter, Qt::AlignCenter}});
+    model->setColumns(
+        {{QStringLiteral("DESIG"), QStringLiteral("Véhicules"), 170},
+         {QStringLiteral("IMMAT"), QStringLiteral("Immat."), 100, Qt::AlignCenter, Qt::AlignCenter}});
     Records::SetCarListSource(model);
     m_grdCar->setFixedWidth(300);
     connect(m_grdCar, &MasterGrid::rowChanged, this, &TfrmViewReserve::qCarAfterScroll);

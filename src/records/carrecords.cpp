@@ -119,8 +119,8 @@ bool SaveNewCar(const QSqlDatabase &db, const CarData &car, QString *code, QStri
 {
     Record r = carRow(car);
     r.remove(QStringLiteral("Code"));
-    return insertNewRecord(db, Fcars, QStringLiteral("Code"), r, NextCodeSource(db, Fcars, QStringLiteral("CODE"), 3),
-                           code, error);
+    return insertNewRecord(db, Fcars, QStringLiteral("Code"), r,
+                           NextCodeSource(db, Fcars, QStringLiteral("CODE"), 3), code, error);
 }
 
 bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error)
@@ -138,8 +138,8 @@ bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error)
     // The car first: an upkeep row another counter is saving waits, then finds the car gone.
     Record upkeep;
     upkeep.setText(QStringLiteral("CarId"), code);
-    return deleteRecords(db, Fcars, codeKey(code), error)
-        && deleteRecords(db, QStringLiteral("FENTRETIEN"), upkeep, error) && transaction.commit(error);
+    return deleteRecords(db, Fcars, codeKey(code), error) &&
+           deleteRecords(db, QStringLiteral("FENTRETIEN"), upkeep, error) && transaction.commit(error);
 }
 
 QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error)

@@ -78,8 +78,7 @@ bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *co
 {
     Record r = clientRow(client);
     r.remove(QStringLiteral("Code"));
-    return insertNewRecord(db, Fcld, QStringLiteral("Code"), r, nextClientCode(db), code,
-                           error);
+    return insertNewRecord(db, Fcld, QStringLiteral("Code"), r, nextClientCode(db), code, error);
 }
 
 bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *code, QString *error)
@@ -119,8 +118,8 @@ bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
     drivers.setText(QStringLiteral("Client"), code);
     Record client;
     client.setText(QStringLiteral("Code"), code);
-    return deleteRecords(db, Fcld, client, error) && deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error)
-        && transaction.commit(error);
+    return deleteRecords(db, Fcld, client, error) &&
+           deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error) && transaction.commit(error);
 }
 
 bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error)
@@ -134,7 +133,8 @@ bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *c
     }
     while (q.next())
         clients->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)),
-                         SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)), SqlValues::toText(q.value(4))});
+                         SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)),
+                         SqlValues::toText(q.value(4))});
     return true;
 }
 

@@ -39,8 +39,9 @@ bool SaveClient(const QSqlDatabase &db, ClientData *client, QString *error);
 // another counter stores meanwhile is passed over); client.code is ignored. *code is the code
 // stored. Empty *error after the code generator's own box.
 bool SaveNewClient(const QSqlDatabase &db, const ClientData &client, QString *code, QString *error);
-// A client made of a bare name (the reservation screen's quick client) with the next client code, taken inside the caller's transaction (a code another
-// counter takes meanwhile is passed over). Empty *error after the code generator's own box.
+// A client made of a bare name (the reservation screen's quick client) with the next client code, taken
+// inside the caller's transaction (a code another counter takes meanwhile is passed over). Empty *error after
+// the code generator's own box.
 bool InsertNewNamedClient(const QSqlDatabase &db, const QString &name, QString *code, QString *error);
 // Reservations and contracts alike.
 bool ClientHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QString *error);

@@ -85,7 +85,8 @@ QString NextCode(const QSqlDatabase &db, const QString &table, const QString &fi
     return candidate;
 }
 
-Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field, int width)
+Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field,
+                                   int width)
 {
     // NextCode shows its own box: there is no message to pass on.
     return [db, table, field, width](QString *code, QString *) {

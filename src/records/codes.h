@@ -12,7 +12,8 @@
 // error, it shows the error box and returns an empty text: the caller abandons its save.
 QString NextCode(const QSqlDatabase &db, const QString &table, const QString &field, int width);
 // NextCode as the generator of a code taken inside a save (Records::insertWithNewCode).
-Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field, int width);
+Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field,
+                                   int width);
 
 // The first code of a reference list (FREF or a table of the same layout) not taken, from "1"
 // padded with "0" to the width, lowest first. Shows the error box and returns an empty text

@@ -89,8 +89,8 @@ bool LoadDriver(const QSqlDatabase &db, const QString &client, const QString &co
 
 bool SaveDriver(const QSqlDatabase &db, DriverData *driver, QString *error)
 {
-    return saveChildRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")}, driverRow(*driver),
-                           clientOf(driver->client), &driver->loaded, error);
+    return saveChildRecord(db, Fdriver, {QStringLiteral("Client"), QStringLiteral("Code")},
+                           driverRow(*driver), clientOf(driver->client), &driver->loaded, error);
 }
 
 bool SaveNewDriver(const QSqlDatabase &db, const DriverData &driver, QString *code, QString *error)
@@ -145,7 +145,8 @@ bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &
 {
     *used = false;
     // An older table file may lack the driver columns: no rental names a driver there.
-    if (!StorageEngine::of(db).hasColumns(db, QStringLiteral("FCTR"), {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}))
+    if (!StorageEngine::of(db).hasColumns(db, QStringLiteral("FCTR"),
+                                          {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}))
         return true;
     return exists(db,
                   QStringLiteral("SELECT NUMCTR FROM FCTR WHERE CLIENT=:CLIENT "
@@ -209,7 +210,8 @@ bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *d
     drivers->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT A.CLIENT, A.CODE, A.NOM, B.NOM FROM FDRIVER A LEFT JOIN FCLD B ON B.CODE = A.CLIENT"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT A.CLIENT, A.CODE, A.NOM, B.NOM FROM FDRIVER A LEFT JOIN FCLD B ON B.CODE = A.CLIENT"))) {
         *error = q.lastError().text();
         return false;
     }
@@ -221,8 +223,8 @@ bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *d
 
 void SetDriverListSource(MasterListModel *model, const QString &client)
 {
-    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"), QStringLiteral("CODE"),
-                     QStringLiteral("NOM"), QStringLiteral("NOM"));
+    model->setSource(QStringLiteral("SELECT CODE, NOM FROM FDRIVER WHERE CLIENT=:CLIENT"),
+                     QStringLiteral("CODE"), QStringLiteral("NOM"), QStringLiteral("NOM"));
     model->setBinding(QStringLiteral(":CLIENT"), client);
 }
 

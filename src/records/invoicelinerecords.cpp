@@ -75,15 +75,16 @@ QString deletedContractMessage()
 
 bool SaveInvoiceLine(const QSqlDatabase &db, InvoiceLine *line, QString *error)
 {
-    return Records::saveChildRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")}, lineRow(*line),
-                                    contractOf(line->number), &line->loaded, error);
+    return Records::saveChildRecord(db, Ffact, {QStringLiteral("NUMCTR"), QStringLiteral("CODE")},
+                                    lineRow(*line), contractOf(line->number), &line->loaded, error);
 }
 
 bool SaveNewInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, const Records::CodeSource &nextCode,
                         QString *code, QString *error)
 {
     const Records::ParentRow parent = contractOf(line.number);
-    return Records::insertNewRecord(db, Ffact, QStringLiteral("CODE"), lineRow(line), nextCode, code, error, &parent);
+    return Records::insertNewRecord(db, Ffact, QStringLiteral("CODE"), lineRow(line), nextCode, code, error,
+                                    &parent);
 }
 
 bool DeleteInvoiceLine(const QSqlDatabase &db, const QString &number, const QString &code, QString *error)
@@ -196,8 +197,8 @@ bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, cons
 
 void SetInvoiceLinesSource(MasterListModel *model, const QString &number)
 {
-    model->setSource(QStringLiteral("SELECT * FROM FFACT WHERE NUMCTR = :NUMCTR"), QStringLiteral("CODE"), QString(),
-                     QStringLiteral("CODE"));
+    model->setSource(QStringLiteral("SELECT * FROM FFACT WHERE NUMCTR = :NUMCTR"), QStringLiteral("CODE"),
+                     QString(), QStringLiteral("CODE"));
     model->setBinding(QStringLiteral(":NUMCTR"), number);
 }
 

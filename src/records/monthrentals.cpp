@@ -4,7 +4,8 @@
 #include "rentalrecord.h"
 #include "store/storageengine.h"
 
-namespace Records {
+namespace Records
+{
 
 bool visitMonthRentals(const QSqlDatabase &db, const QDate &first, const QDate &last,
                        const std::function<void(const RowView &)> &visit, QString *error)
@@ -24,13 +25,15 @@ bool visitMonthRentals(const QSqlDatabase &db, const QDate &first, const QDate &
     const QString columns = QStringLiteral(
         "SELECT NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT FROM FCTR ");
     const QString sql =
-        QStringLiteral("SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
-                       "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (")
-        + columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns
-        + QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") + columns
-        + QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
-              .arg(StorageEngine::of(db).unindexed(QStringLiteral("DATEF_CTR")))
-        + QStringLiteral(") A");
+        QStringLiteral(
+            "SELECT A.NUMCTR, A.CLIENT, A.CAR, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR, A.ETAT, "
+            "(SELECT B.NOM FROM FCLD B WHERE B.CODE = A.CLIENT) FROM (") +
+        columns + QStringLiteral("WHERE DATED_CTR BETWEEN :DATE_D AND :DATE_F UNION ALL ") + columns +
+        QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") +
+        columns +
+        QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
+            .arg(StorageEngine::of(db).unindexed(QStringLiteral("DATEF_CTR"))) +
+        QStringLiteral(") A");
     return readRows(db, sql,
                     {{QStringLiteral(":DATE_D"), SqlValues::fromDate(first)},
                      {QStringLiteral(":DATE_F"), SqlValues::fromDate(last)},

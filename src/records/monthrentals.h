@@ -8,7 +8,8 @@
 
 #include <functional>
 
-namespace Records {
+namespace Records
+{
 
 // The rental records (FCTR) meeting [first, last], both bounds included, in no order, read by
 // the row reader: NUMCTR, CLIENT, CAR, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR, ETAT, then

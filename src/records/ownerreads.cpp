@@ -58,7 +58,8 @@ int CodeIndex::add(qint64 shortKey, const QString &code)
     return index;
 }
 
-namespace {
+namespace
+{
 
 // Where range passes are cheaper, a long period's lines are summed in one pass over the
 // (number, total) index and joined to the contracts: one seek per contract costs several
@@ -82,8 +83,9 @@ bool sumsLinesInOnePass(const QSqlDatabase &db, const QDate &first, const QDate 
 
 } // namespace
 
-bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
-                            const std::function<void(const InvoicedContract &)> &visit, QString *error)
+bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last,
+                            ContractCodes *codes, const std::function<void(const InvoicedContract &)> &visit,
+                            QString *error)
 {
     // The engine sums each contract's lines on the (number, total) index, one seek per contract
     // of the date range: the program sees one short row per invoice, never a line. Every line
@@ -97,9 +99,10 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
                          {QStringLiteral(":LAST"), SqlValues::fromDate(last)}};
     QString sql;
     if (onePass) {
-        sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
-                             "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
-                             "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+        sql = QStringLiteral(
+            "SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
+            "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
+            "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
     } else if (StorageEngine::of(db).prefersRangePasses()) {
         // A shorter period's contracts hold numbers of a narrow range: the lines of that range are
         // summed in one pass over the (number, total) index, which costs less there than a seek
@@ -108,8 +111,9 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
         QString lowest, highest;
         if (!readRows(
                 db,
-                QStringLiteral("SELECT MIN(X.NUMCTR), MAX(X.NUMCTR) FROM (SELECT NUMCTR FROM FCTR WHERE DATECTR >= "
-                               ":FIRST AND DATECTR <= :LAST AND ETAT = 'C'%1) X")
+                QStringLiteral(
+                    "SELECT MIN(X.NUMCTR), MAX(X.NUMCTR) FROM (SELECT NUMCTR FROM FCTR WHERE DATECTR >= "
+                    ":FIRST AND DATECTR <= :LAST AND ETAT = 'C'%1) X")
                     .arg(StorageEngine::of(db).planFence()),
                 bindings,
                 [&](const RowView &row) {
@@ -124,10 +128,11 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
             return true;
         bindings.insert(QStringLiteral(":LOWEST"), lowest);
         bindings.insert(QStringLiteral(":HIGHEST"), highest);
-        sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
-                             "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT WHERE NUMCTR >= :LOWEST "
-                             "AND NUMCTR <= :HIGHEST GROUP BY NUMCTR) L ON L.NUMCTR = A.NUMCTR "
-                             "WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
+        sql = QStringLiteral(
+            "SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
+            "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT WHERE NUMCTR >= :LOWEST "
+            "AND NUMCTR <= :HIGHEST GROUP BY NUMCTR) L ON L.NUMCTR = A.NUMCTR "
+            "WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
     } else {
         sql = QStringLiteral("SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, "
                              "CAST((SELECT SUM(B.TOT) FROM FFACT B WHERE B.NUMCTR = A.NUMCTR) AS BIGINT) "
@@ -151,7 +156,8 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
         error);
 }
 
-namespace {
+namespace
+{
 
 qint64 momentOf(const QDate &day, const QTime &time)
 {
@@ -165,8 +171,8 @@ const char ContractsMeeting[] = "FROM FCTR WHERE DATED_CTR >= :EARLIEST AND DATE
 
 } // namespace
 
-bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from, qint64 to,
-                         const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
+bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from,
+                         qint64 to, const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
                          ContractSeconds *out, QString *error)
 {
     *out = ContractSeconds();
@@ -192,7 +198,8 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
     // An engine that gives its rows quickly leaves them to be clipped here, windows in order.
     return readRows(
         db,
-        QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR ") + QLatin1String(ContractsMeeting),
+        QStringLiteral("SELECT CAR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR ") +
+            QLatin1String(ContractsMeeting),
         {{QStringLiteral(":EARLIEST"), SqlValues::fromDate(first.addDays(-longest))},
          {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(first)},
          {QStringLiteral(":LASTDAY"), SqlValues::fromDate(last)}},
@@ -205,8 +212,9 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
                 out->perCar.resize(car + 1);
             out->perCar[car] += qMin(end, to) - qMax(start, from);
             // The first window that may hold the contract, found by halving.
-            const auto w0 = std::lower_bound(windows.cbegin(), windows.cend(), start,
-                                             [](const std::pair<qint64, qint64> &w, qint64 s) { return w.second <= s; });
+            const auto w0 =
+                std::lower_bound(windows.cbegin(), windows.cend(), start,
+                                 [](const std::pair<qint64, qint64> &w, qint64 s) { return w.second <= s; });
             for (auto w = w0; w != windows.cend() && w->first < end; ++w)
                 if (qMax(start, w->first) < qMin(end, w->second))
                     out->perWindow[int(w - windows.cbegin())] += qMin(end, w->second) - qMax(start, w->first);
@@ -221,8 +229,9 @@ bool readExpensesPerDay(const QSqlDatabase &db, const QDate &first, const QDate 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!run(q,
-             QStringLiteral("SELECT DATEDEP, SUM(MONTANT) FROM FDEP WHERE DATEDEP >= :FIRST AND DATEDEP <= :LAST "
-                            "GROUP BY DATEDEP ORDER BY DATEDEP"),
+             QStringLiteral(
+                 "SELECT DATEDEP, SUM(MONTANT) FROM FDEP WHERE DATEDEP >= :FIRST AND DATEDEP <= :LAST "
+                 "GROUP BY DATEDEP ORDER BY DATEDEP"),
              {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
         return false;
     while (q.next())
@@ -237,8 +246,9 @@ bool readExpensesPerNature(const QSqlDatabase &db, const QDate &first, const QDa
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!run(q,
-             QStringLiteral("SELECT LIBELLE, SUM(MONTANT) FROM FDEP WHERE DATEDEP >= :FIRST AND DATEDEP <= :LAST "
-                            "GROUP BY LIBELLE ORDER BY 2 DESC, 1"),
+             QStringLiteral(
+                 "SELECT LIBELLE, SUM(MONTANT) FROM FDEP WHERE DATEDEP >= :FIRST AND DATEDEP <= :LAST "
+                 "GROUP BY LIBELLE ORDER BY 2 DESC, 1"),
              {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
         return false;
     while (q.next())

@@ -33,7 +33,7 @@ private:
     int add(qint64 shortKey, const QString &code);
 
     std::array<int, 128> m_single{}; // one ASCII character: its index plus one, 0 when unseen
-    QHash<quint64, int> m_short; // up to seven ASCII bytes and their count in one number
+    QHash<quint64, int> m_short;     // up to seven ASCII bytes and their count in one number
     QHash<QString, int> m_long;
     QStringList m_codes;
 };
@@ -58,8 +58,9 @@ struct InvoicedContract {
 
 // Contracts dated (DATECTR, the date their invoice carries) first..last, both included,
 // that have invoice lines.
-bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last, ContractCodes *codes,
-                            const std::function<void(const InvoicedContract &)> &visit, QString *error);
+bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QDate &last,
+                            ContractCodes *codes, const std::function<void(const InvoicedContract &)> &visit,
+                            QString *error);
 
 // Seconds of the contracts' days inside the period and inside each window. Moments count the
 // seconds from the start of Julian day 0, every day 86 400 of them, a missing time as 0h00.
@@ -71,8 +72,8 @@ struct ContractSeconds {
 // Contracts whose days meet first..last: the seconds each spends inside [from, to) summed per
 // car, and inside each window [window.first, window.second). Windows lie inside [from, to).
 // Summed by the engine on the agency server, so a long history is not sent row by row.
-bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from, qint64 to,
-                         const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
+bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate &last, qint64 from,
+                         qint64 to, const QVector<std::pair<qint64, qint64>> &windows, ContractCodes *codes,
                          ContractSeconds *out, QString *error);
 
 // Expenses of first..last summed per day, in day order.

@@ -39,7 +39,8 @@ bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QStrin
     if (StorageEngine::of(db).hasUnseenWriters()) {
         // Others save rentals this connection never sees, so nothing is kept: the index on
         // the rental length gives both ends at once, every time.
-        const QString length = StorageEngine::of(db).daysBetween(QStringLiteral("DATED_CTR"), QStringLiteral("DATEF_CTR"));
+        const QString length =
+            StorageEngine::of(db).daysBetween(QStringLiteral("DATED_CTR"), QStringLiteral("DATEF_CTR"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT MAX(%1), MIN(%1) FROM FCTR").arg(length)) || !q.next()) {
@@ -202,7 +203,8 @@ bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
 {
     // Two counters saving a rental of one car take turns, and the second checks against what
     // the first stored.
-    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::CarBookings, car.trimmed(), error);
+    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::CarBookings, car.trimmed(),
+                                                 error);
 }
 
 bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString &state,
@@ -215,10 +217,10 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
     int longest = 0;
     if (!longestRentalDays(db, &longest, error))
         return false;
-    QString sql =
-        QStringLiteral("SELECT NUMCTR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
-                       "WHERE CAR = :VEH AND ETAT = :ETAT AND DATEF_CTR >= :DATE_D AND DATEF_CTR <= :LAST_END "
-                       "AND DATED_CTR <= :DATE_F");
+    QString sql = QStringLiteral(
+        "SELECT NUMCTR, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR "
+        "WHERE CAR = :VEH AND ETAT = :ETAT AND DATEF_CTR >= :DATE_D AND DATEF_CTR <= :LAST_END "
+        "AND DATED_CTR <= :DATE_F");
     if (!own.isEmpty())
         sql += QStringLiteral(" AND NUMCTR <> :NUMCT");
     QSqlQuery q(db);
@@ -265,12 +267,14 @@ bool visitBookingsBetween(const QSqlDatabase &db, const QDate &dateD, const QDat
     int longest = 0;
     if (!longestRentalDays(db, &longest, error))
         return false;
-    const QString where = QStringLiteral("DATED_CTR >= :EARLIEST AND DATED_CTR <= :DATE_F AND COALESCE(DATEF_CTR, DATEF_CTR) >= :DATE_D");
+    const QString where = QStringLiteral(
+        "DATED_CTR >= :EARLIEST AND DATED_CTR <= :DATE_F AND COALESCE(DATEF_CTR, DATEF_CTR) >= :DATE_D");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const bool prepared = q.prepare(
-        QStringLiteral("SELECT NUMCTR, CAR, ETAT, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR WHERE ") + where
-        + QStringLiteral(" AND ETAT IN (:RESERVED, :RENTED)"));
+    const bool prepared =
+        q.prepare(QStringLiteral(
+                      "SELECT NUMCTR, CAR, ETAT, DATED_CTR, HRED_CTR, DATEF_CTR, HREF_CTR FROM FCTR WHERE ") +
+                  where + QStringLiteral(" AND ETAT IN (:RESERVED, :RENTED)"));
     q.bindValue(QStringLiteral(":EARLIEST"), SqlValues::fromDate(dateD.addDays(-longest)));
     q.bindValue(QStringLiteral(":DATE_D"), SqlValues::fromDate(dateD));
     q.bindValue(QStringLiteral(":DATE_F"), SqlValues::fromDate(dateF));
@@ -320,7 +324,8 @@ bool visitCarPeriods(const QSqlDatabase &db, const QString &car,
     return true;
 }
 
-namespace {
+namespace
+{
 
 // A row of NUMCTR, ETAT, client name, car designation, DATED_CTR, DATEF_CTR, HRED_CTR, HREF_CTR.
 RentalSummary rentalSummary(const QSqlQuery &q)
@@ -344,9 +349,11 @@ bool findRentalsByNumber(const QSqlDatabase &db, const QStringList &numbers, QVe
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool prepared = q.prepare(
-        QStringLiteral("SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR FROM FCTR A "
-                       "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR WHERE A.NUMCTR IN (")
-        + marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY A.NUMCTR"));
+        QStringLiteral(
+            "SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR FROM "
+            "FCTR A "
+            "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR WHERE A.NUMCTR IN (") +
+        marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY A.NUMCTR"));
     for (int i = 0; i < numbers.size(); ++i)
         q.bindValue(marks.at(i), numbers.at(i));
     if (!prepared || !q.exec()) {
@@ -364,11 +371,13 @@ bool findRentalsCoveringDay(const QSqlDatabase &db, const QString &car, const QD
     rentals->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const bool prepared = q.prepare(QStringLiteral(
-        "SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, A.HRED_CTR, A.HREF_CTR FROM FCTR A "
-        "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR "
-        "WHERE A.CAR = :CAR AND A.DATED_CTR <= :DAY AND A.DATEF_CTR >= :DAY AND A.ETAT IN (:RESERVED, :RENTED) "
-        "ORDER BY A.ETAT DESC, A.DATED_CTR"));
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT A.NUMCTR, A.ETAT, B.NOM, C.DESIG, A.DATED_CTR, A.DATEF_CTR, "
+                                 "A.HRED_CTR, A.HREF_CTR FROM FCTR A "
+                                 "LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR "
+                                 "WHERE A.CAR = :CAR AND A.DATED_CTR <= :DAY AND A.DATEF_CTR >= :DAY AND "
+                                 "A.ETAT IN (:RESERVED, :RENTED) "
+                                 "ORDER BY A.ETAT DESC, A.DATED_CTR"));
     q.bindValue(QStringLiteral(":CAR"), car);
     q.bindValue(QStringLiteral(":DAY"), SqlValues::fromDate(day));
     q.bindValue(QStringLiteral(":RESERVED"), QStringLiteral("R"));
@@ -421,8 +430,9 @@ bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *
     }
     Record key;
     key.setText(QStringLiteral("NUMCTR"), number);
-    if (!Records::deleteRecords(db, Fctr, key, error) || !Records::deleteRecords(db, QStringLiteral("FFACT"), key, error)
-        || !RentalChanges::announce(db, number, error))
+    if (!Records::deleteRecords(db, Fctr, key, error) ||
+        !Records::deleteRecords(db, QStringLiteral("FFACT"), key, error) ||
+        !RentalChanges::announce(db, number, error))
         return false;
     return transaction.commit(error);
 }

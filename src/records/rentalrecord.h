@@ -7,8 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QTime>
+#include <QVector>
 
 #include <functional>
 

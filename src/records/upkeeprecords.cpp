@@ -93,11 +93,13 @@ bool ReadInsuranceEnd(const QSqlDatabase &db, const QString &car, QDate *end, QS
 {
     QSqlQuery q(db);
     if (!run(q,
-             QStringLiteral("SELECT C.DATE_F, E.DATEEXPASS FROM FCARS C LEFT JOIN FENTRETIEN E ON E.CARID = C.CODE "
-                            "WHERE C.CODE = :CAR"),
+             QStringLiteral(
+                 "SELECT C.DATE_F, E.DATEEXPASS FROM FCARS C LEFT JOIN FENTRETIEN E ON E.CARID = C.CODE "
+                 "WHERE C.CODE = :CAR"),
              {{"CAR", car}}, error))
         return false;
-    *end = q.next() ? laterInsuranceEnd(SqlValues::toDate(q.value(0)), SqlValues::toDate(q.value(1))) : QDate();
+    *end =
+        q.next() ? laterInsuranceEnd(SqlValues::toDate(q.value(0)), SqlValues::toDate(q.value(1))) : QDate();
     return true;
 }
 
@@ -108,9 +110,10 @@ bool ReadFleetUpkeep(const QSqlDatabase &db, QVector<CarUpkeepState> *cars, QStr
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!run(q,
-                 QStringLiteral("SELECT C.CODE, C.DESIG, C.IMMAT, C.DATE_F, E.CARID, E.DATEEXPASS, E.KM_VDG_MOTEUR, "
-                                "E.KM_VDG_BOITE, E.KM_FLT_HUILE, E.KM_FLT_CARB FROM FCARS C LEFT JOIN FENTRETIEN E "
-                                "ON E.CARID = C.CODE ORDER BY C.DESIG, C.CODE"),
+                 QStringLiteral(
+                     "SELECT C.CODE, C.DESIG, C.IMMAT, C.DATE_F, E.CARID, E.DATEEXPASS, E.KM_VDG_MOTEUR, "
+                     "E.KM_VDG_BOITE, E.KM_FLT_HUILE, E.KM_FLT_CARB FROM FCARS C LEFT JOIN FENTRETIEN E "
+                     "ON E.CARID = C.CODE ORDER BY C.DESIG, C.CODE"),
                  {}, error))
             return false;
         while (q.next()) {

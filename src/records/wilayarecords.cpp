@@ -105,8 +105,8 @@ bool ReadWilayas(const QSqlDatabase &db, QVector<RefEntry> *entries, QString *er
 void SetRefListSource(MasterListModel *model, const QString &table, const QString &listId)
 {
     const QString source = Schema::findTable(table) ? table : QStringLiteral("FREF");
-    model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(source), QStringLiteral("CODE"),
-                     QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
+    model->setSource(QStringLiteral("SELECT * FROM %1 WHERE ID_REF=:ID_REF").arg(source),
+                     QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
     model->setBinding(QStringLiteral(":ID_REF"), listId);
 }
 

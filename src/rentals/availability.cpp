@@ -4,7 +4,8 @@
 
 #include <QDateTime>
 
-namespace {
+namespace
+{
 
 // A moment as (day, millisecond of the day), compared lexicographically.
 struct Moment {
@@ -23,11 +24,13 @@ Moment momentOf(const QDate &date, const QTime &time)
 bool PeriodsClash(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF,
                   const QDate &otherD, const QTime &otherTimeD, const QDate &otherF, const QTime &otherTimeF)
 {
-    return momentOf(otherD, otherTimeD) <= momentOf(dateF, timeF) && momentOf(dateD, timeD) <= momentOf(otherF, otherTimeF);
+    return momentOf(otherD, otherTimeD) <= momentOf(dateF, timeF) &&
+           momentOf(dateD, timeD) <= momentOf(otherF, otherTimeF);
 }
 
 bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ownNumber, const QString &car,
-                 const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF, QString *error)
+                 const QDate &dateD, const QDate &dateF, const QTime &timeD, const QTime &timeF,
+                 QString *error)
 {
     if (error)
         error->clear();
@@ -57,7 +60,8 @@ std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, con
         return period.fieldProblem;
     const QString focus = QStringLiteral("edDateD");
     if (QDateTime(period.dateD, period.timeD) > QDateTime(period.dateF, period.timeF))
-        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"), focus};
+        return FieldError{
+            QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"), focus};
     const std::pair<QString, QString> bookings[] = {
         {QStringLiteral("R"), reservedMessage},
         {QStringLiteral("C"), QStringLiteral("Le véhicule est loué pour cette période !")}};
@@ -73,9 +77,10 @@ std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, con
     return std::nullopt;
 }
 
-std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber, const QString &car,
-                                           const QDate &dateD, const QDate &dateF, const QTime &timeD,
-                                           const QTime &timeF, const QString &reservedMessage, QString *error)
+std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber,
+                                           const QString &car, const QDate &dateD, const QDate &dateF,
+                                           const QTime &timeD, const QTime &timeF,
+                                           const QString &reservedMessage, QString *error)
 {
     error->clear();
     if (!Records::lockCarBookings(db, car, error))

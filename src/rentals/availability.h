@@ -30,8 +30,7 @@ bool PeriodsClash(const QDate &dateD, const QTime &timeD, const QDate &dateF, co
 // reservations (refused with reservedMessage) and its contracts ("Le véhicule est loué pour
 // cette période !"). Focus on the start date; an engine error comes back as its message with
 // no field.
-struct RentalPeriod
-{
+struct RentalPeriod {
     std::optional<FieldError> fieldProblem;
     QDate dateD, dateF;
     QTime timeD, timeF;
@@ -43,6 +42,7 @@ std::optional<FieldError> CheckPeriodAndAvailability(const QSqlDatabase &db, con
 // The same check again inside the save's transaction, with the car locked against another
 // counter's save of it (Records::lockCarBookings): the clash message, or nothing. An engine
 // error comes back in *error (cleared otherwise).
-std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber, const QString &car,
-                                           const QDate &dateD, const QDate &dateF, const QTime &timeD,
-                                           const QTime &timeF, const QString &reservedMessage, QString *error);
+std::optional<QString> recheckAvailability(const QSqlDatabase &db, const QString &ownNumber,
+                                           const QString &car, const QDate &dateD, const QDate &dateF,
+                                           const QTime &timeD, const QTime &timeF,
+                                           const QString &reservedMessage, QString *error);

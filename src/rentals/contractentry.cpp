@@ -4,9 +4,11 @@
 #include "rentalrules.h"
 #include "store/transaction.h"
 
-namespace Rentals {
+namespace Rentals
+{
 
-namespace {
+namespace
+{
 
 const QString UnavailableMessage = QStringLiteral("Le véhicule n'est pas disponible pour cette période !");
 
@@ -81,13 +83,14 @@ std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractIn
     return CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period, UnavailableMessage);
 }
 
-bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error)
+bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found,
+                  QString *error)
 {
     return Records::loadRentalRecord(db, number, contract, found, error);
 }
 
-bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error,
-                  Records::LoadedRow *written)
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number,
+                  QString *error, Records::LoadedRow *written)
 {
     error->clear();
     ScopedTransaction transaction(db);
@@ -104,8 +107,9 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
         return false;
     QString key;
     Records::LoadedRow version;
-    if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error, &version)
-        || !transaction.commit(error))
+    if (!Records::writeRentalRecord(db, contract, QStringLiteral("C"), workYear, true, &key, error,
+                                    &version) ||
+        !transaction.commit(error))
         return false;
     *number = key;
     if (written)
@@ -144,8 +148,8 @@ QString voucherDurationText(const QString &days, const QString &hours)
 {
     const int dayCount = days.trimmed().toInt();
     const int hourCount = hours.trimmed().toInt();
-    return days + (dayCount > 1 ? QStringLiteral(" jours  et ") : QStringLiteral(" jour  et ")) + hours
-           + (hourCount > 1 ? QStringLiteral(" heures") : QStringLiteral(" heure"));
+    return days + (dayCount > 1 ? QStringLiteral(" jours  et ") : QStringLiteral(" jour  et ")) + hours +
+           (hourCount > 1 ? QStringLiteral(" heures") : QStringLiteral(" heure"));
 }
 
 QMap<QString, QString> statementTexts(const PriceStatement &s)

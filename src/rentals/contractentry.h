@@ -7,15 +7,16 @@
 #include "records/rentalrecord.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
-#include <QMap>
 
 #include <optional>
 
 // The rules of the contract screen; its row is read and written through records/rentalrecord.
-namespace Rentals {
+namespace Rentals
+{
 
 // The amounts the contract screen works with, read by ValidateAmounts or loaded.
 using ContractAmounts = Records::RentalAmounts;
@@ -24,8 +25,7 @@ using ContractAmounts = Records::RentalAmounts;
 using Contract = Records::RentalRecord;
 
 // The numeric fields' texts, as typed.
-struct AmountTexts
-{
+struct AmountTexts {
     QString kmDep, kmAr, kmSup, pxKmSup, tarif, tva, remise, avance, caution, domage;
 };
 
@@ -36,8 +36,7 @@ struct AmountTexts
 std::optional<FieldError> ValidateAmounts(const AmountTexts &texts, ContractAmounts *amounts);
 
 // What "Valider" checks before the amounts.
-struct ContractInput
-{
+struct ContractInput {
     QString ownNumber; // the number on screen
     QString client;
     QString driver1;
@@ -50,14 +49,15 @@ struct ContractInput
 std::optional<FieldError> checkContract(const QSqlDatabase &db, const ContractInput &in);
 
 // The record of that number, by its number alone, whatever its year and state.
-bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found, QString *error);
+bool loadContract(const QSqlDatabase &db, const QString &number, Contract *contract, bool *found,
+                  QString *error);
 
 // Saves the record in state "C" in one transaction, found by its number alone (a new number
 // from the rental sequence when it has none; an earlier year's record keeps its year). On
 // success *number holds the number saved under. On failure nothing is written and *error
 // holds the engine's message, or is empty when the code generator has shown its own.
-bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number, QString *error,
-                  Records::LoadedRow *written = nullptr);
+bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear, QString *number,
+                  QString *error, Records::LoadedRow *written = nullptr);
 
 // The price of the contract from its amounts, period, payment mode and car allowance.
 PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance);

@@ -8,17 +8,18 @@
 #include <QSqlError>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 // Every field a row carries, in the order of the page statement; the first nine are the
 // grid's columns.
 const QStringList &fields()
 {
     static const QStringList list{
-        QStringLiteral("NUMCTR"),    QStringLiteral("DATECTR"),  QStringLiteral("NOM"),
+        QStringLiteral("NUMCTR"),    QStringLiteral("DATECTR"),   QStringLiteral("NOM"),
         QStringLiteral("DESIG"),     QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR"),
-        QStringLiteral("DATEF_CTR"), QStringLiteral("HREF_CTR"), QStringLiteral("CAUTION"),
-        QStringLiteral("ETAT"),      QStringLiteral("CLIENT"),   QStringLiteral("CAR"),
+        QStringLiteral("DATEF_CTR"), QStringLiteral("HREF_CTR"),  QStringLiteral("CAUTION"),
+        QStringLiteral("ETAT"),      QStringLiteral("CLIENT"),    QStringLiteral("CAR"),
     };
     return list;
 }
@@ -28,9 +29,11 @@ const int EtatField = 9;
 KeysetList::Source listing()
 {
     KeysetList::Source source;
-    source.columns = QStringLiteral("A.NUMCTR, A.DATECTR, B.NOM, C.DESIG, A.DATED_CTR, A.HRED_CTR, A.DATEF_CTR, "
-                                    "A.HREF_CTR, A.CAUTION, A.ETAT, A.CLIENT, A.CAR");
-    source.from = QStringLiteral("FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR");
+    source.columns =
+        QStringLiteral("A.NUMCTR, A.DATECTR, B.NOM, C.DESIG, A.DATED_CTR, A.HRED_CTR, A.DATEF_CTR, "
+                       "A.HREF_CTR, A.CAUTION, A.ETAT, A.CLIENT, A.CAR");
+    source.from =
+        QStringLiteral("FCTR A LEFT JOIN FCLD B ON B.CODE = A.CLIENT LEFT JOIN FCARS C ON C.CODE = A.CAR");
     source.baseFrom = QStringLiteral("FCTR A");
     source.keyColumn = QStringLiteral("A.NUMCTR");
     // Newest record date first, then highest number first.
@@ -110,12 +113,12 @@ void ContractListModel::probe(const ContractList::Probe &probe)
     // "Strictly inside": after the start moment and before the end moment, each moment
     // being a date and a time of day.
     KeysetList::Source source = listing();
-    source.where = QStringLiteral(
-        "A.ETAT = :ETAT AND A.NUMCTR <> :NUMCT AND A.CAR = :VEH AND ("
-        "((A.DATED_CTR > :DATE_D OR (A.DATED_CTR = :DATE_D AND A.HRED_CTR > :TIME_D)) AND "
-        "(A.DATED_CTR < :DATE_F OR (A.DATED_CTR = :DATE_F AND A.HRED_CTR < :TIME_F))) OR "
-        "((A.DATEF_CTR > :DATE_D OR (A.DATEF_CTR = :DATE_D AND A.HREF_CTR > :TIME_D)) AND "
-        "(A.DATEF_CTR < :DATE_F OR (A.DATEF_CTR = :DATE_F AND A.HREF_CTR < :TIME_F))))");
+    source.where =
+        QStringLiteral("A.ETAT = :ETAT AND A.NUMCTR <> :NUMCT AND A.CAR = :VEH AND ("
+                       "((A.DATED_CTR > :DATE_D OR (A.DATED_CTR = :DATE_D AND A.HRED_CTR > :TIME_D)) AND "
+                       "(A.DATED_CTR < :DATE_F OR (A.DATED_CTR = :DATE_F AND A.HRED_CTR < :TIME_F))) OR "
+                       "((A.DATEF_CTR > :DATE_D OR (A.DATEF_CTR = :DATE_D AND A.HREF_CTR > :TIME_D)) AND "
+                       "(A.DATEF_CTR < :DATE_F OR (A.DATEF_CTR = :DATE_F AND A.HREF_CTR < :TIME_F))))");
     source.bindings.insert(QStringLiteral(":ETAT"), QStringLiteral("C"));
     source.bindings.insert(QStringLiteral(":NUMCT"), probe.number);
     source.bindings.insert(QStringLiteral(":VEH"), probe.car);
@@ -244,8 +247,8 @@ QVariant ContractListModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const QStringList titles{
-        QStringLiteral("N° contrat"),  QStringLiteral("Date"),          QStringLiteral("Client"),
-        QStringLiteral("Véhicule"),    QStringLiteral("Date départ"),   QStringLiteral("Heure Départ "),
+        QStringLiteral("N° contrat"),  QStringLiteral("Date"),         QStringLiteral("Client"),
+        QStringLiteral("Véhicule"),    QStringLiteral("Date départ"),  QStringLiteral("Heure Départ "),
         QStringLiteral("Date retour"), QStringLiteral("Heure Retour"), QStringLiteral("Caution"),
     };
     if (role == Qt::DisplayRole)

@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 #include <QTime>
 
-namespace ContractList {
+namespace ContractList
+{
 
 // The period probe: the other contracts of a car that start or end strictly inside a period.
 struct Probe {

@@ -10,22 +10,25 @@
 
 #include <algorithm>
 
-namespace Rentals {
+namespace Rentals
+{
 
 std::optional<FieldError> checkFreeCarPeriod(const RentalPeriod &period)
 {
     if (period.fieldProblem)
         return period.fieldProblem;
     if (QDateTime(period.dateD, period.timeD) > QDateTime(period.dateF, period.timeF))
-        return FieldError{QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"),
-                          QStringLiteral("edDateF")};
+        return FieldError{
+            QStringLiteral("La Date de retour doit être supérieure ou égale à la date de départ !"),
+            QStringLiteral("edDateF")};
     return std::nullopt;
 }
 
 bool freeCarMatches(const QString &filter, const QString &designation, const QString &make)
 {
     const QString key = Collation::frenchKey(filter.trimmed());
-    return key.isEmpty() || Collation::frenchKey(designation).contains(key) || Collation::frenchKey(make).contains(key);
+    return key.isEmpty() || Collation::frenchKey(designation).contains(key) ||
+           Collation::frenchKey(make).contains(key);
 }
 
 bool FreeCars(const QSqlDatabase &db, const RentalPeriod &period, const QString &filter, FreeCarList *list,
@@ -59,7 +62,8 @@ bool FreeCars(const QSqlDatabase &db, const RentalPeriod &period, const QString 
             continue;
         in.Tarif = c.rate;
         in.kmAllowance = c.kmPerDay;
-        list->cars.append({c.code, c.designation, c.plate, c.make, c.rate, c.kmPerDay, ComputePrice(in).MontantHT});
+        list->cars.append(
+            {c.code, c.designation, c.plate, c.make, c.rate, c.kmPerDay, ComputePrice(in).MontantHT});
     }
     std::sort(list->cars.begin(), list->cars.end(), [](const FreeCar &a, const FreeCar &b) {
         const int order = Collation::frenchCompare(a.designation, b.designation);

@@ -12,7 +12,8 @@
 
 // The cars that can be rented over a whole period: none of their reservations or contracts
 // clashes with it (the availability rule of the entry screens, both states).
-namespace Rentals {
+namespace Rentals
+{
 
 struct FreeCar {
     QString code;

@@ -3,7 +3,8 @@
 #include "core/prompt.h"
 #include "records/upkeeprecords.h"
 
-namespace Rentals {
+namespace Rentals
+{
 
 bool insuranceQuestion(const QSqlDatabase &db, const QString &car, const QDate &returnDate, QString *question,
                        QString *error)
@@ -13,9 +14,11 @@ bool insuranceQuestion(const QSqlDatabase &db, const QString &car, const QDate &
     if (!Records::ReadInsuranceEnd(db, car.trimmed(), &end, error))
         return false;
     if (end.isValid() && returnDate.isValid() && returnDate > end)
-        *question = QStringLiteral("L'assurance de ce véhicule prend fin le %1, avant le retour prévu le %2.\n"
-                                   "Enregistrer quand même ?")
-                        .arg(end.toString(QStringLiteral("dd/MM/yyyy")), returnDate.toString(QStringLiteral("dd/MM/yyyy")));
+        *question =
+            QStringLiteral("L'assurance de ce véhicule prend fin le %1, avant le retour prévu le %2.\n"
+                           "Enregistrer quand même ?")
+                .arg(end.toString(QStringLiteral("dd/MM/yyyy")),
+                     returnDate.toString(QStringLiteral("dd/MM/yyyy")));
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace Rentals {
+namespace Rentals
+{
 
 // The question asked at "Valider" when the return falls after the end of the car's insurance
 // (the later of its policy end and its upkeep expiry); empty when it does not or no end is

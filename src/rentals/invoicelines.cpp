@@ -3,10 +3,10 @@
 #include "core/numbertext.h"
 #include "core/recordhelpers.h"
 #include "pricing.h"
-#include "rentalrules.h"
 #include "records/carrecords.h"
 #include "records/clientrecords.h"
 #include "records/rentalrecord.h"
+#include "rentalrules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -14,10 +14,10 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString LastGeneratedCode = QStringLiteral("03");
-
 
 QString noNumberMessage()
 {
@@ -79,9 +79,10 @@ bool GenerateInvoiceLines(const QSqlDatabase &db, const QString &number, int nbD
         return l;
     };
     QVector<InvoiceLine> lines;
-    lines.append(line(kmLine || damagesLine ? QStringLiteral("01") : LastGeneratedCode,
-                      QStringLiteral("LOCATION DE VOITURE ") + QString::number(nbDays) + QStringLiteral(" JOUR(S)"),
-                      Money::fromUnits(nbDays), tarif, tarif * nbDays, true));
+    lines.append(
+        line(kmLine || damagesLine ? QStringLiteral("01") : LastGeneratedCode,
+             QStringLiteral("LOCATION DE VOITURE ") + QString::number(nbDays) + QStringLiteral(" JOUR(S)"),
+             Money::fromUnits(nbDays), tarif, tarif * nbDays, true));
     if (kmLine)
         lines.append(line(damagesLine ? QStringLiteral("02") : LastGeneratedCode,
                           QStringLiteral("KILOMETRES SUPPLEMENTAIRES "), Money::fromUnits(kmSup), tarifKmSup,
@@ -186,7 +187,10 @@ bool SaveNewUserInvoiceLine(const QSqlDatabase &db, const InvoiceLine &line, QSt
     InvoiceLine row = line;
     row.number = line.number.trimmed();
     return SaveNewInvoiceLine(
-        db, row, [&db, &row](QString *next, QString *message) { return NextInvoiceLineCode(db, row.number, next, message); },
+        db, row,
+        [&db, &row](QString *next, QString *message) {
+            return NextInvoiceLineCode(db, row.number, next, message);
+        },
         code, error);
 }
 
@@ -212,7 +216,8 @@ std::optional<FieldError> ValidateInvoiceLine(const InvoiceLineInput &in, Invoic
     if (!v.quantity.isZero() || !v.unitPrice.isZero()) {
         // A total no amount field could hold would be printed as another number.
         if (std::fabs(v.quantity.toDouble() * v.unitPrice.toDouble()) > NumberText::MaxAmount.toDouble())
-            return FieldError{QStringLiteral("Le total de la ligne est trop grand !"), QStringLiteral("edQte")};
+            return FieldError{QStringLiteral("Le total de la ligne est trop grand !"),
+                              QStringLiteral("edQte")};
         v.total = InvoiceLineTotal(v.quantity, v.unitPrice);
         v.totalComputed = true;
     }

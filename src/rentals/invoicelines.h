@@ -21,8 +21,7 @@ bool GenerateInvoiceLines(const QSqlDatabase &db, const QString &number, int nbD
                           int kmSup, Money tarifKmSup, Money domage, QString *error);
 
 // The header texts of the invoice-lines screen.
-struct InvoiceHeader
-{
+struct InvoiceHeader {
     QString number;
     QString date; // "dd/MM/yyyy"
     QString client;
@@ -58,8 +57,7 @@ QString InvoiceFullMessage();
 Money InvoiceLineTotal(Money quantity, Money unitPrice);
 
 // The fields of the line dialog as typed.
-struct InvoiceLineInput
-{
+struct InvoiceLineInput {
     QString designation;
     QString quantity;
     QString unitPrice;
@@ -67,8 +65,7 @@ struct InvoiceLineInput
     QString total;
 };
 
-struct InvoiceLineValues
-{
+struct InvoiceLineValues {
     QString designation; // trimmed
     Money quantity;
     Money unitPrice;

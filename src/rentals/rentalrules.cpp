@@ -2,8 +2,8 @@
 
 #include "core/sharedvalues.h"
 
-
-namespace {
+namespace
+{
 
 constexpr qint64 MsPerHour = 3600 * 1000;
 constexpr qint64 MsPerDay = 24 * MsPerHour;
@@ -15,11 +15,12 @@ QString RentalSpan::hoursText() const
     return QStringLiteral("%1").arg(hours, 2, 10, QLatin1Char('0'));
 }
 
-RentalSpan RentalDuration(const QDate &startDate, const QTime &startTime, const QDate &endDate, const QTime &endTime)
+RentalSpan RentalDuration(const QDate &startDate, const QTime &startTime, const QDate &endDate,
+                          const QTime &endTime)
 {
     // Integer milliseconds are the exact form of the day fraction rounded to the millisecond.
-    const qint64 ms = startDate.daysTo(endDate) * MsPerDay
-                      + (endTime.msecsSinceStartOfDay() - startTime.msecsSinceStartOfDay());
+    const qint64 ms = startDate.daysTo(endDate) * MsPerDay +
+                      (endTime.msecsSinceStartOfDay() - startTime.msecsSinceStartOfDay());
     RentalSpan span;
     if (ms <= 0)
         return span;

@@ -20,7 +20,8 @@ struct RentalSpan {
 // leftover after it is rounded to the millisecond (minutes and seconds dropped). Moments
 // are calendar dates plus times of day, without any time-zone shift. An end before the
 // start gives 0 days and 0 hours: the saves refuse such a period.
-RentalSpan RentalDuration(const QDate &startDate, const QTime &startTime, const QDate &endDate, const QTime &endTime);
+RentalSpan RentalDuration(const QDate &startDate, const QTime &startTime, const QDate &endDate,
+                          const QTime &endTime);
 RentalSpan RentalDuration(const QDateTime &start, const QDateTime &end);
 
 // Billed days: one more when the leftover hours reach Shared::HoursForExtraDay.

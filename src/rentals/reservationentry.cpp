@@ -9,10 +9,11 @@
 #include "rentalrules.h"
 #include "store/transaction.h"
 
+namespace Rentals
+{
 
-namespace Rentals {
-
-namespace {
+namespace
+{
 
 const QString ReservedMessage = QStringLiteral("Le véhicule est réservé pour cette période !");
 
@@ -30,13 +31,13 @@ std::optional<FieldError> checkReservation(const QSqlDatabase &db, const Reserva
         return FieldError{QStringLiteral("Le nom du Client est manquant !"), QStringLiteral("edClient")};
     if (in.car.isEmpty())
         return FieldError{QStringLiteral("Le véhicule à réserver est manquant !"), QStringLiteral("edCarId")};
-    if (auto problem = CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period,
-                                                  ReservedMessage))
+    if (auto problem = CheckPeriodAndAvailability(db, in.ownNumber, in.car, in.period, ReservedMessage))
         return problem;
 
     ReservationAmounts read;
     if (!readAmount(in.advance, &read.advance))
-        return FieldError{QStringLiteral("Le montant de l'avance est incorrect !"), QStringLiteral("edAvance")};
+        return FieldError{QStringLiteral("Le montant de l'avance est incorrect !"),
+                          QStringLiteral("edAvance")};
     if (!readAmount(in.rate, &read.rate))
         return FieldError{QStringLiteral("Le tarif journalier est incorrect !"), QStringLiteral("edTarif")};
     if (amounts)
@@ -51,8 +52,9 @@ QString noAdvanceQuestion()
 
 QString contractAsReservationQuestion()
 {
-    return QStringLiteral("Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
-                          "son règlement et ses montants. Continuer ?");
+    return QStringLiteral(
+        "Ce dossier est un contrat : l'enregistrer comme réservation efface ses kilométrages, "
+        "son règlement et ses montants. Continuer ?");
 }
 
 bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation *reservation, bool *found,
@@ -100,15 +102,15 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     }
 
     Reservation result = reservation;
-    if (auto clash = recheckAvailability(db, result.number, result.car, result.dateD, result.dateF, result.timeD,
-                                         result.timeF, ReservedMessage, error)) {
+    if (auto clash = recheckAvailability(db, result.number, result.car, result.dateD, result.dateF,
+                                         result.timeD, result.timeF, ReservedMessage, error)) {
         *error = *clash;
         return false;
     }
     if (!error->isEmpty())
         return false;
-    if (result.clientCode.isEmpty()
-        && !Records::InsertNewNamedClient(db, result.clientName, &result.clientCode, error))
+    if (result.clientCode.isEmpty() &&
+        !Records::InsertNewNamedClient(db, result.clientName, &result.clientCode, error))
         return false;
 
     // A reservation is a rental record with the contract-only values reset.
@@ -126,9 +128,9 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
     record.amounts.Avance = result.advance;
     record.amounts.Tva = terms.tva;
     record.loaded = result.loaded;
-    if (!Records::writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number, error,
-                                    &result.loaded)
-        || !transaction.commit(error))
+    if (!Records::writeRentalRecord(db, record, QStringLiteral("R"), terms.workYear, false, &result.number,
+                                    error, &result.loaded) ||
+        !transaction.commit(error))
         return false;
     *saved = result;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/fielderror.h"
 #include "availability.h"
+#include "core/fielderror.h"
 #include "core/money.h"
 #include "store/recordmapper.h"
 
@@ -13,11 +13,11 @@
 #include <optional>
 
 // The rules of the reservation screen; its rows are read and written through records/.
-namespace Rentals {
+namespace Rentals
+{
 
 // A reservation as the screen shows it.
-struct Reservation
-{
+struct Reservation {
     QString number;     // NUMCTR; empty for a new one
     QString clientCode; // empty: a client is created from clientName when saved
     QString clientName;
@@ -33,8 +33,7 @@ struct Reservation
 };
 
 // What the save checks read from the screen, as typed.
-struct ReservationInput
-{
+struct ReservationInput {
     QString ownNumber;
     QString clientName;
     QString car;
@@ -43,8 +42,7 @@ struct ReservationInput
     QString rate;
 };
 
-struct ReservationAmounts
-{
+struct ReservationAmounts {
     Money advance;
     Money rate;
 };
@@ -69,8 +67,7 @@ bool loadReservation(const QSqlDatabase &db, const QString &number, Reservation 
                      QString *error);
 
 // Company values a reservation takes when it is saved.
-struct ReservationTerms
-{
+struct ReservationTerms {
     Money tva;
     Money pricePerExtraKm;
     QDate today;

@@ -5,7 +5,8 @@
 #include "store/sqllistmodel.h"
 #include "store/storageengine.h"
 
-namespace ReservationList {
+namespace ReservationList
+{
 
 void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, const QDate &to,
              const QString &client)
@@ -29,8 +30,8 @@ void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, 
     QString error;
     int shortest = 0;
     int longest = 0;
-    const bool bounded = Records::shortestRentalDays(db, &shortest, &error)
-                         && Records::longestRentalDays(db, &longest, &error);
+    const bool bounded = Records::shortestRentalDays(db, &shortest, &error) &&
+                         Records::longestRentalDays(db, &longest, &error);
     const QString columns = QStringLiteral(
         "SELECT B.NOM AS NOM, A.DATED_CTR AS DATED_CTR, A.HRED_CTR AS HRED_CTR, A.DATEF_CTR AS DATEF_CTR, "
         "A.HREF_CTR AS HREF_CTR, C.DESIG AS DESIG, C.IMMAT AS IMMAT, "
@@ -39,11 +40,11 @@ void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, 
     QString window = QStringLiteral("A.DATED_CTR BETWEEN :DATE_D AND :DATE_F");
     if (!client.isEmpty())
         window += QStringLiteral(" AND A.CLIENT = :CLIENT");
-    const QString sql = bounded ? columns + QStringLiteral("WHERE ") + window
-                                      + QStringLiteral(" AND A.DATEF_CTR BETWEEN :FIRST_END AND :LAST_END UNION ALL ")
-                                      + columns + QStringLiteral("WHERE ") + window
-                                      + QStringLiteral(" AND A.DATEF_CTR IS NULL")
-                                : columns + QStringLiteral("WHERE ") + window;
+    const QString sql =
+        bounded ? columns + QStringLiteral("WHERE ") + window +
+                      QStringLiteral(" AND A.DATEF_CTR BETWEEN :FIRST_END AND :LAST_END UNION ALL ") +
+                      columns + QStringLiteral("WHERE ") + window + QStringLiteral(" AND A.DATEF_CTR IS NULL")
+                : columns + QStringLiteral("WHERE ") + window;
     model->setSource(sql, QStringLiteral("NUMCTR"), QString(), QStringLiteral("DATEF_CTR"));
     model->setCountStatement(QStringLiteral("SELECT COUNT(*) FROM FCTR A WHERE ") + window);
     model->setOrderField(QStringLiteral("DATEF_CTR"), true);

@@ -11,7 +11,8 @@ class QSqlDatabase;
 // The client's name and the car's designation and plate come from joins (empty when the
 // client or the car has no row); the record's number, year, client and car codes are kept
 // for the screen but not shown.
-namespace ReservationList {
+namespace ReservationList
+{
 
 // Columns in the grid's order, with their titles.
 void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, const QDate &to,

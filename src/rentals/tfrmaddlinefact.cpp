@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLineEdit *amountEdit(QWidget *parent, const char *name)
 {
@@ -35,7 +36,8 @@ TfrmAddLineFact::TfrmAddLineFact(QWidget *parent) : EntryScreen(parent)
 
     m_edDesig = newUpperCaseEdit(this, "edDesig", 60);
     // Forty capitals show whole; a longer designation scrolls.
-    m_edDesig->setMinimumWidth(m_edDesig->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('E'))) + 12);
+    m_edDesig->setMinimumWidth(m_edDesig->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('E'))) +
+                               12);
     m_edQte = amountEdit(this, "edQte");
     m_edTarif = amountEdit(this, "edTarif");
     m_edTva = amountEdit(this, "edTva");
@@ -111,7 +113,8 @@ void TfrmAddLineFact::save()
     m_edDesig->setText(m_edDesig->text().trimmed());
     InvoiceLineValues values;
     if (const auto error = ValidateInvoiceLine(
-            {m_edDesig->text(), m_edQte->text(), m_edTarif->text(), m_edTva->text(), m_edTot->text()}, &values))
+            {m_edDesig->text(), m_edQte->text(), m_edTarif->text(), m_edTva->text(), m_edTot->text()},
+            &values))
         return showFieldError(*error);
     if (values.totalComputed)
         m_edTot->setText(values.total.toText());

@@ -5,17 +5,20 @@
 #include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
-#include "records/carrecords.h"
-#include "records/clientrecords.h"
-#include "records/codes.h"
-#include "records/driverrecords.h"
 #include "core/sharedvalues.h"
 #include "insurancecover.h"
 #include "invoicelines.h"
 #include "masters/tfrmlistcars.h"
 #include "masters/tfrmlistclient.h"
 #include "masters/tfrmlistdriver.h"
+#include "records/carrecords.h"
+#include "records/clientrecords.h"
+#include "records/codes.h"
+#include "records/driverrecords.h"
 #include "rentalrules.h"
+#include "reports/pricedetail.h"
+#include "reports/tfrmpreview.h"
+#include "reports/vouchers.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "tfrmdetctr.h"
@@ -23,9 +26,6 @@
 #include "tfrmlistreserv.h"
 #include "widgetcontractprint.h"
 #include "widgetrentalperiod.h"
-#include "reports/pricedetail.h"
-#include "reports/tfrmpreview.h"
-#include "reports/vouchers.h"
 #include "widgets/screencommands.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
@@ -49,7 +49,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Number fields keep every key typed and no length limit: a text that is not one number, or
 // too large for its column, is refused whole by ValidateAmounts instead of being cut or
@@ -205,9 +206,10 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     const struct {
         const char *caption;
         QWidget *field;
-    } amountFields[] = {{"Tarif HT/Jour : ", m_edTarif}, {"TVA % : ", m_edTva},       {"Dommages : ", m_edDomage},
-                        {"Km Sup. : ", m_edKmSup},       {"Remise : ", m_edRemise},   {"Avance : ", m_edAvance},
-                        {"Caution : ", m_edCaution},     {"Paiement : ", m_cmbMP},     {"Réf.: ", m_edRefMp}};
+    } amountFields[] = {
+        {"Tarif HT/Jour : ", m_edTarif}, {"TVA % : ", m_edTva},     {"Dommages : ", m_edDomage},
+        {"Km Sup. : ", m_edKmSup},       {"Remise : ", m_edRemise}, {"Avance : ", m_edAvance},
+        {"Caution : ", m_edCaution},     {"Paiement : ", m_cmbMP},  {"Réf.: ", m_edRefMp}};
     int i = 0;
     for (const auto &f : amountFields) {
         tg->addWidget(new QLabel(QString::fromUtf8(f.caption), rates), i / 3, (i % 3) * 2);
@@ -227,11 +229,20 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     const struct {
         const char *caption;
         const char *label;
-    } lines[] = {{"Nombre de jours : ", "lNbDays"},      {"Tarif : ", "lTarif"},    {"Montant H.T : ", "lHT"},
-                 {"Nbre de Km en sus : ", "lKmSup"},     {"Total de Km en sus : ", "lTotKmSup"},
-                 {"Dommages : ", "lDommage"},            {"Total H.T : ", "lHtBrut"}, {"Remise : ", "lRem"},
-                 {"H.T Net : ", "lHTNet"},               {"T.V.A : ", "lTVA"},      {"Timbre : ", "lTmb"},
-                 {"Total T.T.C : ", "lTTC"},             {"Avance : ", "lAvance"},  {"Caution : ", "lCaution"},
+    } lines[] = {{"Nombre de jours : ", "lNbDays"},
+                 {"Tarif : ", "lTarif"},
+                 {"Montant H.T : ", "lHT"},
+                 {"Nbre de Km en sus : ", "lKmSup"},
+                 {"Total de Km en sus : ", "lTotKmSup"},
+                 {"Dommages : ", "lDommage"},
+                 {"Total H.T : ", "lHtBrut"},
+                 {"Remise : ", "lRem"},
+                 {"H.T Net : ", "lHTNet"},
+                 {"T.V.A : ", "lTVA"},
+                 {"Timbre : ", "lTmb"},
+                 {"Total T.T.C : ", "lTTC"},
+                 {"Avance : ", "lAvance"},
+                 {"Caution : ", "lCaution"},
                  {"Total à payer", "lAPayer"}};
     // Each amount gets room for the widest one, in its own font: no total is ever cut.
     const QString widest = (-NumberText::MaxAmount).toText();
@@ -277,16 +288,21 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     nav->addWidget(m_btnNext);
     m_btnOk = newButton(this, "btnOk", QStringLiteral("Valider"));
     m_btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
-    m_btnPlan = newButton(this, "btnPlan", QStringLiteral("Planning"), QStringLiteral("Planning des réservations"));
-    m_btnPlanning1 = newButton(this, "btnPlanning1", QStringLiteral("Réserv."), QStringLiteral("Consultation des réservations"));
+    m_btnPlan =
+        newButton(this, "btnPlan", QStringLiteral("Planning"), QStringLiteral("Planning des réservations"));
+    m_btnPlanning1 = newButton(this, "btnPlanning1", QStringLiteral("Réserv."),
+                               QStringLiteral("Consultation des réservations"));
     m_btnPrint = newButton(this, "btnPrint", QStringLiteral("Imprimer"));
-    m_btnMenu = newButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
+    m_btnMenu =
+        newButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"));
     m_btnClose = newButton(this, "btnClose", QStringLiteral("Fermer"));
     connect(m_btnPlan, &QPushButton::clicked, this, [this] { openScreen(ScreenCommand::Planning, this); });
-    connect(m_btnPlanning1, &QPushButton::clicked, this, [this] { openScreen(ScreenCommand::ViewReserve, this); });
+    connect(m_btnPlanning1, &QPushButton::clicked, this,
+            [this] { openScreen(ScreenCommand::ViewReserve, this); });
     auto *toolBar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_btnCalcul, m_btnDetails, navigator, m_btnOk, m_btnCancel,
-                                                       m_btnPlan, m_btnPlanning1, m_btnPrint, m_btnMenu})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_btnCalcul, m_btnDetails, navigator, m_btnOk, m_btnCancel,
+                                          m_btnPlan, m_btnPlanning1, m_btnPrint, m_btnMenu})
         toolBar->addWidget(w);
     toolBar->addStretch();
     toolBar->addWidget(m_btnClose);
@@ -326,12 +342,13 @@ TfrmContrat::TfrmContrat(QWidget *parent) : EntryScreen(parent)
     setTabOrder(m_edCaution, m_cmbMP);
     setTabOrder(m_cmbMP, m_edRefMp);
 
-    watchFields({m_edNumCtr, m_edDateCTR, m_edClient, m_edChauf1, m_edChauf2, m_edDateD, m_edHreD, m_edDateF, m_edHreF,
-                 m_edNote, m_edCarId, m_edKmDep, m_edKmAr, m_edKmSup, m_edPxKmSup, m_edTarif, m_edTva, m_edDomage,
-                 m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
+    watchFields({m_edNumCtr, m_edDateCTR, m_edClient,  m_edChauf1, m_edChauf2, m_edDateD,
+                 m_edHreD,   m_edDateF,   m_edHreF,    m_edNote,   m_edCarId,  m_edKmDep,
+                 m_edKmAr,   m_edKmSup,   m_edPxKmSup, m_edTarif,  m_edTva,    m_edDomage,
+                 m_edRemise, m_edAvance,  m_edCaution, m_cmbMP,    m_edRefMp});
     enableWhenModified({m_btnOk, m_btnCancel});
-    enterMovesOn({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNote, m_edKmDep, m_edKmAr, m_edTarif,
-                  m_edTva, m_edDomage, m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
+    enterMovesOn({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNote, m_edKmDep, m_edKmAr,
+                  m_edTarif, m_edTva, m_edDomage, m_edRemise, m_edAvance, m_edCaution, m_cmbMP, m_edRefMp});
 
     periodFields.connectChanged(this, &TfrmContrat::showDuration);
 
@@ -362,8 +379,9 @@ void TfrmContrat::buildMenus()
             connect(a, &QAction::triggered, this, slot);
         };
         const auto documentEntry = [&](const QString &caption, const char *name, ContractDocument document) {
-            menu->addAction(newContractPrintAction(this, menu, document, caption, prefix + QLatin1String(name),
-                                                   [this] { return m_edNumCtr->text(); }, AfterFront::AskForBack));
+            menu->addAction(newContractPrintAction(
+                this, menu, document, caption, prefix + QLatin1String(name),
+                [this] { return m_edNumCtr->text(); }, AfterFront::AskForBack));
         };
         documentEntry(QStringLiteral("Réservation"), "Reservation", ContractDocument::Reservation);
         documentEntry(QStringLiteral("Contrat de location"), "Contrat", ContractDocument::Front);
@@ -440,8 +458,8 @@ void TfrmContrat::warnIfBlackListed(const QString &code)
         prompt().warning(QStringLiteral("Ce client est sur la liste noire !"));
 }
 
-void TfrmContrat::presetCarPeriod(const QString &car, const QDate &dateD, const QTime &timeD, const QDate &dateF,
-                                  const QTime &timeF)
+void TfrmContrat::presetCarPeriod(const QString &car, const QDate &dateD, const QTime &timeD,
+                                  const QDate &dateF, const QTime &timeF)
 {
     Rentals::Contract preset;
     preset.car = car;
@@ -521,7 +539,8 @@ void TfrmContrat::LoadRecord(const QString &key)
             m_edCaution->setValue(m_values.Caution);
             m_edDomage->setValue(m_values.Domage);
             m_edNote->setText(c.notes);
-            m_cmbMP->setCurrentIndex(c.paymentMode >= 0 && c.paymentMode < m_cmbMP->count() ? c.paymentMode : -1);
+            m_cmbMP->setCurrentIndex(c.paymentMode >= 0 && c.paymentMode < m_cmbMP->count() ? c.paymentMode
+                                                                                            : -1);
             m_edRefMp->setText(c.reference);
             ComputePrice();
         }
@@ -540,7 +559,8 @@ void TfrmContrat::LoadRecord(const QString &key)
 
 void TfrmContrat::showDuration()
 {
-    const RentalSpan span = RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
+    const RentalSpan span =
+        RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
     m_edNbDays->setText(QString::number(span.days));
     m_edNbHre->setText(span.hoursText());
 }
@@ -577,8 +597,9 @@ Rentals::Contract TfrmContrat::contractOnScreen() const
 
 Rentals::AmountTexts TfrmContrat::amountTexts() const
 {
-    return {m_edKmDep->text(),  m_edKmAr->text(),   m_edKmSup->text(),   m_edPxKmSup->text(), m_edTarif->text(),
-            m_edTva->text(),    m_edRemise->text(), m_edAvance->text(), m_edCaution->text(), m_edDomage->text()};
+    return {m_edKmDep->text(),   m_edKmAr->text(),  m_edKmSup->text(),  m_edPxKmSup->text(),
+            m_edTarif->text(),   m_edTva->text(),   m_edRemise->text(), m_edAvance->text(),
+            m_edCaution->text(), m_edDomage->text()};
 }
 
 bool TfrmContrat::ValidateAmounts()
@@ -630,7 +651,8 @@ void TfrmContrat::save()
     in.client = m_edClient->text();
     in.driver1 = m_edChauf1->text();
     in.car = m_edCarId->text();
-    in.period = readRentalPeriod({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
+    in.period = readRentalPeriod({m_edDateCTR, m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD,
+                                 m_edDateF, m_edHreF);
 
     const QSqlDatabase db = RentDb::database();
     std::optional<FieldError> problem;
@@ -644,7 +666,8 @@ void TfrmContrat::save()
     if (!ValidateAmounts())
         return;
     if (m_cmbMP->currentIndex() < 0)
-        return showFieldError({QStringLiteral("Le mode de paiement est manquant !"), QStringLiteral("cmbMP")});
+        return showFieldError(
+            {QStringLiteral("Le mode de paiement est manquant !"), QStringLiteral("cmbMP")});
     if (!Rentals::confirmInsuranceCover(db, in.car, in.period.dateF))
         return;
 
@@ -828,10 +851,11 @@ void TfrmContrat::printPaymentVoucher()
     voucher.clientName = m_lClient->text();
     voucher.duration = Rentals::voucherDurationText(m_edNbDays->text(), m_edNbHre->text());
     voucher.amountToPay = m_statement.APayer;
-    voucher.placeDate = CompanyParameters().Ville + QStringLiteral(", le ")
-                        + m_edDateCTR->date().toString(QStringLiteral("dd/MM/yyyy"));
+    voucher.placeDate = CompanyParameters().Ville + QStringLiteral(", le ") +
+                        m_edDateCTR->date().toString(QStringLiteral("dd/MM/yyyy"));
     previewReport(
-        this, [&voucher](Reports::Document *doc, QString *) {
+        this,
+        [&voucher](Reports::Document *doc, QString *) {
             *doc = Reports::paymentVoucherDocument(voucher, Reports::Company::current());
             return true;
         },
@@ -854,7 +878,8 @@ void TfrmContrat::printPriceDetail()
 {
     const QMap<QString, QString> texts = priceDetailTexts();
     previewReport(
-        this, [&texts](Reports::Document *doc, QString *) {
+        this,
+        [&texts](Reports::Document *doc, QString *) {
             *doc = Reports::priceDetailDocument(texts, Reports::Company::current());
             return true;
         },

@@ -83,16 +83,16 @@ private:
     // The totals panel's texts under the price detail's label names.
     QMap<QString, QString> priceDetailTexts() const;
 
-    QLineEdit *m_edNumCtr, *m_edClient, *m_edChauf1, *m_edChauf2, *m_edNbDays, *m_edNbHre, *m_edNote, *m_edCarId,
-        *m_edKmDep, *m_edKmAr, *m_edKmMax, *m_edKmSup, *m_edRefMp;
+    QLineEdit *m_edNumCtr, *m_edClient, *m_edChauf1, *m_edChauf2, *m_edNbDays, *m_edNbHre, *m_edNote,
+        *m_edCarId, *m_edKmDep, *m_edKmAr, *m_edKmMax, *m_edKmSup, *m_edRefMp;
     QLabel *m_lClient, *m_lChauf1, *m_lChauf2, *m_lCar;
     DateEdit *m_edDateCTR, *m_edDateD, *m_edDateF;
     TimeEdit *m_edHreD, *m_edHreF;
     MoneyEdit *m_edPxKmSup, *m_edTarif, *m_edTva, *m_edDomage, *m_edRemise, *m_edAvance, *m_edCaution;
     QComboBox *m_cmbMP;
     QPushButton *m_btnFindRsrv, *m_btnFindClient, *m_btnChauf1, *m_btnChauf2, *m_btnFindCar;
-    QPushButton *m_btnCalcul, *m_btnDetails, *m_btnOk, *m_btnCancel, *m_btnPlan, *m_btnPlanning1, *m_btnPrint, *m_btnMenu,
-        *m_btnClose;
+    QPushButton *m_btnCalcul, *m_btnDetails, *m_btnOk, *m_btnCancel, *m_btnPlan, *m_btnPlanning1, *m_btnPrint,
+        *m_btnMenu, *m_btnClose;
     QToolButton *m_btnPrior, *m_btnNext;
     QMap<QString, QLabel *> m_panel;
     QLabel *m_lNumCtr, *m_lClient1;

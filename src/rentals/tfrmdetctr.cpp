@@ -77,7 +77,8 @@ TfrmDetCtr::TfrmDetCtr(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TfrmDetCtr::fill(const QString &contractNumber, const QString &clientName, const PriceStatement &statement)
+void TfrmDetCtr::fill(const QString &contractNumber, const QString &clientName,
+                      const PriceStatement &statement)
 {
     m_labels.value(QStringLiteral("lNumCtr"))->setText(contractNumber);
     m_labels.value(QStringLiteral("lClient1"))->setText(clientName);
@@ -105,7 +106,8 @@ void TfrmDetCtr::btnPrintClick()
 {
     const QMap<QString, QString> texts = reportTexts();
     previewReport(
-        this, [&texts](Reports::Document *doc, QString *) {
+        this,
+        [&texts](Reports::Document *doc, QString *) {
             *doc = Reports::priceDetailDocument(texts, Reports::Company::current());
             return true;
         },

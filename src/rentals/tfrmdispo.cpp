@@ -21,7 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 enum Column { ColDesig, ColImmat, ColMarque, ColTarif, ColKm, ColMontant, ColumnCount };
 
@@ -67,9 +68,9 @@ TfrmDispo::TfrmDispo(QWidget *parent) : FirstShowDialog(parent)
 
     m_grdDispo = new QTableWidget(0, ColumnCount, this);
     m_grdDispo->setObjectName(QStringLiteral("grdDispo"));
-    m_grdDispo->setHorizontalHeaderLabels({QStringLiteral("Véhicule"), QStringLiteral("Immat."), QStringLiteral("Marque"),
-                                           QStringLiteral("Tarif / jour"), QStringLiteral("Km / jour"),
-                                           QStringLiteral("Montant H.T")});
+    m_grdDispo->setHorizontalHeaderLabels({QStringLiteral("Véhicule"), QStringLiteral("Immat."),
+                                           QStringLiteral("Marque"), QStringLiteral("Tarif / jour"),
+                                           QStringLiteral("Km / jour"), QStringLiteral("Montant H.T")});
     m_grdDispo->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grdDispo->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grdDispo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,7 +125,8 @@ void TfrmDispo::refresh()
 {
     m_grdDispo->setRowCount(0);
     m_list = Rentals::FreeCarList();
-    m_period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
+    m_period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF,
+                                m_edHreF);
     if (const auto problem = Rentals::checkFreeCarPeriod(m_period)) {
         // Shown in place while the clerk is still typing; nothing is listed.
         m_lDuree->setStyleSheet(QStringLiteral("color: #b00000;"));
@@ -140,11 +142,12 @@ void TfrmDispo::refresh()
         ShowError(error);
         return;
     }
-    m_lDuree->setText(QStringLiteral("%1 jour(s) %2 heure(s) : %3 jour(s) facturé(s), %4 véhicule(s) libre(s)")
-                          .arg(m_list.span.days)
-                          .arg(m_list.span.hoursText())
-                          .arg(m_list.billedDays)
-                          .arg(m_list.cars.size()));
+    m_lDuree->setText(
+        QStringLiteral("%1 jour(s) %2 heure(s) : %3 jour(s) facturé(s), %4 véhicule(s) libre(s)")
+            .arg(m_list.span.days)
+            .arg(m_list.span.hoursText())
+            .arg(m_list.billedDays)
+            .arg(m_list.cars.size()));
     m_grdDispo->setRowCount(m_list.cars.size());
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (int r = 0; r < m_list.cars.size(); ++r) {

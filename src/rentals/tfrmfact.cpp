@@ -1,13 +1,13 @@
 #include "tfrmfact.h"
 
-#include "reports/reportjobs.h"
-#include "reports/tfrmpreview.h"
 #include "core/prompt.h"
 #include "records/invoicelinerecords.h"
-#include "widgets/widgetlistgrid.h"
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "store/rentdb.h"
 #include "tfrmaddlinefact.h"
 #include "widgets/widgetcontrols.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -23,7 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString CodeField = QStringLiteral("CODE");
 const QString NumberField = QStringLiteral("NUMCTR");
@@ -48,18 +49,19 @@ TfrmFact::TfrmFact(QWidget *parent) : ListScreen(parent)
     setObjectName(QStringLiteral("frmFact"));
     setWindowTitle(QStringLiteral("Facture"));
 
-    m_btnAddLine = newToolButton(this, "btnAddLine", QStringLiteral("Ajouter"), QStringLiteral("Ajouter une ligne"),
-                              QStyle::SP_FileDialogNewFolder);
+    m_btnAddLine = newToolButton(this, "btnAddLine", QStringLiteral("Ajouter"),
+                                 QStringLiteral("Ajouter une ligne"), QStyle::SP_FileDialogNewFolder);
     m_btnDelLine = newToolButton(this, "btnDelLine", QStringLiteral("Supprimer"),
-                              QStringLiteral("Supprimer la ligne sélectionnée"), QStyle::SP_TrashIcon);
-    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
-                            QStyle::SP_FileDialogDetailedView);
+                                 QStringLiteral("Supprimer la ligne sélectionnée"), QStyle::SP_TrashIcon);
+    m_btnModif =
+        newToolButton(this, "btnModif", QStringLiteral("Modifier"),
+                      QStringLiteral("Modifier les informations"), QStyle::SP_FileDialogDetailedView);
     m_btnDelFact = newToolButton(this, "btnDelFact", QStringLiteral("Suppr. facture"),
-                              QStringLiteral("Supprimer la facture"), QStyle::SP_DialogDiscardButton);
-    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer la facture"),
-                            QStyle::SP_FileIcon);
+                                 QStringLiteral("Supprimer la facture"), QStyle::SP_DialogDiscardButton);
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"),
+                               QStringLiteral("Imprimer la facture"), QStyle::SP_FileIcon);
     m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
-                            QStyle::SP_DialogCloseButton);
+                               QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
     for (QToolButton *b : {m_btnAddLine, m_btnDelLine, m_btnModif, m_btnDelFact, m_btnPrint})
@@ -129,7 +131,9 @@ TfrmFact::TfrmFact(QWidget *parent) : ListScreen(parent)
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmFact::grdClientDblClick);
     connect(m_grid, &MasterGrid::rowChanged, this, &TfrmFact::grdClientRowChange);
     popUpOnRightClick(m_grid, m_popup);
-    listKeys(m_grid, [this] { btnAddLineClick(); }, [this] { grdClientDblClick(); }, [this] { btnDelLineClick(); });
+    listKeys(
+        m_grid, [this] { btnAddLineClick(); }, [this] { grdClientDblClick(); },
+        [this] { btnDelLineClick(); });
 
     resize(720, 440);
 }
@@ -149,14 +153,15 @@ void TfrmFact::FormShow()
     model->setDatabase(RentDb::database());
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const int amountWidth = fontMetrics().horizontalAdvance(QStringLiteral("9 999 999.99")) + 16;
-    model->setColumns({{QStringLiteral("DESIG"), QStringLiteral("Désignation"),
-                        fontMetrics().horizontalAdvance(QString(34, QLatin1Char('E')))},
-                       {QStringLiteral("QTE"), QStringLiteral("Quantité"), amountWidth, right, right, ListColumn::Amount},
-                       {QStringLiteral("TARIF"), QStringLiteral("Tarif"), amountWidth, right, right, ListColumn::Amount},
-                       {QStringLiteral("TVA"), QStringLiteral("TVA "), amountWidth * 2 / 3, right, right,
-                        ListColumn::Amount},
-                       {QStringLiteral("TOT"), QStringLiteral("Total H.T "), amountWidth, right, right,
-                        ListColumn::Amount}});
+    model->setColumns(
+        {{QStringLiteral("DESIG"), QStringLiteral("Désignation"),
+          fontMetrics().horizontalAdvance(QString(34, QLatin1Char('E')))},
+         {QStringLiteral("QTE"), QStringLiteral("Quantité"), amountWidth, right, right, ListColumn::Amount},
+         {QStringLiteral("TARIF"), QStringLiteral("Tarif"), amountWidth, right, right, ListColumn::Amount},
+         {QStringLiteral("TVA"), QStringLiteral("TVA "), amountWidth * 2 / 3, right, right,
+          ListColumn::Amount},
+         {QStringLiteral("TOT"), QStringLiteral("Total H.T "), amountWidth, right, right,
+          ListColumn::Amount}});
     Records::SetInvoiceLinesSource(model, RecordKey);
     ReloadList(QString());
     m_grid->setFocus();
@@ -265,8 +270,8 @@ void TfrmFact::btnPrintClick()
         this,
         [&](Reports::Document *doc, QString *error) {
             QString warning;
-            const bool built =
-                Reports::buildInvoice(RentDb::database(), key, date, payment, reference, doc, error, &warning);
+            const bool built = Reports::buildInvoice(RentDb::database(), key, date, payment, reference, doc,
+                                                     error, &warning);
             if (!warning.isEmpty())
                 prompt().message(warning);
             return built;

@@ -39,20 +39,23 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     resize(1010, 600);
 
     m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Nouveau"), QStringLiteral("Nouveau contrat"),
-                          QStyle::SP_FileDialogNewFolder);
-    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier les informations"),
-                            QStyle::SP_FileDialogDetailedView);
-    m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"), QStringLiteral("Supprimer l'enregistrement"),
-                             QStyle::SP_TrashIcon);
-    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Chercher"), QStringLiteral("Chercher un numéro"),
-                           QStyle::SP_FileDialogContentsView);
-    m_btnFact = newToolButton(this, "btnFact", QStringLiteral("Facture"), QStringLiteral("Facture du contrat"),
-                           QStyle::SP_FileDialogListView);
-    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"), QStyle::SP_FileIcon);
-    m_btnMenu = newToolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
-                           QStyle::SP_TitleBarUnshadeButton);
+                             QStyle::SP_FileDialogNewFolder);
+    m_btnModif =
+        newToolButton(this, "btnModif", QStringLiteral("Modifier"),
+                      QStringLiteral("Modifier les informations"), QStyle::SP_FileDialogDetailedView);
+    m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"),
+                                QStringLiteral("Supprimer l'enregistrement"), QStyle::SP_TrashIcon);
+    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Chercher"),
+                              QStringLiteral("Chercher un numéro"), QStyle::SP_FileDialogContentsView);
+    m_btnFact = newToolButton(this, "btnFact", QStringLiteral("Facture"),
+                              QStringLiteral("Facture du contrat"), QStyle::SP_FileDialogListView);
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer"),
+                               QStyle::SP_FileIcon);
+    m_btnMenu =
+        newToolButton(this, "btnMenu", QStringLiteral("&Menu"), QStringLiteral("Afficher un menu contextuel"),
+                      QStyle::SP_TitleBarUnshadeButton);
     m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
-                            QStyle::SP_DialogCloseButton);
+                               QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
     for (QToolButton *b : {m_btnAdd, m_btnModif, m_btnDelete, m_btnFind, m_btnFact, m_btnPrint})
@@ -93,7 +96,8 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     m_Edit2->setObjectName(QStringLiteral("Edit2"));
 
     auto *probeBar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_Button1, m_Edit1, m_Edit2})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_Button1,
+                                                       m_Edit1, m_Edit2})
         probeBar->addWidget(w);
     probeBar->addStretch();
 
@@ -131,10 +135,14 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
         return newContractPrintAction(this, this, document, caption, QLatin1String(name),
                                       [this] { return currentKey(); });
     };
-    QAction *prnReserv = printEntry(QStringLiteral("Réservation"), "mnPrnReserv", ContractDocument::Reservation);
-    QAction *prnContrat = printEntry(QStringLiteral("Contrat de location"), "mnPrnContrat", ContractDocument::Front);
-    QAction *prnVerso = printEntry(QStringLiteral("Contrat de location - verso"), "mnPrnVerso", ContractDocument::Back);
-    QAction *prnFiche = printEntry(QStringLiteral("Fiche de descriptive"), "mnPrnFiche", ContractDocument::TechSheet);
+    QAction *prnReserv =
+        printEntry(QStringLiteral("Réservation"), "mnPrnReserv", ContractDocument::Reservation);
+    QAction *prnContrat =
+        printEntry(QStringLiteral("Contrat de location"), "mnPrnContrat", ContractDocument::Front);
+    QAction *prnVerso =
+        printEntry(QStringLiteral("Contrat de location - verso"), "mnPrnVerso", ContractDocument::Back);
+    QAction *prnFiche =
+        printEntry(QStringLiteral("Fiche de descriptive"), "mnPrnFiche", ContractDocument::TechSheet);
 
     m_pmPrint = new QMenu(this);
     m_pmPrint->setObjectName(QStringLiteral("pmPrint"));
@@ -169,7 +177,8 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     connect(m_btnPrint, &QToolButton::clicked, this, &TfrmListContrat::btnPrintClick);
     connect(m_btnMenu, &QToolButton::clicked, this, &TfrmListContrat::btnMenuClick);
     connect(m_btnClose, &QToolButton::clicked, this, &TfrmListContrat::btnCloseClick);
-    listKeys(m_grdCtr, [this] { btnAddClick(); }, [this] { grdCtrDblClick(); }, [this] { btnDeleteClick(); });
+    listKeys(
+        m_grdCtr, [this] { btnAddClick(); }, [this] { grdCtrDblClick(); }, [this] { btnDeleteClick(); });
     connect(m_Button1, &QPushButton::clicked, this, &TfrmListContrat::Button1Click);
     connect(m_mnNew, &QAction::triggered, this, &TfrmListContrat::btnAddClick);
     connect(m_mnDelete, &QAction::triggered, this, &TfrmListContrat::btnDeleteClick);
@@ -177,7 +186,8 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     connect(m_mnFind, &QAction::triggered, this, &TfrmListContrat::btnFindClick);
     connect(m_mnFact, &QAction::triggered, this, &TfrmListContrat::btnFactClick);
     connect(m_mnClose, &QAction::triggered, this, &TfrmListContrat::btnCloseClick);
-    connect(m_grdCtr->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmListContrat::grdCtrTitleClick);
+    connect(m_grdCtr->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmListContrat::grdCtrTitleClick);
     connect(m_grdCtr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmListContrat::showCurrentStart);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmListContrat::showCurrentStart);
@@ -217,9 +227,10 @@ void TfrmListContrat::goToRow(int row, bool centre)
     if (row < 0 || row >= m_model->recordCount())
         return;
     const QModelIndex index = m_model->index(row, 0);
-    m_grdCtr->selectionModel()->setCurrentIndex(index,
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_grdCtr->scrollTo(index, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+    m_grdCtr->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    m_grdCtr->scrollTo(index,
+                       centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
 }
 
 int TfrmListContrat::currentRow() const
@@ -309,8 +320,8 @@ void TfrmListContrat::btnDeleteClick()
 void TfrmListContrat::btnFindClick()
 {
     QString text;
-    if (!prompt().input(QStringLiteral("Rechercher une Réservation"), QStringLiteral("Tapez le No de la réservation : "),
-                        &text))
+    if (!prompt().input(QStringLiteral("Rechercher une Réservation"),
+                        QStringLiteral("Tapez le No de la réservation : "), &text))
         return;
     text = text.trimmed();
     if (text.isEmpty())
@@ -388,8 +399,8 @@ void TfrmListContrat::grdCtrDblClick()
 
 bool TfrmListContrat::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grdCtr->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (watched == m_grdCtr->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         grdCtrDblClick();
         return true;
     }

@@ -67,7 +67,8 @@ private:
 
     ContractListModel *m_model;
     QTableView *m_grdCtr;
-    QToolButton *m_btnAdd, *m_btnModif, *m_btnDelete, *m_btnFind, *m_btnFact, *m_btnPrint, *m_btnMenu, *m_btnClose;
+    QToolButton *m_btnAdd, *m_btnModif, *m_btnDelete, *m_btnFind, *m_btnFact, *m_btnPrint, *m_btnMenu,
+        *m_btnClose;
     QDateEdit *m_edDateD, *m_edDateF;
     QTimeEdit *m_edHreD, *m_edHreF;
     QPushButton *m_Button1;

@@ -1,17 +1,17 @@
 #include "tfrmlistreserv.h"
 
-#include "reports/reportjobs.h"
-#include "reports/tfrmpreview.h"
 #include "core/clock.h"
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "masters/tfrmlistclient.h"
 #include "records/rentalrecord.h"
-#include "widgets/widgetlistgrid.h"
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "reservationlist.h"
 #include "store/rentdb.h"
 #include "tfrmreservation.h"
 #include "widgets/widgetcontrols.h"
+#include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
@@ -31,7 +31,8 @@
 
 QString TfrmListReserv::ClientFilter;
 
-namespace {
+namespace
+{
 
 const QString NumberField = QStringLiteral("NUMCTR");
 
@@ -55,19 +56,20 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : ListScreen(parent)
     setFixedWidth(920);
     resize(920, 560);
 
-    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Nouvelle"), QStringLiteral("Nouvelle réservation"),
-                          QStyle::SP_FileDialogNewFolder);
-    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QStringLiteral("Modifier la réservation"),
-                            QStyle::SP_FileDialogDetailedView);
+    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Nouvelle"),
+                             QStringLiteral("Nouvelle réservation"), QStyle::SP_FileDialogNewFolder);
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"),
+                               QStringLiteral("Modifier la réservation"), QStyle::SP_FileDialogDetailedView);
     m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"),
-                             QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
-    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Client"), QStringLiteral("Sélectionner un client"),
-                           QStyle::SP_FileDialogContentsView);
-    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"), QStringLiteral("Imprimer le bon de réservation"),
-                            QStyle::SP_FileIcon);
+                                QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
+    m_btnFind = newToolButton(this, "btnFind", QStringLiteral("Client"),
+                              QStringLiteral("Sélectionner un client"), QStyle::SP_FileDialogContentsView);
+    m_btnPrint = newToolButton(this, "btnPrint", QStringLiteral("Imprimer"),
+                               QStringLiteral("Imprimer le bon de réservation"), QStyle::SP_FileIcon);
     m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Fermer"),
-                            QStyle::SP_DialogCloseButton);
-    m_btnMenu = newToolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
+                               QStyle::SP_DialogCloseButton);
+    m_btnMenu =
+        newToolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
 
     m_edDateD = periodPicker(this, "edDateD");
     m_edDateF = periodPicker(this, "edDateF");
@@ -148,7 +150,8 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : ListScreen(parent)
     connect(m_mnClose, &QAction::triggered, this, &TfrmListReserv::btnCloseClick);
     popUpOnRightClick(m_grdRsrv, m_popup);
     // Enter is this list's own (below): it opens even an empty list's row.
-    listKeys(m_grdRsrv, [this] { btnAddClick(); }, nullptr, [this] { btnDeleteClick(); });
+    listKeys(
+        m_grdRsrv, [this] { btnAddClick(); }, nullptr, [this] { btnDeleteClick(); });
 }
 
 void TfrmListReserv::FormShow()
@@ -248,7 +251,8 @@ void TfrmListReserv::btnPrintClick()
         return;
     const QString key = m_grdRsrv->currentText(NumberField);
     previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
+        this,
+        [&key](Reports::Document *doc, QString *error) {
             return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
         },
         key);

@@ -10,7 +10,8 @@
 #include "tfrmreservation.h"
 #include "widgets/widgetmodal.h"
 
-namespace RentalsCommands {
+namespace RentalsCommands
+{
 
 void add(ScreenCommandMap *commands)
 {

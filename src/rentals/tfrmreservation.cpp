@@ -1,18 +1,18 @@
 #include "tfrmreservation.h"
 
-#include "reports/reportjobs.h"
-#include "reports/tfrmpreview.h"
 #include "core/clock.h"
 #include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
+#include "insurancecover.h"
+#include "masters/tfrmlistcars.h"
+#include "masters/tfrmlistclient.h"
 #include "records/carrecords.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
-#include "masters/tfrmlistcars.h"
-#include "masters/tfrmlistclient.h"
 #include "rentalrules.h"
-#include "insurancecover.h"
+#include "reports/reportjobs.h"
+#include "reports/tfrmpreview.h"
 #include "reservationentry.h"
 #include "store/rentdb.h"
 #include "widgetrentalperiod.h"
@@ -34,7 +34,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // No length limit: a text too long for the field is refused whole, never cut into another number.
 // The day count the field shows: three digits.
@@ -61,8 +62,8 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).isPrint() && !(text.size() == 1 && text.at(0) >= QLatin1Char('0') &&
-                                                             text.at(0) <= QLatin1Char('9')))
+            if (!text.isEmpty() && text.at(0).isPrint() &&
+                !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
                 return true;
         }
         return QObject::eventFilter(watched, event);
@@ -78,8 +79,10 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
 
     m_edClient = newReadOnlyEdit(this, "edClient");
     m_edClient->setMaximumWidth(80);
-    m_btnFindClient = newButton(this, "btnFindClient", QStringLiteral("..."), QStringLiteral("Sélectionner un client"));
-    m_btnNewClient = newButton(this, "btnNewClient", QStringLiteral("+"), QStringLiteral("Ajouter un nouveau client"));
+    m_btnFindClient =
+        newButton(this, "btnFindClient", QStringLiteral("..."), QStringLiteral("Sélectionner un client"));
+    m_btnNewClient =
+        newButton(this, "btnNewClient", QStringLiteral("+"), QStringLiteral("Ajouter un nouveau client"));
     for (QPushButton *b : {m_btnFindClient, m_btnNewClient})
         b->setFixedWidth(32);
     m_lNomClient = newNameLabel(this, "lNomClient");
@@ -88,7 +91,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
 
     m_edCarId = newReadOnlyEdit(this, "edCarId");
     m_edCarId->setMaximumWidth(80);
-    m_btnFindCar = newButton(this, "btnFindCar", QStringLiteral("..."), QStringLiteral("Sélectionner un véhicule"));
+    m_btnFindCar =
+        newButton(this, "btnFindCar", QStringLiteral("..."), QStringLiteral("Sélectionner un véhicule"));
     m_btnFindCar->setFixedWidth(32);
     m_lCar = newNameLabel(this, "lCar");
     m_lCar->setMinimumWidth(260);
@@ -192,7 +196,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     setTabOrder(m_edNbDays, m_btnPlanning);
     setTabOrder(m_btnPlanning, m_btnOk);
 
-    watchFields({m_edClient, m_edCarId, m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays});
+    watchFields(
+        {m_edClient, m_edCarId, m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays});
     enableWhenModified({m_btnOk, m_btnCancel});
     enterMovesOn({m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays, m_edNbHre});
     connect(this, &EntryScreen::modifiedChanged, this, &TfrmReservation::updatePrintButton);
@@ -230,8 +235,8 @@ void TfrmReservation::presetNew(Money advance)
     m_edAvance->setText(advance.toText());
 }
 
-void TfrmReservation::presetCar(const QString &code, const QString &designation, const QString &plate, Money rate,
-                                const QDate &day)
+void TfrmReservation::presetCar(const QString &code, const QString &designation, const QString &plate,
+                                Money rate, const QDate &day)
 {
     LoadScope presetting(this);
     m_edCarId->setText(code);
@@ -244,7 +249,8 @@ void TfrmReservation::presetCar(const QString &code, const QString &designation,
     m_edHreF->setTime(QTime(8, 0));
 }
 
-void TfrmReservation::presetPeriod(const QDate &dateD, const QTime &timeD, const QDate &dateF, const QTime &timeF)
+void TfrmReservation::presetPeriod(const QDate &dateD, const QTime &timeD, const QDate &dateF,
+                                   const QTime &timeF)
 {
     LoadScope presetting(this);
     m_edDateD->setDate(dateD);
@@ -307,7 +313,8 @@ void TfrmReservation::LoadRecord(const QString &key)
 
 void TfrmReservation::showDuration()
 {
-    const RentalSpan span = RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
+    const RentalSpan span =
+        RentalDuration(m_edDateD->date(), m_edHreD->time(), m_edDateF->date(), m_edHreF->time());
     m_settingDays = true;
     const auto done = qScopeGuard([this] { m_settingDays = false; });
     m_edNbDays->setText(QString::number(span.days));
@@ -362,7 +369,8 @@ void TfrmReservation::save()
     in.ownNumber = RecordKey;
     in.clientName = m_lNomClient->text();
     in.car = m_edCarId->text();
-    in.period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF, m_edHreF);
+    in.period = readRentalPeriod({m_edDateD, m_edHreD, m_edDateF, m_edHreF}, m_edDateD, m_edHreD, m_edDateF,
+                                 m_edHreF);
     in.advance = m_edAvance->text();
     in.rate = m_edTarif->text();
 
@@ -427,7 +435,8 @@ void TfrmReservation::btnPrintClick()
         return;
     const QString key = RecordKey;
     previewReport(
-        this, [&key](Reports::Document *doc, QString *error) {
+        this,
+        [&key](Reports::Document *doc, QString *error) {
             return Reports::buildReservationVoucher(RentDb::database(), key, doc, error);
         },
         key);

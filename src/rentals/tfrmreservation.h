@@ -55,7 +55,8 @@ private:
     void updatePrintButton();
     void warnIfBlackListed(const QString &code);
 
-    QLineEdit *m_edClient, *m_edAvance, *m_edCarId, *m_edImmat, *m_edTarif, *m_edNbDays, *m_edNbHre, *m_edNumRes;
+    QLineEdit *m_edClient, *m_edAvance, *m_edCarId, *m_edImmat, *m_edTarif, *m_edNbDays, *m_edNbHre,
+        *m_edNumRes;
     QLabel *m_lNomClient, *m_lCar;
     DateEdit *m_edDateD, *m_edDateF;
     TimeEdit *m_edHreD, *m_edHreF;

@@ -4,10 +4,10 @@
 #include "document.h"
 
 // The agency's particulars printed at the top of the documents.
-namespace Reports {
-
-struct Company
+namespace Reports
 {
+
+struct Company {
     QString name;
     CompanyParametersRecord params;
 

@@ -1,15 +1,16 @@
 #include "contractforms.h"
 
 #include "layouthelpers.h"
-#include "textlayout.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
 #include "records/driverrecords.h"
 #include "records/rentalrecord.h"
+#include "textlayout.h"
 
 #include <QRegularExpression>
 
-namespace Reports {
+namespace Reports
+{
 
 QString driverDashes()
 {
@@ -42,10 +43,12 @@ QString contractDurationText(const QDate &startDate, const QTime &startTime, con
     if (n > 1)
         return rest != 0 ? QStringLiteral("%1 jour(s) et %2 Heure(s)").arg(n).arg(h)
                          : QStringLiteral("%1 jour(s)").arg(n);
-    return rest != 0 ? QStringLiteral("%1 jour et %2 Heure(s)").arg(n).arg(h) : QStringLiteral("%1 jour").arg(n);
+    return rest != 0 ? QStringLiteral("%1 jour et %2 Heure(s)").arg(n).arg(h)
+                     : QStringLiteral("%1 jour").arg(n);
 }
 
-namespace {
+namespace
+{
 
 QString dateText(const QDate &d)
 {
@@ -70,8 +73,8 @@ bool readDriverColumn(const QSqlDatabase &db, const QString &client, const QStri
         return true;
     col->name = d.name;
     col->birth = dateText(d.birthDate) + QStringLiteral(" à ") + d.birthPlace;
-    col->permit = (d.numPermis.trimmed().isEmpty() ? QStringLiteral("...     ") : d.numPermis) + QStringLiteral(" du ")
-                  + dateText(d.datePermis);
+    col->permit = (d.numPermis.trimmed().isEmpty() ? QStringLiteral("...     ") : d.numPermis) +
+                  QStringLiteral(" du ") + dateText(d.datePermis);
     col->permitAt = d.authorityPermis;
     if (!d.nationality.isEmpty())
         col->nationality = d.nationality;
@@ -84,8 +87,8 @@ bool readDriverColumn(const QSqlDatabase &db, const QString &client, const QStri
     return true;
 }
 
-bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const QString &town, ContractFront *out,
-                       QString *error)
+bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const QString &town,
+                       ContractFront *out, QString *error)
 {
     ContractFront f;
     Records::RentalRecord record;
@@ -121,13 +124,14 @@ bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const Q
         return false;
     if (!record.driver2.isEmpty() && !readDriverColumn(db, record.client, record.driver2, &f.driver2, error))
         return false;
-    f.placeDate = town + QStringLiteral(", le ")
-                  + (record.date.isValid() ? record.date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    f.placeDate = town + QStringLiteral(", le ") +
+                  (record.date.isValid() ? record.date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     *out = f;
     return true;
 }
 
-namespace {
+namespace
+{
 
 Band frontTitle(const Company &company, double w)
 {
@@ -135,7 +139,8 @@ Band frontTitle(const Company &company, double w)
     centredHeader(&t, company, w);
     const double y = t.height + 2;
     t.box(QRectF(w / 2 - 55, y, 110, 12), true, 0.5);
-    t.text(QRectF(w / 2 - 55, y, 110, 12), QStringLiteral("CONTRAT DE LOCATION"), Font{18, true}, Qt::AlignCenter);
+    t.text(QRectF(w / 2 - 55, y, 110, 12), QStringLiteral("CONTRAT DE LOCATION"), Font{18, true},
+           Qt::AlignCenter);
     t.text(QRectF(0, y + 14, w, 6), QStringLiteral("ET ATTESTATION DE CIRCULATION"), Font{11, true},
            Qt::AlignCenter);
     t.height = y + 23;
@@ -170,13 +175,14 @@ Band frontDetail(const ContractFront &v, bool blank, double w)
         d.text(QRectF(numBox.x(), numBox.y(), numBox.width(), 6), QStringLiteral("N° Contrat"), Font{9, true},
                Qt::AlignCenter);
         d.line(QPointF(numBox.x(), numBox.y() + 6), QPointF(numBox.right(), numBox.y() + 6));
-        d.text(QRectF(numBox.x(), numBox.y() + 6, numBox.width(), numBox.height() - 6), v.number, Font{11, true},
-               Qt::AlignCenter, QStringLiteral("lNumero"));
+        d.text(QRectF(numBox.x(), numBox.y() + 6, numBox.width(), numBox.height() - 6), v.number,
+               Font{11, true}, Qt::AlignCenter, QStringLiteral("lNumero"));
     }
     y += boxH + 3;
     if (blank) {
         d.text(QRectF(0, y, 26, 6), QStringLiteral("N° Contrat : "), Font{10, true});
-        d.text(QRectF(26, y, 60, 6), v.number, value, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lNumero"));
+        d.text(QRectF(26, y, 60, 6), v.number, value, Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("lNumero"));
         y += 7;
     }
 
@@ -189,13 +195,15 @@ Band frontDetail(const ContractFront &v, bool blank, double w)
     const auto column = [&](double x, const QString &title, const DriverColumn &c, const QString &prefix) {
         d.shade(QRectF(x, y, colW, 6), QColor(200, 200, 200), true);
         d.text(QRectF(x, y, colW, 6), title, Font{10, true}, Qt::AlignCenter);
-        const QStringList values = {c.name, c.birth, c.nationality, c.permit, c.permitAt, c.passport, c.passportAt,
-                                    c.expiry};
-        const QStringList names = {QStringLiteral("Nom"),    QStringLiteral("Naissance"), QStringLiteral("Nationalite"),
-                                   QStringLiteral("Permis"), QStringLiteral("PermisA"),   QStringLiteral("Passeport"),
-                                   QStringLiteral("PasseportA"), QStringLiteral("Expiration")};
+        const QStringList values = {c.name,     c.birth,    c.nationality, c.permit,
+                                    c.permitAt, c.passport, c.passportAt,  c.expiry};
+        const QStringList names = {QStringLiteral("Nom"),         QStringLiteral("Naissance"),
+                                   QStringLiteral("Nationalite"), QStringLiteral("Permis"),
+                                   QStringLiteral("PermisA"),     QStringLiteral("Passeport"),
+                                   QStringLiteral("PasseportA"),  QStringLiteral("Expiration")};
         for (int i = 0; i < rows.size(); ++i) {
-            d.text(QRectF(x, y + 7 + i * 5.2, 24, 5.2), rows.at(i), Font{8.5}, Qt::AlignRight | Qt::AlignVCenter);
+            d.text(QRectF(x, y + 7 + i * 5.2, 24, 5.2), rows.at(i), Font{8.5},
+                   Qt::AlignRight | Qt::AlignVCenter);
             d.text(QRectF(x + 24, y + 7 + i * 5.2, colW - 24, 5.2), values.at(i), Font{8.5, true},
                    Qt::AlignLeft | Qt::AlignVCenter, prefix + names.at(i));
         }
@@ -256,21 +264,25 @@ Band frontDetail(const ContractFront &v, bool blank, double w)
     d.text(QRectF(colW + 33, y + 7, colW - 30, 6), dashes44, Font{8.5});
     y += bh + 4;
 
-    Item &cert = d.text(QRectF(0, y, w, 10),
-                        QStringLiteral("Je certifie que les informations portées dérrière sont vraies et j'ai pris "
-                                       "connaissance des conditions et obligations que j'accepte."),
-                        Font{9.5, true, false, true}, Qt::AlignLeft | Qt::AlignTop);
+    Item &cert =
+        d.text(QRectF(0, y, w, 10),
+               QStringLiteral("Je certifie que les informations portées dérrière sont vraies et j'ai pris "
+                              "connaissance des conditions et obligations que j'accepte."),
+               Font{9.5, true, false, true}, Qt::AlignLeft | Qt::AlignTop);
     cert.wrap = true;
     y += 13;
-    d.text(QRectF(0, y, 64, 6), v.placeDate, Font{10}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lVilleDate"));
+    d.text(QRectF(0, y, 64, 6), v.placeDate, Font{10}, Qt::AlignLeft | Qt::AlignVCenter,
+           QStringLiteral("lVilleDate"));
     d.text(QRectF(64, y, 62, 6), QStringLiteral("Cachet et signature"), Font{10, true}, Qt::AlignCenter);
     d.text(QRectF(126, y, 64, 6), QStringLiteral("Signature du client"), Font{10, true}, Qt::AlignCenter);
-    d.text(QRectF(126, y + 6, 64, 5), QStringLiteral("(avec la mention LU ET APPROUVE)"), Font{8}, Qt::AlignCenter);
+    d.text(QRectF(126, y + 6, 64, 5), QStringLiteral("(avec la mention LU ET APPROUVE)"), Font{8},
+           Qt::AlignCenter);
     y += 34;
     d.text(QRectF(0, y, 22, 6), QStringLiteral("Important : "), Font{9.5, true, false, true});
-    d.text(QRectF(22, y, w - 22, 6),
-           QStringLiteral("Le présent document doit être présenté à tout contrôle de police ou de gendarmerie"),
-           Font{9.5, true, true});
+    d.text(
+        QRectF(22, y, w - 22, 6),
+        QStringLiteral("Le présent document doit être présenté à tout contrôle de police ou de gendarmerie"),
+        Font{9.5, true, true});
     d.height = y + 7;
     return d;
 }
@@ -291,7 +303,8 @@ Document blankContractDocument(const Company &company)
     v.number = underscores(12);
     v.clientName = v.clientAddress = underscores(51);
     DriverColumn c;
-    c.name = c.birth = c.nationality = c.permit = c.permitAt = c.passport = c.passportAt = c.expiry = underscores(36);
+    c.name = c.birth = c.nationality = c.permit = c.permitAt = c.passport = c.passportAt = c.expiry =
+        underscores(36);
     v.driver1 = v.driver2 = c;
     v.designation = underscores(43);
     v.chassis = underscores(38);
@@ -307,10 +320,10 @@ Document blankContractDocument(const Company &company)
     return builder.finish();
 }
 
-namespace {
-
-struct Para
+namespace
 {
+
+struct Para {
     enum Kind { Heading, Item, Numbered } kind;
     QString text;
 };
@@ -320,34 +333,45 @@ QList<Para> leftColumn()
     return {
         {Para::Heading, QStringLiteral("1- Conditions de location")},
         {Para::Item, QStringLiteral("- Le locataire doit être âgé de plus de 25 ans.")},
-        {Para::Item, QStringLiteral("- Il justifie de ses nom, prénoms et adresse par la présentation de son permis "
-                                    "de conduire, de sa carte d'identité ou de son passeport.")},
+        {Para::Item,
+         QStringLiteral("- Il justifie de ses nom, prénoms et adresse par la présentation de son permis "
+                        "de conduire, de sa carte d'identité ou de son passeport.")},
         {Para::Item, QStringLiteral("- Il présente un permis de conduire obtenu depuis au moins 2 ans.")},
-        {Para::Item, QStringLiteral("- Il laisse en dépôt son passeport et une caution de 30 000.00 DA, en espèces ou "
-                                    "par chèque certifié.")},
-        {Para::Item, QStringLiteral("- Une société locataire justifie de son inscription au registre du commerce et, "
-                                    "lorsque le signataire n'est pas son représentant légal, d'un pouvoir de louer "
-                                    "en son nom.")},
+        {Para::Item,
+         QStringLiteral("- Il laisse en dépôt son passeport et une caution de 30 000.00 DA, en espèces ou "
+                        "par chèque certifié.")},
+        {Para::Item,
+         QStringLiteral("- Une société locataire justifie de son inscription au registre du commerce et, "
+                        "lorsque le signataire n'est pas son représentant légal, d'un pouvoir de louer "
+                        "en son nom.")},
         {Para::Item, QStringLiteral("- Le montant total de la location est payable d'avance.")},
-        {Para::Item, QStringLiteral("- Toute réservation exige le versement d'une avance de 3 000.00 DA ; elle est "
-                                    "confirmée ou annulée 48 heures à l'avance.")},
-        {Para::Item, QStringLiteral("- Le kilométrage autorisé est de 350 km par 24 heures ; chaque kilomètre "
-                                    "supplémentaire est facturé 10.00 DA.")},
-        {Para::Item, QStringLiteral("- Tout retard de moins de 2 heures est facturé 250.00 DA par heure ; au-delà, "
-                                    "une journée de location supplémentaire est due.")},
-        {Para::Item, QStringLiteral("- Un véhicule rendu moins propre qu'au départ entraîne des frais de lavage de "
-                                    "800.00 DA.")},
-        {Para::Item, QStringLiteral("- Le carburant, ainsi que le carburant manquant au retour, est à la charge du "
-                                    "client.")},
+        {Para::Item,
+         QStringLiteral("- Toute réservation exige le versement d'une avance de 3 000.00 DA ; elle est "
+                        "confirmée ou annulée 48 heures à l'avance.")},
+        {Para::Item,
+         QStringLiteral("- Le kilométrage autorisé est de 350 km par 24 heures ; chaque kilomètre "
+                        "supplémentaire est facturé 10.00 DA.")},
+        {Para::Item,
+         QStringLiteral("- Tout retard de moins de 2 heures est facturé 250.00 DA par heure ; au-delà, "
+                        "une journée de location supplémentaire est due.")},
+        {Para::Item,
+         QStringLiteral("- Un véhicule rendu moins propre qu'au départ entraîne des frais de lavage de "
+                        "800.00 DA.")},
+        {Para::Item,
+         QStringLiteral("- Le carburant, ainsi que le carburant manquant au retour, est à la charge du "
+                        "client.")},
         {Para::Heading, QStringLiteral("2 - Qu'est ce que je loue")},
-        {Para::Item, QStringLiteral("- Le véhicule décrit dans la fiche technique, que le locataire remplit avec "
-                                    "l'agence avant de prendre le véhicule et qu'il accepte ainsi.")},
+        {Para::Item,
+         QStringLiteral("- Le véhicule décrit dans la fiche technique, que le locataire remplit avec "
+                        "l'agence avant de prendre le véhicule et qu'il accepte ainsi.")},
         {Para::Heading, QStringLiteral("3 - Pour quelle utilisation du véhicule")},
         {Para::Item, QStringLiteral("- La location est personnelle et ne peut être cédée.")},
-        {Para::Item, QStringLiteral("- Hors utilisation, le véhicule est fermé à clé et les clés ne sont jamais "
-                                    "laissées à l'intérieur.")},
-        {Para::Item, QStringLiteral("- Le contrat, le véhicule, ses équipements ou son outillage ne sont jamais "
-                                    "cédés, vendus, hypothéqués ni donnés en gage.")},
+        {Para::Item,
+         QStringLiteral("- Hors utilisation, le véhicule est fermé à clé et les clés ne sont jamais "
+                        "laissées à l'intérieur.")},
+        {Para::Item,
+         QStringLiteral("- Le contrat, le véhicule, ses équipements ou son outillage ne sont jamais "
+                        "cédés, vendus, hypothéqués ni donnés en gage.")},
         {Para::Heading, QStringLiteral("4 - Qui est autorisé à conduire")},
     };
 }
@@ -355,25 +379,31 @@ QList<Para> leftColumn()
 QList<Para> rightColumn()
 {
     return {
-        {Para::Item, QStringLiteral("- Seul le conducteur désigné au contrat est couvert par l'assurance de "
-                                    "l'agence ; à défaut, le locataire supporte seul la totalité du coût d'un "
-                                    "sinistre.")},
+        {Para::Item,
+         QStringLiteral("- Seul le conducteur désigné au contrat est couvert par l'assurance de "
+                        "l'agence ; à défaut, le locataire supporte seul la totalité du coût d'un "
+                        "sinistre.")},
         {Para::Item, QStringLiteral("- Le locataire répond des conséquences financières de l'utilisation du "
                                     "véhicule par tout conducteur agréé.")},
         {Para::Heading, QStringLiteral("ATTENTION : ")},
-        {Para::Item, QStringLiteral("- Les réparations dues à l'emploi d'un carburant inadapté sont à la charge du "
-                                    "locataire.")},
-        {Para::Item, QStringLiteral("- Le locataire accepte que l'agence lui facture les frais supplémentaires dus.")},
+        {Para::Item,
+         QStringLiteral("- Les réparations dues à l'emploi d'un carburant inadapté sont à la charge du "
+                        "locataire.")},
+        {Para::Item,
+         QStringLiteral("- Le locataire accepte que l'agence lui facture les frais supplémentaires dus.")},
         {Para::Item, QStringLiteral("- Il répond seul des amendes, contraventions et mises en fourrière.")},
         {Para::Item, QStringLiteral("- Il ne fait pas sortir le véhicule du territoire national.")},
         {Para::Heading, QStringLiteral("5 - Quelles sont mes obligations en cas d'accident ou de vol ?")},
-        {Para::Numbered, QStringLiteral("1. Déclarer tout vol ou tentative de vol aux services de police ou de "
-                                        "gendarmerie et à l'agence dès qu'il en a connaissance.")},
-        {Para::Numbered, QStringLiteral("2. Déclarer immédiatement à l'agence tout accident de la circulation, avec "
-                                        "un constat amiable lisible signé des deux parties et les coordonnées des "
-                                        "témoins.")},
-        {Para::Numbered, QStringLiteral("3. Après un accident sans tiers, remplir seul un constat dans les 24 "
-                                        "heures.")},
+        {Para::Numbered,
+         QStringLiteral("1. Déclarer tout vol ou tentative de vol aux services de police ou de "
+                        "gendarmerie et à l'agence dès qu'il en a connaissance.")},
+        {Para::Numbered,
+         QStringLiteral("2. Déclarer immédiatement à l'agence tout accident de la circulation, avec "
+                        "un constat amiable lisible signé des deux parties et les coordonnées des "
+                        "témoins.")},
+        {Para::Numbered,
+         QStringLiteral("3. Après un accident sans tiers, remplir seul un constat dans les 24 "
+                        "heures.")},
     };
 }
 
@@ -401,7 +431,8 @@ double layColumn(Band *b, const QList<Para> &paras, double x, double y, double w
             const double indent = p.kind == Para::Numbered ? 5 : 0;
             const QString text = keepAmountsTogether(p.text);
             const double h = wrappedHeight(text, font, width - indent);
-            Item &it = b->text(QRectF(x + indent, y, width - indent, h), text, font, Qt::AlignLeft | Qt::AlignTop);
+            Item &it =
+                b->text(QRectF(x + indent, y, width - indent, h), text, font, Qt::AlignLeft | Qt::AlignTop);
             it.wrap = true;
             y += h + gap;
         }
@@ -416,14 +447,16 @@ Document contractBackDocument()
     ReportBuilder builder(QStringLiteral("Contrat de location"), Paper::A4);
     const double w = builder.contentWidth();
     Band b;
-    b.text(QRectF(0, 0, w, 10), QStringLiteral("CONDITIONS DE LOCATION"), Font{16, true, true, true}, Qt::AlignCenter);
+    b.text(QRectF(0, 0, w, 10), QStringLiteral("CONDITIONS DE LOCATION"), Font{16, true, true, true},
+           Qt::AlignCenter);
     const double colW = (w - 8) / 2;
     const double leftBottom = layColumn(&b, leftColumn(), 0, 14, colW);
     const double bottom = qMax(leftBottom, layColumn(&b, rightColumn(), colW + 8, 14, colW));
-    Item &warn = b.text(QRectF(0, bottom + 8, w, 20),
-                        QStringLiteral("EN CAS D'ACCIDENT, LA REMISE EN ÉTAT COMPLÈTE DU VÉHICULE ET LES FRAIS DE SON "
-                                       "IMMOBILISATION SONT À LA CHARGE DU CLIENT."),
-                        Font{12, true, false, true}, Qt::AlignCenter);
+    Item &warn =
+        b.text(QRectF(0, bottom + 8, w, 20),
+               QStringLiteral("EN CAS D'ACCIDENT, LA REMISE EN ÉTAT COMPLÈTE DU VÉHICULE ET LES FRAIS DE SON "
+                              "IMMOBILISATION SONT À LA CHARGE DU CLIENT."),
+               Font{12, true, false, true}, Qt::AlignCenter);
     warn.wrap = true;
     b.text(QRectF(w - 70, bottom + 40, 70, 7), QStringLiteral("LU ET APPROUVE"), Font{11, true, false, true},
            Qt::AlignCenter);

@@ -7,21 +7,20 @@
 #include <QSqlDatabase>
 #include <QTime>
 
-namespace Reports {
-
-QString driverDashes();   // 53 "-"
-QString mileageDashes();  // 37 "-"
-
-struct DriverColumn
+namespace Reports
 {
+
+QString driverDashes();  // 53 "-"
+QString mileageDashes(); // 37 "-"
+
+struct DriverColumn {
     QString name, birth, nationality, permit, permitAt, passport, passportAt, expiry;
     // Every row dashed; the first driver's nationality "ALGERIENNE".
     static DriverColumn empty(bool first);
 };
 
 // The front's values as printed; the defaults are those of a missing record.
-struct ContractFront
-{
+struct ContractFront {
     QString number = QStringLiteral("/");
     QString clientName = QStringLiteral("???");
     QString clientAddress = QStringLiteral("???");
@@ -39,10 +38,10 @@ QString contractDurationText(const QDate &startDate, const QTime &startTime, con
                              const QTime &endTime);
 
 // A driver of the client into its column; the column is left as it is when there is none.
-bool readDriverColumn(const QSqlDatabase &db, const QString &client, const QString &code, DriverColumn *column,
-                      QString *error);
-bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const QString &town, ContractFront *out,
-                       QString *error);
+bool readDriverColumn(const QSqlDatabase &db, const QString &client, const QString &code,
+                      DriverColumn *column, QString *error);
+bool readContractFront(const QSqlDatabase &db, const QString &recordKey, const QString &town,
+                       ContractFront *out, QString *error);
 
 Document contractFrontDocument(const ContractFront &values, const Company &company);
 Document blankContractDocument(const Company &company);

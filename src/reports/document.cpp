@@ -2,14 +2,16 @@
 
 #include "textlayout.h"
 
-namespace Reports {
+namespace Reports
+{
 
 QSizeF paperSize(Paper paper)
 {
     return paper == Paper::A5 ? QSizeF(148, 210) : QSizeF(210, 297);
 }
 
-Item &Band::text(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align, const QString &name)
+Item &Band::text(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align,
+                 const QString &name)
 {
     Item item;
     item.kind = Item::Kind::Text;
@@ -116,8 +118,7 @@ bool Document::hasText(const QString &text) const
     return texts().contains(text);
 }
 
-ReportBuilder::ReportBuilder(const QString &title, Paper paper, double margin)
-    : m_margin(margin)
+ReportBuilder::ReportBuilder(const QString &title, Paper paper, double margin) : m_margin(margin)
 {
     m_doc.title = title;
     m_doc.paper = paper;

@@ -12,15 +12,15 @@
 
 // A printed document as pages of positioned items, in millimetres from the page's top left.
 // Every output (preview, printer, PDF) paints the same model.
-namespace Reports {
+namespace Reports
+{
 
 enum class Paper { A4, A5 };
 
 // Portrait size in millimetres.
 QSizeF paperSize(Paper paper);
 
-struct Font
-{
+struct Font {
     double points = 10;
     bool bold = false;
     bool italic = false;
@@ -29,21 +29,20 @@ struct Font
     static Font plain(double points = 10) { return {points, false, false, false}; }
 };
 
-struct Item
-{
+struct Item {
     enum class Kind { Text, Line, DoubleRule, Box, Image };
 
     Kind kind = Kind::Text;
-    QRectF rect;          // a line runs from rect's top left to its bottom right
-    QString name;         // tests and callers find values by it; may be empty
+    QRectF rect;  // a line runs from rect's top left to its bottom right
+    QString name; // tests and callers find values by it; may be empty
     QString text;
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
-    bool frame = true;    // box: draw its outline
-    bool shadow = false;  // box: black drop shadow to the bottom right
-    QColor fill;          // box: background, invalid for none
-    double pen = 0.25;    // outline or line width, millimetres
+    bool frame = true;   // box: draw its outline
+    bool shadow = false; // box: black drop shadow to the bottom right
+    QColor fill;         // box: background, invalid for none
+    double pen = 0.25;   // outline or line width, millimetres
     QImage image;
 };
 
@@ -65,13 +64,11 @@ public:
     void append(const Band &other, double dy);
 };
 
-struct Page
-{
+struct Page {
     QList<Item> items;
 };
 
-struct Document
-{
+struct Document {
     QString title;
     Paper paper = Paper::A4;
     QList<Page> pages;
@@ -99,7 +96,11 @@ public:
     void setPageHeader(std::function<Band(int page)> header) { m_header = std::move(header); }
     void setPageFooter(std::function<Band(int page)> footer) { m_footer = std::move(footer); }
     // What is printed once when no detail was added (the empty record).
-    void setEmptyDetail(const Band &band) { m_emptyDetail = band; m_hasEmptyDetail = true; }
+    void setEmptyDetail(const Band &band)
+    {
+        m_emptyDetail = band;
+        m_hasEmptyDetail = true;
+    }
 
     void addDetail(const Band &band);
     Document finish();

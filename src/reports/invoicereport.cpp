@@ -4,13 +4,14 @@
 #include "core/recordhelpers.h"
 #include "core/stampduty.h"
 #include "layouthelpers.h"
-#include "textlayout.h"
 #include "records/clientrecords.h"
 #include "records/codes.h"
 #include "records/invoicelinerecords.h"
 #include "records/rentalrecord.h"
+#include "textlayout.h"
 
-namespace Reports {
+namespace Reports
+{
 
 bool readInvoiceReport(const QSqlDatabase &db, const QString &recordKey, InvoiceReport *out, QString *error)
 {
@@ -94,7 +95,8 @@ QString invoiceAmountText(Money amount)
     return text == QLatin1String("0.00") ? QString() : text;
 }
 
-namespace {
+namespace
+{
 
 // Columns of the lines' table: No, Désignation, Quantité, Tarif H.T, TVA, Total H.T. The amounts'
 // columns hold 9 999 999 999.99; the designation wraps instead.
@@ -117,21 +119,25 @@ Band footerBand(const InvoiceTotals &t, double w, bool withWords)
     rows.append({QStringLiteral("T.V.A :"), {t.tva.toText(), QStringLiteral("lTVA")}});
     if (!t.stamp.isZero())
         rows.append({QStringLiteral("Timbre :"), {t.stamp.toText(), QStringLiteral("lTimbre")}});
-    rows.append({QStringLiteral("Total à payer :"), {t.totalAPayer.toText(), QStringLiteral("lTotalAPayer")}});
+    rows.append(
+        {QStringLiteral("Total à payer :"), {t.totalAPayer.toText(), QStringLiteral("lTotalAPayer")}});
     double y = 3;
     for (int i = 0; i < rows.size(); ++i) {
         const bool last = i == rows.size() - 1;
         const bool bold = last || rows.at(i).second.second == QLatin1String("lHTNet");
         if (last)
             f.shade(QRectF(labelX - 2, y - 0.5, valueW + labelW + 2, row + 1), QColor(225, 225, 225), true);
-        f.text(QRectF(labelX, y, labelW, row), rows.at(i).first, Font{10, bold}, Qt::AlignRight | Qt::AlignVCenter);
+        f.text(QRectF(labelX, y, labelW, row), rows.at(i).first, Font{10, bold},
+               Qt::AlignRight | Qt::AlignVCenter);
         f.text(QRectF(valueX, y, valueW - 1, row), rows.at(i).second.first, Font{10, bold},
                Qt::AlignRight | Qt::AlignVCenter, rows.at(i).second.second);
         y += row;
     }
-    f.text(QRectF(0, 3, 100, 6), QStringLiteral("Arrêtée la présente facture à la somme de :"), Font{10, true, true});
-    Item &words = f.text(QRectF(0, 10, 100, 24), withWords ? AmountInWords(t.totalAPayer.toDouble()) : QString(),
-                         Font{10, false, true}, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("lLettres"));
+    f.text(QRectF(0, 3, 100, 6), QStringLiteral("Arrêtée la présente facture à la somme de :"),
+           Font{10, true, true});
+    Item &words =
+        f.text(QRectF(0, 10, 100, 24), withWords ? AmountInWords(t.totalAPayer.toDouble()) : QString(),
+               Font{10, false, true}, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("lLettres"));
     words.wrap = true;
     // The block's height does not depend on the rows shown, so every page has the same room.
     f.height = 3 + 6 * row + 3;
@@ -171,8 +177,8 @@ Document invoiceDocument(const InvoiceReport &inv, const Company &company, Invoi
         h.box(client, true, 0.3);
         h.text(QRectF(client.x() + 2, top + 1, 78, 6), QStringLiteral("Client : ") + inv.clientCode, Font{10},
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lClient"));
-        h.text(QRectF(client.x() + 2, top + 7, 78, 6.5), inv.clientName, Font{11, true, true}, Qt::AlignCenter,
-               QStringLiteral("lNomClient"));
+        h.text(QRectF(client.x() + 2, top + 7, 78, 6.5), inv.clientName, Font{11, true, true},
+               Qt::AlignCenter, QStringLiteral("lNomClient"));
         h.text(QRectF(client.x() + 2, top + 13.5, 78, 6), inv.clientAddress, Font{9}, Qt::AlignCenter,
                QStringLiteral("lAdrClient"));
         h.text(QRectF(client.x() + 2, top + 19.5, 78, 6), inv.wilaya, Font{9}, Qt::AlignCenter,
@@ -180,9 +186,9 @@ Document invoiceDocument(const InvoiceReport &inv, const Company &company, Invoi
 
         const double bar = top + 33;
         h.shade(QRectF(0, bar, w, 7), QColor(200, 200, 200), true);
-        const QStringList titles = {QStringLiteral("No"),        QStringLiteral("Désignation"),
-                                    QStringLiteral("Quantité"),  QStringLiteral("Tarif H.T"),
-                                    QStringLiteral("TVA"),       QStringLiteral("Total H.T")};
+        const QStringList titles = {QStringLiteral("No"),       QStringLiteral("Désignation"),
+                                    QStringLiteral("Quantité"), QStringLiteral("Tarif H.T"),
+                                    QStringLiteral("TVA"),      QStringLiteral("Total H.T")};
         for (int c = 0; c < titles.size(); ++c)
             h.text(QRectF(ColX[c] + 1, bar, ColW[c] - 2, 7), titles.at(c), Font{10, true}, Qt::AlignCenter);
         h.height = bar + 9;
@@ -210,10 +216,10 @@ Document invoiceDocument(const InvoiceReport &inv, const Company &company, Invoi
         r.text(QRectF(ColX[3], 0, ColW[3] - 1, 6),
                line && line->hasUnitPrice ? invoiceAmountText(line->unitPrice) : QString(), Font{10}, num,
                QStringLiteral("Tarif"));
-        r.text(QRectF(ColX[4], 0, ColW[4] - 1, 6), line ? line->tva.toText().trimmed() : QString(), Font{10}, num,
-               QStringLiteral("Tva"));
-        r.text(QRectF(ColX[5], 0, ColW[5] - 1, 6), line ? line->total.toText().trimmed() : QString(), Font{10},
-               num, QStringLiteral("Tot"));
+        r.text(QRectF(ColX[4], 0, ColW[4] - 1, 6), line ? line->tva.toText().trimmed() : QString(), Font{10},
+               num, QStringLiteral("Tva"));
+        r.text(QRectF(ColX[5], 0, ColW[5] - 1, 6), line ? line->total.toText().trimmed() : QString(),
+               Font{10}, num, QStringLiteral("Tot"));
         return r;
     };
     builder.setEmptyDetail(row(1, nullptr));

@@ -7,22 +7,21 @@
 #include <QList>
 #include <QSqlDatabase>
 
-namespace Reports {
-
-struct InvoiceReportLine
+namespace Reports
 {
+
+struct InvoiceReportLine {
     QString designation;
     Money quantity;
     Money unitPrice;
     Money tva;
     Money total;
-    bool hasQuantity = true;  // NULL in the table prints empty
+    bool hasQuantity = true; // NULL in the table prints empty
     bool hasUnitPrice = true;
 };
 
 // Everything the invoice prints, read before it is laid out.
-struct InvoiceReport
-{
+struct InvoiceReport {
     QString recordKey;
     QString invoiceDate;
     QString paymentText;
@@ -39,8 +38,7 @@ struct InvoiceReport
     QList<InvoiceReportLine> lines;
 };
 
-struct InvoiceTotals
-{
+struct InvoiceTotals {
     Money totalHT;
     Money remise;
     Money htNet;
@@ -67,6 +65,7 @@ InvoiceTotals invoiceTotalsOf(Money totalHT, Money remise, Money tvaRate, const 
 QString invoiceAmountText(Money amount);
 
 // The invoice; *totals (when given) receives the last page's totals.
-Document invoiceDocument(const InvoiceReport &invoice, const Company &company, InvoiceTotals *totals = nullptr);
+Document invoiceDocument(const InvoiceReport &invoice, const Company &company,
+                         InvoiceTotals *totals = nullptr);
 
 } // namespace Reports

@@ -1,9 +1,11 @@
 #include "layouthelpers.h"
 
-namespace Reports {
+namespace Reports
+{
 
-Item &captionValue(Band *band, double x, double y, double captionWidth, double valueWidth, const QString &caption,
-                   const QString &value, const QString &name, const Font &valueFont, double height)
+Item &captionValue(Band *band, double x, double y, double captionWidth, double valueWidth,
+                   const QString &caption, const QString &value, const QString &name, const Font &valueFont,
+                   double height)
 {
     band->text(QRectF(x, y, captionWidth, height), caption, Font{10}, Qt::AlignRight | Qt::AlignVCenter);
     return band->text(QRectF(x + captionWidth, y, valueWidth, height), value, valueFont,

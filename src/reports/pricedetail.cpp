@@ -1,15 +1,16 @@
 #include "pricedetail.h"
 
-namespace Reports {
+namespace Reports
+{
 
 QStringList priceDetailLabels()
 {
-    return {QStringLiteral("lNoCtr"),  QStringLiteral("lNom"),      QStringLiteral("lDuree"),
-            QStringLiteral("lTarif"),  QStringLiteral("lHT"),       QStringLiteral("lKmSup"),
+    return {QStringLiteral("lNoCtr"),    QStringLiteral("lNom"),     QStringLiteral("lDuree"),
+            QStringLiteral("lTarif"),    QStringLiteral("lHT"),      QStringLiteral("lKmSup"),
             QStringLiteral("lTotKmSup"), QStringLiteral("lDommage"), QStringLiteral("lHtBrut"),
-            QStringLiteral("lRem"),    QStringLiteral("lHTNet"),    QStringLiteral("lTVA"),
-            QStringLiteral("lTmb"),    QStringLiteral("lTTC"),      QStringLiteral("lAvance"),
-            QStringLiteral("lCaution"), QStringLiteral("lAPayer")};
+            QStringLiteral("lRem"),      QStringLiteral("lHTNet"),   QStringLiteral("lTVA"),
+            QStringLiteral("lTmb"),      QStringLiteral("lTTC"),     QStringLiteral("lAvance"),
+            QStringLiteral("lCaution"),  QStringLiteral("lAPayer")};
 }
 
 Document priceDetailDocument(const QMap<QString, QString> &l, const Company &company)
@@ -35,8 +36,8 @@ Document priceDetailDocument(const QMap<QString, QString> &l, const Company &com
     line(QStringLiteral("Contrat N°  : "), QStringLiteral("lNoCtr"));
     // The client's name takes the rest of the line, not an amount's column.
     d.text(QRectF(0, y, capW, row), QStringLiteral("Client  : "), Font{10, true}, right);
-    d.text(QRectF(valX, y, w - valX, row), l.value(QStringLiteral("lNom")), Font{10}, Qt::AlignLeft | Qt::AlignVCenter,
-           QStringLiteral("lNom"));
+    d.text(QRectF(valX, y, w - valX, row), l.value(QStringLiteral("lNom")), Font{10},
+           Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lNom"));
     y += row;
     y += 2;
     d.text(QRectF(0, y, capW, row), QStringLiteral("Détails"), Font{11, true, false, true});
@@ -45,7 +46,8 @@ Document priceDetailDocument(const QMap<QString, QString> &l, const Company &com
     line(QStringLiteral("Tarif : "), QStringLiteral("lTarif"));
     line(QStringLiteral("Montant H.T : "), QStringLiteral("lHT"), true);
     d.text(QRectF(0, y, capW, row), QStringLiteral("Km en sus : "), Font{10, true}, right);
-    d.text(QRectF(valX, y, valW, row), l.value(QStringLiteral("lKmSup")), Font{10}, right, QStringLiteral("lKmSup"));
+    d.text(QRectF(valX, y, valW, row), l.value(QStringLiteral("lKmSup")), Font{10}, right,
+           QStringLiteral("lKmSup"));
     d.text(QRectF(extraX, y, w - extraX, row), l.value(QStringLiteral("lTotKmSup")), Font{10}, right,
            QStringLiteral("lTotKmSup"));
     y += row;

@@ -5,7 +5,8 @@
 
 #include <QMap>
 
-namespace Reports {
+namespace Reports
+{
 
 // The seventeen texts of the price detail, by label name ("lNoCtr", "lNom", "lDuree",
 // "lTarif", "lHT", "lKmSup", "lTotKmSup", "lDommage", "lHtBrut", "lRem", "lHTNet", "lTVA",

@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-namespace Reports {
+namespace Reports
+{
 
-namespace {
+namespace
+{
 
 QPen penOf(double widthMm, double scale)
 {

@@ -9,7 +9,8 @@
 class QPainter;
 class QPagedPaintDevice;
 
-namespace Reports {
+namespace Reports
+{
 
 // Paints one page into target (device pixels) at dpi device pixels per inch.
 void paintPage(QPainter *painter, const Document &doc, int pageIndex, const QPointF &origin, double dpi);

@@ -9,7 +9,8 @@
 #include "techsheet.h"
 #include "vouchers.h"
 
-namespace Reports {
+namespace Reports
+{
 
 bool buildReservationVoucher(const QSqlDatabase &db, const QString &recordKey, Document *doc, QString *error)
 {
@@ -59,8 +60,8 @@ bool buildBlankContract(const QSqlDatabase &db, const QString &recordKey, Docume
     return true;
 }
 
-bool buildTechSheet(const QSqlDatabase &db, const QString &recordKey, const QString &inspection, Document *doc,
-                    QString *error)
+bool buildTechSheet(const QSqlDatabase &db, const QString &recordKey, const QString &inspection,
+                    Document *doc, QString *error)
 {
     TechSheet s;
     s.inspection = inspection;

@@ -4,11 +4,13 @@
 #include "records/codes.h"
 #include "records/rentalrecord.h"
 
-namespace Reports {
+namespace Reports
+{
 
 QString inspectionLine(const QString &departureOrReturn, const QDate &date)
 {
-    return QStringLiteral("AU ") + departureOrReturn + QStringLiteral(" DU ") + date.toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral("AU ") + departureOrReturn + QStringLiteral(" DU ") +
+           date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 bool readTechSheet(const QSqlDatabase &db, const QString &recordKey, TechSheet *out, QString *error)
@@ -42,15 +44,17 @@ Document techSheetDocument(const TechSheet &v, const Company &company)
 
     Band d;
     double y = 0;
-    d.text(QRectF(0, y, w, 7), QStringLiteral("Fiche Technique descriptive de  l'état du véhicule"), Font{13, true},
-           Qt::AlignCenter);
+    d.text(QRectF(0, y, w, 7), QStringLiteral("Fiche Technique descriptive de  l'état du véhicule"),
+           Font{13, true}, Qt::AlignCenter);
     y += 7;
     d.text(QRectF(0, y, w, 7), v.inspection, Font{12, true}, Qt::AlignCenter, QStringLiteral("lInspection"));
     y += 10;
     d.text(QRectF(0, y, 28, 6), QStringLiteral("N° Contrat : "), Font{10}, Qt::AlignRight | Qt::AlignVCenter);
-    d.text(QRectF(28, y, 50, 6), v.number, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lNumero"));
+    d.text(QRectF(28, y, 50, 6), v.number, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter,
+           QStringLiteral("lNumero"));
     d.text(QRectF(120, y, 20, 6), QStringLiteral("Date : "), Font{10}, Qt::AlignRight | Qt::AlignVCenter);
-    d.text(QRectF(140, y, 50, 6), v.date, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lDate"));
+    d.text(QRectF(140, y, 50, 6), v.date, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter,
+           QStringLiteral("lDate"));
     y += 9;
     const double colW = (w - 6) / 2;
     const Font headingFont{10, true, true, true};
@@ -61,7 +65,8 @@ Document techSheetDocument(const TechSheet &v, const Company &company)
     d.box(QRectF(colW + 6, y, colW, 16));
     d.text(QRectF(0, y + 1, colW, 7), v.clientName, Font{10, true}, Qt::AlignCenter, QStringLiteral("lNom"));
     d.text(QRectF(0, y + 8, colW, 7), v.clientAddress, Font{9}, Qt::AlignCenter, QStringLiteral("lAdresse"));
-    d.text(QRectF(colW + 6, y + 1, colW, 7), v.designation, Font{10, true}, Qt::AlignCenter, QStringLiteral("lDesig"));
+    d.text(QRectF(colW + 6, y + 1, colW, 7), v.designation, Font{10, true}, Qt::AlignCenter,
+           QStringLiteral("lDesig"));
     d.text(QRectF(colW + 6, y + 8, colW, 7), v.plate, Font{9}, Qt::AlignCenter, QStringLiteral("lImmat"));
     y += 21;
 
@@ -76,13 +81,15 @@ Document techSheetDocument(const TechSheet &v, const Company &company)
     };
     const Font sub{10, true};
     d.text(QRectF(0, y, colW, 6), QStringLiteral("Etat extérieur du véhicule : "), sub);
-    double left = rows(0, y + 7,
-                       {QStringLiteral("Carrosserie : "), QStringLiteral("Pneumatiques : "),
-                        QStringLiteral("Roue de secours : "), QStringLiteral("Pare-brise : "), QStringLiteral("Vitres : "),
-                        QStringLiteral("Retroviseurs : "), QStringLiteral("Feux : ")});
-    d.text(QRectF(0, left + 4, capW, 8), QStringLiteral("Carburant : "), Font{9}, Qt::AlignRight | Qt::AlignVCenter);
-    const QStringList fuel = {QStringLiteral("4/4"), QStringLiteral("3/4"), QStringLiteral("1/2"), QStringLiteral("1/4"),
-                              QStringLiteral("0")};
+    double left =
+        rows(0, y + 7,
+             {QStringLiteral("Carrosserie : "), QStringLiteral("Pneumatiques : "),
+              QStringLiteral("Roue de secours : "), QStringLiteral("Pare-brise : "),
+              QStringLiteral("Vitres : "), QStringLiteral("Retroviseurs : "), QStringLiteral("Feux : ")});
+    d.text(QRectF(0, left + 4, capW, 8), QStringLiteral("Carburant : "), Font{9},
+           Qt::AlignRight | Qt::AlignVCenter);
+    const QStringList fuel = {QStringLiteral("4/4"), QStringLiteral("3/4"), QStringLiteral("1/2"),
+                              QStringLiteral("1/4"), QStringLiteral("0")};
     for (int i = 0; i < fuel.size(); ++i) {
         const double x = capW + 1 + i * 10;
         d.text(QRectF(x, left, 8, 4), fuel.at(i), Font{7}, Qt::AlignCenter);
@@ -95,8 +102,9 @@ Document techSheetDocument(const TechSheet &v, const Company &company)
     double right = rows(rx, y + 7, {QStringLiteral("Tapis : "), QStringLiteral("Auto-radio : ")});
     d.text(QRectF(rx, right + 1, colW, 6), QStringLiteral("Contrôles mécaniques & lubrifiants : "), sub);
     right = rows(rx, right + 8,
-                 {QStringLiteral("Moteur : "), QStringLiteral("Huiles : "), QStringLiteral("Liquide refroidis. : "),
-                  QStringLiteral("Liquide lave-glace : "), QStringLiteral("Allumage : "), QStringLiteral("Kilométrage : ")});
+                 {QStringLiteral("Moteur : "), QStringLiteral("Huiles : "),
+                  QStringLiteral("Liquide refroidis. : "), QStringLiteral("Liquide lave-glace : "),
+                  QStringLiteral("Allumage : "), QStringLiteral("Kilométrage : ")});
     y = qMax(left, right) + 6;
     d.text(QRectF(0, y, 40, 6), QStringLiteral("Observations : "), Font{10, true, false, true});
     y += 6;

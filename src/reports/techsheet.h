@@ -6,11 +6,11 @@
 #include <QDate>
 #include <QSqlDatabase>
 
-namespace Reports {
+namespace Reports
+{
 
 // The technical sheet's values; the defaults are those of a missing record.
-struct TechSheet
-{
+struct TechSheet {
     QString inspection;
     QString number;
     QString date;

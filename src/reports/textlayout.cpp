@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-namespace Reports {
+namespace Reports
+{
 
 QFont printFont(const Font &f, bool rightToLeft)
 {
@@ -20,7 +21,8 @@ QFont printFont(const Font &f, bool rightToLeft)
     return font;
 }
 
-namespace {
+namespace
+{
 
 // Lays the text out in the layout's own units; returns its size in those units.
 QSizeF layOut(QTextLayout *layout, const QString &text, const Font &f, Qt::Alignment align, bool wrap,
@@ -59,7 +61,8 @@ QSizeF textSize(const Item &item)
     if (item.text.isEmpty() || !qGuiApp)
         return {};
     QTextLayout layout;
-    const QSizeF s = layOut(&layout, item.text, item.font, item.align, item.wrap, item.rect.width() * TextUnitsPerMm);
+    const QSizeF s =
+        layOut(&layout, item.text, item.font, item.align, item.wrap, item.rect.width() * TextUnitsPerMm);
     return s / TextUnitsPerMm;
 }
 

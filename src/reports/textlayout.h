@@ -10,7 +10,8 @@ class QTextLayout;
 
 // One way of laying a text item out, shared by the renderer and the layouts that measure,
 // so a text measured to fit its box is the text that prints.
-namespace Reports {
+namespace Reports
+{
 
 // Text is laid out at this scale whatever the device, so lines break at the same place on
 // the preview, the printer and the PDF.

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmFicheTech::TfrmFicheTech(QWidget *parent)
-    : QDialog(parent)
+TfrmFicheTech::TfrmFicheTech(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmFicheTech"));
     setWindowTitle(QStringLiteral("Fiche technique"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_cmbDepRet = new QComboBox(this);
     m_cmbDepRet->setObjectName(QStringLiteral("cmbDepRet"));

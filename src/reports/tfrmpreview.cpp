@@ -24,7 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 TfrmPreview::PrintDialogRunner &printRunner()
 {
@@ -93,8 +94,7 @@ void TfrmPreview::setSaveNameAsker(SaveNameAsker asker)
     saveAsker() = std::move(asker);
 }
 
-TfrmPreview::TfrmPreview(QWidget *parent)
-    : QDialog(parent)
+TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmPreview"));
     setWindowTitle(QStringLiteral("Aperçu avant impression"));
@@ -102,8 +102,10 @@ TfrmPreview::TfrmPreview(QWidget *parent)
 
     m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_sbFirstPage = toolButton(m_toolBar, "sbFirstPage", QStringLiteral("|<"), QStringLiteral("premiére page"));
-    m_sbPreviousPage = toolButton(m_toolBar, "sbPreviousPage", QStringLiteral("<"), QStringLiteral("page précédente"));
+    m_sbFirstPage =
+        toolButton(m_toolBar, "sbFirstPage", QStringLiteral("|<"), QStringLiteral("premiére page"));
+    m_sbPreviousPage =
+        toolButton(m_toolBar, "sbPreviousPage", QStringLiteral("<"), QStringLiteral("page précédente"));
     m_sbNextPage = toolButton(m_toolBar, "sbNextPage", QStringLiteral(">"), QStringLiteral("page suivante"));
     m_sbLastPage = toolButton(m_toolBar, "sbLastPage", QStringLiteral(">|"), QStringLiteral("derniére page"));
 
@@ -118,9 +120,12 @@ TfrmPreview::TfrmPreview(QWidget *parent)
     m_cmbZoom = new QComboBox(m_toolBar);
     m_cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
     m_cmbZoom->setToolTip(QStringLiteral("Adapter l'affichage"));
-    const QList<QPair<QString, int>> zooms = {{QStringLiteral("200 %"), 200}, {QStringLiteral("150 %"), 150},
-                                              {QStringLiteral("100 %"), 100}, {QStringLiteral(" 75 %"), 75},
-                                              {QStringLiteral(" 50 %"), 50},  {QStringLiteral(" 25 %"), 25},
+    const QList<QPair<QString, int>> zooms = {{QStringLiteral("200 %"), 200},
+                                              {QStringLiteral("150 %"), 150},
+                                              {QStringLiteral("100 %"), 100},
+                                              {QStringLiteral(" 75 %"), 75},
+                                              {QStringLiteral(" 50 %"), 50},
+                                              {QStringLiteral(" 25 %"), 25},
                                               {QStringLiteral("Largeur de page"), FitWidth}};
     for (const auto &z : zooms)
         m_cmbZoom->addItem(z.first, z.second);
@@ -136,18 +141,19 @@ TfrmPreview::TfrmPreview(QWidget *parent)
     auto *lCopies = new QLabel(QStringLiteral("&Copies"), m_toolBar);
     lCopies->setBuddy(m_SpinEditCopies);
 
-    m_Print = toolButton(m_toolBar, "Print", QStringLiteral("Imprimer"), QStringLiteral("lancer l'impression"),
-                         QStyle::SP_DialogOkButton);
+    m_Print = toolButton(m_toolBar, "Print", QStringLiteral("Imprimer"),
+                         QStringLiteral("lancer l'impression"), QStyle::SP_DialogOkButton);
     m_btnPdf = toolButton(m_toolBar, "btnPdf", QStringLiteral("Enregistrer en PDF"),
-                          QStringLiteral("enregistrer le document dans un fichier PDF"), QStyle::SP_DialogSaveButton);
-    m_btnClose = toolButton(m_toolBar, "btnClose", QStringLiteral("Fermer"), QStringLiteral("Quitter cette fenêtre"),
-                            QStyle::SP_DialogCloseButton);
+                          QStringLiteral("enregistrer le document dans un fichier PDF"),
+                          QStyle::SP_DialogSaveButton);
+    m_btnClose = toolButton(m_toolBar, "btnClose", QStringLiteral("Fermer"),
+                            QStringLiteral("Quitter cette fenêtre"), QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout(m_toolBar);
     bar->setContentsMargins(4, 2, 4, 2);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_sbFirstPage, m_sbPreviousPage, m_sbNextPage, m_sbLastPage,
-                                                       lPage, m_sePage, lZoom, m_cmbZoom, lCopies, m_SpinEditCopies,
-                                                       m_Print, m_btnPdf, m_btnClose})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_sbFirstPage, m_sbPreviousPage, m_sbNextPage, m_sbLastPage, lPage, m_sePage, lZoom, m_cmbZoom,
+             lCopies, m_SpinEditCopies, m_Print, m_btnPdf, m_btnClose})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -213,8 +219,8 @@ void TfrmPreview::load(const std::function<Reports::Document()> &build)
     m_doc = build();
     const int n = m_doc.pageCount();
     if (n > 0)
-        setWindowTitle(m_doc.title + QStringLiteral(" - ") + QString::number(n)
-                       + (n == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")));
+        setWindowTitle(m_doc.title + QStringLiteral(" - ") + QString::number(n) +
+                       (n == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")));
     {
         const QSignalBlocker block(m_sePage);
         m_sePage->setMaximum(qMax(1, n));
@@ -365,8 +371,9 @@ void TfrmPreview::PrintClick()
 void TfrmPreview::btnPdfClick()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(dir.isEmpty() ? QDir::homePath() : dir)
-                                  .filePath((m_pdfBaseName.isEmpty() ? m_doc.title : m_pdfBaseName) + QStringLiteral(".pdf"));
+    const QString suggested =
+        QDir(dir.isEmpty() ? QDir::homePath() : dir)
+            .filePath((m_pdfBaseName.isEmpty() ? m_doc.title : m_pdfBaseName) + QStringLiteral(".pdf"));
     QString path;
     if (saveAsker())
         path = saveAsker()(this, suggested);

@@ -57,7 +57,8 @@ private:
     void updateNavigation();
     void showPage(int page);
 
-    QToolButton *m_sbFirstPage, *m_sbPreviousPage, *m_sbNextPage, *m_sbLastPage, *m_Print, *m_btnPdf, *m_btnClose;
+    QToolButton *m_sbFirstPage, *m_sbPreviousPage, *m_sbNextPage, *m_sbLastPage, *m_Print, *m_btnPdf,
+        *m_btnClose;
     QSpinBox *m_sePage, *m_SpinEditCopies;
     QComboBox *m_cmbZoom;
     QWidget *m_toolBar;

@@ -3,7 +3,8 @@
 #include "tfrmfichetech.h"
 #include "widgets/widgetmodal.h"
 
-namespace ReportsCommands {
+namespace ReportsCommands
+{
 
 void add(ScreenCommandMap *commands)
 {

@@ -2,8 +2,8 @@
 
 #include "widgets/screencommands.h"
 
-
 // The commands of the screens of this subsystem.
-namespace ReportsCommands {
+namespace ReportsCommands
+{
 void add(ScreenCommandMap *commands);
 }

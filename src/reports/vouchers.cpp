@@ -6,9 +6,11 @@
 #include "records/codes.h"
 #include "records/rentalrecord.h"
 
-namespace Reports {
+namespace Reports
+{
 
-namespace {
+namespace
+{
 
 QString dateText(const QDate &d)
 {
@@ -22,7 +24,8 @@ QString voucherTime(const QTime &t)
 
 } // namespace
 
-bool readReservationVoucher(const QSqlDatabase &db, const QString &recordKey, ReservationVoucher *out, QString *error)
+bool readReservationVoucher(const QSqlDatabase &db, const QString &recordKey, ReservationVoucher *out,
+                            QString *error)
 {
     ReservationVoucher v;
     Records::RentalRecord record;
@@ -95,7 +98,8 @@ Document reservationVoucherDocument(const ReservationVoucher &v, const Company &
     captionValue(&d, 0, y, 38, 30, QStringLiteral("Au : "), v.dateEnd, QStringLiteral("lDateF"));
     captionValue(&d, 68, y, 12, 30, QStringLiteral("à : "), v.timeEnd, QStringLiteral("lHeureF"));
     y += 14;
-    d.text(QRectF(120, y, 70, 6), QStringLiteral("Cachet et signature"), Font{11, true, false, true}, Qt::AlignCenter);
+    d.text(QRectF(120, y, 70, 6), QStringLiteral("Cachet et signature"), Font{11, true, false, true},
+           Qt::AlignCenter);
     y += 40;
     d.text(QRectF(0, y, 16, 6), QStringLiteral("N.B :"), Font{10, true, false, true});
     d.text(QRectF(16, y, 174, 6), QStringLiteral("Veuillez présenter ce Bon à la remise du véhicule"),
@@ -112,8 +116,8 @@ Document paymentVoucherDocument(const PaymentVoucher &v, const Company &company)
     Band b;
     centredHeader(&b, company, w);
     double y = b.height + 6;
-    b.text(QRectF(0, y, w, 14), QStringLiteral("B O N    P O U R"), Font{24, true, false, true}, Qt::AlignCenter,
-           QStringLiteral("lTitre"));
+    b.text(QRectF(0, y, w, 14), QStringLiteral("B O N    P O U R"), Font{24, true, false, true},
+           Qt::AlignCenter, QStringLiteral("lTitre"));
     y += 16;
     b.text(QRectF(0, y, w, 7), QStringLiteral("N° : ") + v.number, Font{12, true}, Qt::AlignCenter,
            QStringLiteral("lNumero"));
@@ -130,8 +134,8 @@ Document paymentVoucherDocument(const PaymentVoucher &v, const Company &company)
            QStringLiteral("lDuree"));
     y += 10;
     b.text(QRectF(0, y, 50, 10), QStringLiteral("Total : "), Font{12, false, false, true});
-    b.text(QRectF(50, y, w - 50, 10), v.amountToPay.toText(), Font{18, true}, Qt::AlignLeft | Qt::AlignVCenter,
-           QStringLiteral("lMontant"));
+    b.text(QRectF(50, y, w - 50, 10), v.amountToPay.toText(), Font{18, true},
+           Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lMontant"));
     y += 13;
     Item &words = b.text(QRectF(0, y, w, 18), AmountInWords(v.amountToPay.toDouble()), Font{12, true, true},
                          Qt::AlignLeft | Qt::AlignTop, QStringLiteral("lLettres"));

@@ -6,11 +6,11 @@
 
 #include <QSqlDatabase>
 
-namespace Reports {
+namespace Reports
+{
 
 // The reservation voucher's values, as printed; the defaults are those of a missing record.
-struct ReservationVoucher
-{
+struct ReservationVoucher {
     QString number = QStringLiteral("/");
     QString date;
     QString clientName = QStringLiteral("???");
@@ -33,8 +33,7 @@ bool readReservationVoucher(const QSqlDatabase &db, const QString &recordKey, Re
 Document reservationVoucherDocument(const ReservationVoucher &values, const Company &company);
 
 // What the contract screen gives the payment voucher.
-struct PaymentVoucher
-{
+struct PaymentVoucher {
     QString number;
     QString clientName;
     QString duration;

@@ -10,9 +10,11 @@
 
 #include <array>
 
-namespace Collation {
+namespace Collation
+{
 
-namespace {
+namespace
+{
 
 // What one character becomes for the first comparison: nothing (a combining accent), one
 // or two characters (Œ gives OE).
@@ -24,7 +26,8 @@ struct Folded {
 bool isMark(char32_t cp)
 {
     const QChar::Category cat = QChar::category(cp);
-    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+           cat == QChar::Mark_Enclosing;
 }
 
 // Latin letters are looked up, built once from Unicode's decompositions; the rest is
@@ -72,7 +75,9 @@ Folded fold(char32_t cp, const std::array<Folded, TableSize> &table)
 class Utf8Source
 {
 public:
-    Utf8Source(const void *data, int size) : m_p(static_cast<const unsigned char *>(data)), m_end(m_p + size) {}
+    Utf8Source(const void *data, int size) : m_p(static_cast<const unsigned char *>(data)), m_end(m_p + size)
+    {
+    }
     bool next(char32_t *cp)
     {
         if (m_p >= m_end)
@@ -128,8 +133,7 @@ private:
     int m_i = 0;
 };
 
-template <typename Source>
-class FoldedSource
+template <typename Source> class FoldedSource
 {
 public:
     explicit FoldedSource(Source source) : m_source(source), m_table(latinTable()) {}
@@ -153,8 +157,7 @@ private:
     int m_used = 0;
 };
 
-template <typename A, typename B>
-int compareSources(A a, B b)
+template <typename A, typename B> int compareSources(A a, B b)
 {
     for (;;) {
         char32_t x = 0, y = 0;
@@ -167,8 +170,7 @@ int compareSources(A a, B b)
     }
 }
 
-template <typename Source>
-int compareTexts(Source a, Source b)
+template <typename Source> int compareTexts(Source a, Source b)
 {
     const int folded = compareSources(FoldedSource<Source>(a), FoldedSource<Source>(b));
     return folded != 0 ? folded : compareSources(a, b);
@@ -193,14 +195,16 @@ bool registerCollations(const QSqlDatabase &db, QString *error)
         return false;
     }
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData())) {
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !*static_cast<sqlite3 *const *>(handle.constData())) {
         if (error)
-            *error = QStringLiteral("Connexion sans moteur SQLite : l'ordre alphabétique français est indisponible.");
+            *error = QStringLiteral(
+                "Connexion sans moteur SQLite : l'ordre alphabétique français est indisponible.");
         return false;
     }
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    const int rc = sqlite3_create_collation_v2(connection, French.toLatin1().constData(), SQLITE_UTF8, nullptr,
-                                               &sqliteFrench, nullptr);
+    const int rc = sqlite3_create_collation_v2(connection, French.toLatin1().constData(), SQLITE_UTF8,
+                                               nullptr, &sqliteFrench, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(sqlite3_errstr(rc));

@@ -7,7 +7,8 @@
 // BECHAR, AÏN with AIN, Œ as OE); names equal that way are ordered by their characters, so
 // the order is total. Only ever named in ORDER BY: table definitions and indexes never use
 // it, so the table files stay readable by tools that do not know it.
-namespace Collation {
+namespace Collation
+{
 
 inline const QString French = QStringLiteral("FRENCH");
 

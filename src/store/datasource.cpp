@@ -2,9 +2,11 @@
 
 #include <QSettings>
 
-namespace DataSource {
+namespace DataSource
+{
 
-namespace {
+namespace
+{
 
 ServerSettings &currentSettings()
 {
@@ -25,7 +27,10 @@ ServerSettings read(const QString &settingsFile)
     QSettings ini(settingsFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Serveur"));
     ServerSettings s;
-    s.useServer = ini.value(QStringLiteral("Source")).toString().trimmed().compare(QLatin1String("serveur"), Qt::CaseInsensitive) == 0;
+    s.useServer = ini.value(QStringLiteral("Source"))
+                      .toString()
+                      .trimmed()
+                      .compare(QLatin1String("serveur"), Qt::CaseInsensitive) == 0;
     s.host = ini.value(QStringLiteral("Hote")).toString().trimmed();
     bool ok = false;
     const int port = ini.value(QStringLiteral("Port")).toString().trimmed().toInt(&ok);
@@ -35,7 +40,10 @@ ServerSettings read(const QString &settingsFile)
     s.user = ini.value(QStringLiteral("Utilisateur")).toString().trimmed();
     const QString ssl = ini.value(QStringLiteral("SSL")).toString().trimmed().toLower();
     s.sslMode = ssl == QLatin1String("require") ? ssl : QStringLiteral("prefer");
-    s.autoBackup = ini.value(QStringLiteral("SauvegardeAuto")).toString().trimmed().compare(QLatin1String("oui"), Qt::CaseInsensitive) == 0;
+    s.autoBackup = ini.value(QStringLiteral("SauvegardeAuto"))
+                       .toString()
+                       .trimmed()
+                       .compare(QLatin1String("oui"), Qt::CaseInsensitive) == 0;
     return s;
 }
 
@@ -43,14 +51,17 @@ bool write(const QString &settingsFile, const ServerSettings &settings)
 {
     QSettings ini(settingsFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Serveur"));
-    ini.setValue(QStringLiteral("Source"), settings.useServer ? QStringLiteral("serveur") : QStringLiteral("fichiers"));
+    ini.setValue(QStringLiteral("Source"),
+                 settings.useServer ? QStringLiteral("serveur") : QStringLiteral("fichiers"));
     ini.setValue(QStringLiteral("Hote"), settings.host);
     ini.setValue(QStringLiteral("Port"), settings.port);
     ini.setValue(QStringLiteral("Base"), settings.database);
     ini.setValue(QStringLiteral("Utilisateur"), settings.user);
-    ini.setValue(QStringLiteral("SSL"), settings.sslMode == QLatin1String("require") ? QStringLiteral("require")
-                                                                                       : QStringLiteral("prefer"));
-    ini.setValue(QStringLiteral("SauvegardeAuto"), settings.autoBackup ? QStringLiteral("oui") : QStringLiteral("non"));
+    ini.setValue(QStringLiteral("SSL"), settings.sslMode == QLatin1String("require")
+                                            ? QStringLiteral("require")
+                                            : QStringLiteral("prefer"));
+    ini.setValue(QStringLiteral("SauvegardeAuto"),
+                 settings.autoBackup ? QStringLiteral("oui") : QStringLiteral("non"));
     ini.endGroup();
     ini.sync();
     return ini.status() == QSettings::NoError;
@@ -88,7 +99,8 @@ QString password()
 
 QString connectOptions(const ServerSettings &settings)
 {
-    const QString ssl = settings.sslMode == QLatin1String("require") ? QStringLiteral("require") : QStringLiteral("prefer");
+    const QString ssl =
+        settings.sslMode == QLatin1String("require") ? QStringLiteral("require") : QStringLiteral("prefer");
     return QStringLiteral("sslmode=%1;connect_timeout=10;application_name=kalvis").arg(ssl);
 }
 

@@ -9,8 +9,8 @@ struct ServerSettings {
     bool useServer = false; // Source=serveur
     QString host;           // Hote: a name, an address, or a Unix socket folder
     int port = 5432;
-    QString database;       // Base
-    QString user;           // Utilisateur
+    QString database;                           // Base
+    QString user;                               // Utilisateur
     QString sslMode = QStringLiteral("prefer"); // SSL: prefer or require
     // SauvegardeAuto=oui: this counter makes the backup at exit. On the server one counter
     // does it for all; on the local files every counter does, as always.
@@ -20,7 +20,8 @@ struct ServerSettings {
     bool isComplete() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty(); }
 };
 
-namespace DataSource {
+namespace DataSource
+{
 
 // The section [Serveur] of an installation settings file; defaults for missing keys.
 ServerSettings read(const QString &settingsFile);

@@ -2,7 +2,8 @@
 
 #include "serverengine.h"
 
-namespace Engine {
+namespace Engine
+{
 
 bool isServer(const QSqlDatabase &db)
 {

@@ -5,7 +5,8 @@
 
 // The spellings of StorageEngine reached by connection, as store/'s older callers ask them.
 // isServer is for store/ alone: code above it asks StorageEngine for a capability.
-namespace Engine {
+namespace Engine
+{
 
 bool isServer(const QSqlDatabase &db);
 

@@ -17,7 +17,8 @@
 #include <limits>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // A long scroll keeps at most this many pages in memory.
 const int CachedPages = 256;
@@ -27,7 +28,8 @@ int backgroundCountFrom = 50000;
 
 QAtomicInt countConnections;
 
-bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings, QVariant *value, QString *error)
+bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings, QVariant *value,
+            QString *error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -41,7 +43,8 @@ bool scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindi
 // when the connection or the statement fails.
 qint64 countOnOwnConnection(const QString &listConnection, const QString &sql, const QVariantMap &bindings)
 {
-    const QString name = QStringLiteral("%1-count-%2").arg(listConnection).arg(countConnections.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("%1-count-%2").arg(listConnection).arg(countConnections.fetchAndAddRelaxed(1));
     qint64 total = -1;
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(listConnection, name);
@@ -103,7 +106,8 @@ QString KeysetList::seekCondition(const Run &run, bool reverse, bool inclusive) 
 {
     // Further along the list is greater ascending, smaller descending.
     const bool greater = m_source.descending == reverse;
-    const QString op = QString(greater ? QLatin1Char('>') : QLatin1Char('<')) + (inclusive ? QStringLiteral("=") : QString());
+    const QString op = QString(greater ? QLatin1Char('>') : QLatin1Char('<')) +
+                       (inclusive ? QStringLiteral("=") : QString());
     if (m_source.sortColumn.isEmpty() || run.nulls)
         return QStringLiteral("%1 %2 :SEEK_K").arg(m_source.keyColumn, op);
     return QStringLiteral("(%1, %2) %3 (:SEEK_V, :SEEK_K)").arg(m_source.sortColumn, m_source.keyColumn, op);
@@ -137,15 +141,13 @@ bool KeysetList::open(const QSqlDatabase &db, QString *error)
     }
     if (!later) {
         QVariant exact;
-        if (!scalar(m_db, countStatement({}), m_source.bindings,
-                    &exact, error))
+        if (!scalar(m_db, countStatement({}), m_source.bindings, &exact, error))
             return false;
         total = exact.toInt();
     }
     if (!m_source.sortColumn.isEmpty()) {
         QVariant n;
-        if (!scalar(m_db, countStatement({runCondition(Run{true, 0})}),
-                    m_source.bindings, &n, error))
+        if (!scalar(m_db, countStatement({runCondition(Run{true, 0})}), m_source.bindings, &n, error))
             return false;
         m_nulls = n.toInt();
     }
@@ -179,7 +181,9 @@ bool KeysetList::estimate(int *rows)
     }
     static const QRegularExpression planRows(QStringLiteral(" rows=(\\d+)"));
     const auto match = planRows.match(q.next() ? q.value(0).toString() : QString());
-    *rows = match.hasMatch() ? int(qMin<qint64>(match.captured(1).toLongLong(), std::numeric_limits<int>::max())) : 0;
+    *rows = match.hasMatch()
+                ? int(qMin<qint64>(match.captured(1).toLongLong(), std::numeric_limits<int>::max()))
+                : 0;
     return true;
 }
 
@@ -188,7 +192,8 @@ void KeysetList::startBackgroundCount()
     auto promise = std::make_shared<QPromise<qint64>>();
     promise->start();
     m_counting = std::make_unique<QFutureWatcher<qint64>>();
-    QObject::connect(m_counting.get(), &QFutureWatcherBase::finished, m_counting.get(), [this] { backgroundCountDone(); });
+    QObject::connect(m_counting.get(), &QFutureWatcherBase::finished, m_counting.get(),
+                     [this] { backgroundCountDone(); });
     m_counting->setFuture(promise->future());
     const QString sql = countStatement({});
     QThreadPool::globalInstance()->start(
@@ -211,8 +216,7 @@ bool KeysetList::waitForExactCount()
     if (total < 0) {
         // The own connection failed: counted here.
         QVariant exact;
-        if (!scalar(m_db, countStatement({}), m_source.bindings,
-                    &exact, &m_error))
+        if (!scalar(m_db, countStatement({}), m_source.bindings, &exact, &m_error))
             return false;
         total = exact.toLongLong();
     }
@@ -254,7 +258,8 @@ void KeysetList::release()
     m_error.clear();
 }
 
-bool KeysetList::readRun(int run, const Anchor *after, bool reverse, bool inclusive, int limit, QVector<Row> *rows)
+bool KeysetList::readRun(int run, const Anchor *after, bool reverse, bool inclusive, int limit,
+                         QVector<Row> *rows)
 {
     if (limit <= 0)
         return true;
@@ -270,8 +275,8 @@ bool KeysetList::readRun(int run, const Anchor *after, bool reverse, bool inclus
     bindings.insert(QStringLiteral(":SEEK_N"), limit);
     const QString sortValue = m_source.sortColumn.isEmpty() ? m_source.keyColumn : m_source.sortColumn;
     const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4%5 ORDER BY %6 LIMIT :SEEK_N")
-                            .arg(m_source.columns, sortValue, m_source.keyColumn, m_source.from, where(conditions),
-                                 orderBy(r, reverse));
+                            .arg(m_source.columns, sortValue, m_source.keyColumn, m_source.from,
+                                 where(conditions), orderBy(r, reverse));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!execBound(q, sql, bindings, &m_error))
@@ -300,7 +305,8 @@ bool KeysetList::readBackward(const Anchor &before, int limit, QVector<Row> *row
 {
     QVector<Row> reversed;
     for (int run = before.run; run >= 0 && reversed.size() < limit; --run)
-        if (!readRun(run, run == before.run ? &before : nullptr, true, false, limit - int(reversed.size()), &reversed))
+        if (!readRun(run, run == before.run ? &before : nullptr, true, false, limit - int(reversed.size()),
+                     &reversed))
             return false;
     std::reverse(reversed.begin(), reversed.end());
     *rows = reversed + *rows;
@@ -331,8 +337,8 @@ bool KeysetList::locate(int position, Anchor *anchor)
                    QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %5 LIMIT 1 OFFSET :SEEK_O")
                        .arg(sortValue, m_source.keyColumn, m_source.baseFrom, where({runCondition(r)}),
                             orderBy(r, fromEnd)),
-                   bindings, &m_error)
-        || !q.next())
+                   bindings, &m_error) ||
+        !q.next())
         return false;
     anchor->run = run;
     anchor->sortValue = q.value(0);
@@ -445,12 +451,14 @@ bool KeysetList::placeBySortValue(const Anchor &anchor, int *before)
     const auto countTies = [&](bool beforeKey, int *n) {
         QVariant count;
         const bool smaller = m_source.descending != beforeKey;
-        const bool ok = scalar(m_db,
-                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
-                                   + where({m_source.sortColumn + QStringLiteral(" = :SEEK_V"),
-                                            m_source.keyColumn + (smaller ? QStringLiteral(" < :SEEK_K") : QStringLiteral(" > :SEEK_K"))})
-                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
-                               bindings, &count, &m_error);
+        const bool ok =
+            scalar(m_db,
+                   QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom +
+                       where({m_source.sortColumn + QStringLiteral(" = :SEEK_V"),
+                              m_source.keyColumn +
+                                  (smaller ? QStringLiteral(" < :SEEK_K") : QStringLiteral(" > :SEEK_K"))}) +
+                       QStringLiteral(" LIMIT :SEEK_N) T"),
+                   bindings, &count, &m_error);
         *n = count.toInt();
         return ok;
     };
@@ -480,11 +488,12 @@ bool KeysetList::countFromNearerEnd(const Anchor &anchor, int *before)
     bindings.insert(QStringLiteral(":SEEK_N"), half);
     const auto countBeyond = [&](bool reverse, int *n) {
         QVariant value;
-        const bool ok = scalar(m_db,
-                               QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom
-                                   + where({runCondition(r), seekCondition(r, reverse, false)})
-                                   + QStringLiteral(" LIMIT :SEEK_N) T"),
-                               bindings, &value, &m_error);
+        const bool ok =
+            scalar(m_db,
+                   QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS ONE FROM ") + m_source.baseFrom +
+                       where({runCondition(r), seekCondition(r, reverse, false)}) +
+                       QStringLiteral(" LIMIT :SEEK_N) T"),
+                   bindings, &value, &m_error);
         *n = value.toInt();
         return ok;
     };
@@ -512,8 +521,8 @@ int KeysetList::rowOfKey(const QString &key)
                    QStringLiteral("SELECT %1, %2 FROM %3%4")
                        .arg(sortValue, m_source.keyColumn, m_source.baseFrom,
                             where({m_source.keyColumn + QStringLiteral(" = :SEEK_KEY")})),
-                   bindings, &m_error)
-        || !q.next())
+                   bindings, &m_error) ||
+        !q.next())
         return -1;
     Row found{q.value(0), q.value(1)};
     q.finish();
@@ -535,8 +544,8 @@ int KeysetList::rowOfKey(const QString &key)
     if (!m_pages.contains(page)) {
         const int first = page * m_pageSize;
         QVector<Row> rows;
-        if (!readBackward(anchor, position - first, &rows)
-            || !readForward(&anchor, true, qMin(m_pageSize, m_total - first) - int(rows.size()), &rows))
+        if (!readBackward(anchor, position - first, &rows) ||
+            !readForward(&anchor, true, qMin(m_pageSize, m_total - first) - int(rows.size()), &rows))
             return -1;
         keep(page, rows);
     }

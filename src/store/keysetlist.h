@@ -11,8 +11,7 @@
 #include <functional>
 #include <memory>
 
-template <typename T>
-class QFutureWatcher;
+template <typename T> class QFutureWatcher;
 
 // A long list read a page at a time by key: each page is the rows after (or before) a row
 // already read, found on an index of the sort column and the key, so opening the list and
@@ -35,10 +34,10 @@ public:
     using Row = QVector<QVariant>;
 
     struct Source {
-        QString columns;    // the select list of a row: "A.NUMCTR, B.NOM, ..."
-        QString from;       // "FCTR A LEFT JOIN FCLD B ON ..."
-        QString baseFrom;   // the keyed table alone, for counts and far jumps: "FCTR A"
-        QString where;      // on baseFrom's columns only, empty for every row
+        QString columns;  // the select list of a row: "A.NUMCTR, B.NOM, ..."
+        QString from;     // "FCTR A LEFT JOIN FCLD B ON ..."
+        QString baseFrom; // the keyed table alone, for counts and far jumps: "FCTR A"
+        QString where;    // on baseFrom's columns only, empty for every row
         QVariantMap bindings;
         QString sortColumn; // "A.DATECTR"; empty to sort on the key alone
         QString keyColumn;  // "A.NUMCTR"

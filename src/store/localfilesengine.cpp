@@ -1,7 +1,7 @@
 #include "localfilesengine.h"
 
-#include "core/sqlvalues.h"
 #include "boundquery.h"
+#include "core/sqlvalues.h"
 #include "rowviews.h"
 #include "schema.h"
 #include "structurecheck.h"
@@ -14,7 +14,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
@@ -172,7 +173,8 @@ bool LocalFilesEngine::prefersRangePasses() const
     return false;
 }
 
-bool LocalFilesEngine::hasColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns) const
+bool LocalFilesEngine::hasColumns(const QSqlDatabase &db, const QString &table,
+                                  const QStringList &columns) const
 {
     const QSqlRecord record = db.record(table);
     for (const QString &column : columns)

@@ -8,19 +8,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace Records {
+namespace Records
+{
 
 using namespace RowStatements;
 
-namespace {
+namespace
+{
 
 // A unique or primary key already holding the value (server: SQLSTATE 23505; files:
 // SQLITE_CONSTRAINT_PRIMARYKEY, _UNIQUE, or the plain constraint code).
 bool isKeyClash(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("23505") || code == QLatin1String("1555") || code == QLatin1String("2067")
-        || code == QLatin1String("19");
+    return code == QLatin1String("23505") || code == QLatin1String("1555") || code == QLatin1String("2067") ||
+           code == QLatin1String("19");
 }
 
 bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
@@ -37,25 +39,26 @@ bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
 // next counter's generator sees the code stored.
 bool lockNewCodes(const QSqlDatabase &db, const QString &table, QString *error)
 {
-    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::NewCodes, table.toUpper(), error);
+    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::NewCodes, table.toUpper(),
+                                                 error);
 }
 
 } // namespace
 
-bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
-                       const std::function<QString()> &nextKey, QString *code, QString *error)
+bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn,
+                       Record record, const std::function<QString()> &nextKey, QString *code, QString *error)
 {
-    return insertWithNewCode(
-        db, tableName, keyColumn, std::move(record),
-        CodeSource([&nextKey](QString *next, QString *) {
-            *next = nextKey();
-            return !next->isEmpty();
-        }),
-        code, error);
+    return insertWithNewCode(db, tableName, keyColumn, std::move(record),
+                             CodeSource([&nextKey](QString *next, QString *) {
+                                 *next = nextKey();
+                                 return !next->isEmpty();
+                             }),
+                             code, error);
 }
 
-bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn, Record record,
-                       const CodeSource &nextKey, QString *code, QString *error, LoadedRow *loaded)
+bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn,
+                       Record record, const CodeSource &nextKey, QString *code, QString *error,
+                       LoadedRow *loaded)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table || !lockNewCodes(db, table->name, error))
@@ -81,8 +84,8 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
         QString message;
         if (run(q,
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                    .arg(table->name, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
-                         returningVersion(db, loaded)),
+                    .arg(table->name, names.join(QStringLiteral(", ")),
+                         placeholders.join(QStringLiteral(", ")), returningVersion(db, loaded)),
                 valuesOf(record, record.columns()), &message)) {
             *code = candidate;
             if (loaded) {
@@ -101,13 +104,14 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
             return false;
         }
     }
-    *error = QStringLiteral("Aucun code libre n'a pu être pris dans la table %1 : réessayez.").arg(table->name);
+    *error =
+        QStringLiteral("Aucun code libre n'a pu être pris dans la table %1 : réessayez.").arg(table->name);
     return false;
 }
 
-bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent,
-                     LoadedRow *loaded)
+bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                     const Record &record, const CodeSource &nextKey, QString *code, QString *error,
+                     const ParentRow *parent, LoadedRow *loaded)
 {
     error->clear();
     ScopedTransaction transaction(db);
@@ -117,9 +121,10 @@ bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString
     }
     QString stored;
     LoadedRow written;
-    if ((parent && !holdParentRow(db, *parent, error))
-        || !insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error, loaded ? &written : nullptr)
-        || !transaction.commit(error))
+    if ((parent && !holdParentRow(db, *parent, error)) ||
+        !insertWithNewCode(db, table, keyColumn, record, nextKey, &stored, error,
+                           loaded ? &written : nullptr) ||
+        !transaction.commit(error))
         return false;
     *code = stored;
     if (loaded)

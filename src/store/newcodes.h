@@ -9,7 +9,8 @@
 
 // New rows whose key is a code taken inside the save: a code another counter stores
 // meanwhile is passed over for the next, never overwritten.
-namespace Records {
+namespace Records
+{
 
 // Inserts record as a new row whose keyColumn takes the code nextKey gives (empty: it has
 // shown its own error box, *error stays empty). Run inside the caller's transaction: a code
@@ -26,8 +27,8 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &table, const QStri
 // A new record saved alone: insertWithNewCode in a transaction of its own, *code set only
 // once it is committed. With a parent, written only while the parent exists (holdParentRow).
 // *loaded (when given) becomes the row as written.
-bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, const Record &record,
-                     const CodeSource &nextKey, QString *code, QString *error, const ParentRow *parent = nullptr,
-                     LoadedRow *loaded = nullptr);
+bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                     const Record &record, const CodeSource &nextKey, QString *code, QString *error,
+                     const ParentRow *parent = nullptr, LoadedRow *loaded = nullptr);
 
 } // namespace Records

@@ -3,8 +3,8 @@
 #include "rowstatements.h"
 
 #include "core/sqlvalues.h"
-#include "storageengine.h"
 #include "schema.h"
+#include "storageengine.h"
 #include "transaction.h"
 
 #include <QSqlError>
@@ -13,11 +13,13 @@
 
 #include <algorithm>
 
-namespace Records {
+namespace Records
+{
 
 using namespace RowStatements;
 
-namespace {
+namespace
+{
 
 // The descriptor's spelling of a described or added column; empty for any other name.
 
@@ -25,8 +27,8 @@ namespace {
 
 // "A=:P0 AND B=:P1", numbering the placeholders from first.
 
-bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &key, int first, QString *where, QVariantList *values,
-              QString *error)
+bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &key, int first,
+              QString *where, QVariantList *values, QString *error)
 {
     if (key.isEmpty()) {
         *error = QStringLiteral("Clé manquante pour la table ") + table.name;
@@ -71,7 +73,8 @@ QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, 
 
 // After a conditional UPDATE that wrote nothing: whether the row is gone or changed.
 
-QString missedRowMessage(const QSqlDatabase &db, const Schema::Table &table, const Record &key, QString *error)
+QString missedRowMessage(const QSqlDatabase &db, const Schema::Table &table, const Record &key,
+                         QString *error)
 {
     QString where;
     QVariantList keyValues;
@@ -96,8 +99,8 @@ QString deletedRecordMessage()
     return QStringLiteral("Ce dossier a été supprimé à un autre poste : il ne peut plus être enregistré.");
 }
 
-bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record, bool *found,
-                QString *error, LoadedRow *loaded)
+bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record,
+                bool *found, QString *error, LoadedRow *loaded)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -135,8 +138,8 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
     return true;
 }
 
-bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns, const Record &record,
-                LoadedRow *loaded, QString *error)
+bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns,
+                const Record &record, LoadedRow *loaded, QString *error)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -164,7 +167,8 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
     QVariantList keyValues;
     if (!keyWhere(db, *table, key, setNames.size(), &where, &keyValues, error))
         return false;
-    const QString assignments = setNames.isEmpty() ? QString() : conditions(setNames, 0, QStringLiteral(", "));
+    const QString assignments =
+        setNames.isEmpty() ? QString() : conditions(setNames, 0, QStringLiteral(", "));
     if (loaded && !loaded->isEmpty()) {
         // Written only if the row still holds what was loaded: checked in the UPDATE itself, so
         // that two counters saving at once cannot both pass the check. A record of key columns
@@ -203,7 +207,8 @@ bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringL
         QSqlQuery q(db);
         if (setNames.isEmpty()) {
             // Nothing to change: only whether the row is there.
-            if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table->name, where), keyValues, error))
+            if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table->name, where), keyValues,
+                     error))
                 return false;
             matched = q.next();
             if (matched && loaded && !versionColumn(db).isEmpty()) {
@@ -266,8 +271,8 @@ bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *err
     return false;
 }
 
-bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
-                     const ParentRow &parent, LoadedRow *loaded, QString *error)
+bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns,
+                     const Record &record, const ParentRow &parent, LoadedRow *loaded, QString *error)
 {
     ScopedTransaction transaction(db);
     if (!transaction.isActive()) {
@@ -276,8 +281,9 @@ bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QString
     }
     // The new version is taken only once it is committed: a failed commit leaves the screen's.
     LoadedRow written = loaded ? *loaded : LoadedRow();
-    if (!holdParentRow(db, parent, error) || !saveRecord(db, table, keyColumns, record, loaded ? &written : nullptr, error)
-        || !transaction.commit(error))
+    if (!holdParentRow(db, parent, error) ||
+        !saveRecord(db, table, keyColumns, record, loaded ? &written : nullptr, error) ||
+        !transaction.commit(error))
         return false;
     if (loaded)
         *loaded = written;

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-namespace Records {
+namespace Records
+{
 
 // What a load read of one row, kept with the record the caller made of it (never in a list of
 // the process): a save of that record is written only while the row still holds it, whatever
@@ -43,8 +44,8 @@ bool loadRecord(const QSqlDatabase &db, const QString &table, const Record &key,
 // staleRecordMessage(); deleted there, deletedRecordMessage(). Without it the record is
 // inserted when no row matched. Every key column must be in the record. On success *loaded
 // (when given) becomes the row as written, so the same screen can save again.
-bool saveRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
-                LoadedRow *loaded, QString *error);
+bool saveRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns,
+                const Record &record, LoadedRow *loaded, QString *error);
 
 QString staleRecordMessage();
 QString deletedRecordMessage();
@@ -64,8 +65,8 @@ bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *err
 
 // A child row saved alone (saveRecord in a transaction of its own), only while its parent
 // exists.
-bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns, const Record &record,
-                     const ParentRow &parent, LoadedRow *loaded, QString *error);
+bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns,
+                     const Record &record, const ParentRow &parent, LoadedRow *loaded, QString *error);
 
 // Deletes the rows whose key columns hold the values of key (at least one column).
 bool deleteRecords(const QSqlDatabase &db, const QString &table, const Record &key, QString *error);

@@ -8,7 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 const QString Channel = QStringLiteral("kalvis_rentals");
 
@@ -19,15 +20,16 @@ QHash<const QSqlDriver *, int> listeners;
 
 } // namespace
 
-RentalChangeListener::RentalChangeListener(const QSqlDatabase &db, QObject *parent) : QObject(parent), m_db(db)
+RentalChangeListener::RentalChangeListener(const QSqlDatabase &db, QObject *parent)
+    : QObject(parent), m_db(db)
 {
     if (!Engine::isServer(m_db) || !m_db.driver())
         return;
     {
         const QMutexLocker lock(&listenersMutex);
         int &count = listeners[m_db.driver()];
-        m_listening = m_db.driver()->subscribedToNotifications().contains(Channel)
-                      || m_db.driver()->subscribeToNotification(Channel);
+        m_listening = m_db.driver()->subscribedToNotifications().contains(Channel) ||
+                      m_db.driver()->subscribeToNotification(Channel);
         if (m_listening)
             ++count;
         else
@@ -55,7 +57,8 @@ RentalChangeListener::~RentalChangeListener()
         m_db.driver()->unsubscribeFromNotification(Channel);
 }
 
-namespace RentalChanges {
+namespace RentalChanges
+{
 
 bool announce(const QSqlDatabase &db, const QString &number, QString *error)
 {

@@ -27,7 +27,8 @@ private:
     bool m_listening = false;
 };
 
-namespace RentalChanges {
+namespace RentalChanges
+{
 
 // Tells the other counters that a rental record changed; on the server it is delivered when
 // the caller's transaction commits, and not at all if it is rolled back.

@@ -18,9 +18,11 @@
 
 #include <sqlite3.h>
 
-namespace RentDb {
+namespace RentDb
+{
 
-namespace {
+namespace
+{
 
 // SQLite opens a file it may not write read-only and keeps it so for the whole run, so every
 // save to that table would fail: the file gets its write permission back first.
@@ -44,9 +46,9 @@ bool attachedReadOnly(const QSqlDatabase &db, const QString &schema)
 
 QString readOnlyMessage(const QString &fileName)
 {
-    return fileName
-        + QStringLiteral(" : le fichier est en lecture seule et n'a pas pu être rendu modifiable ; "
-                         "les modifications de cette table ne pourront pas être enregistrées.");
+    return fileName +
+           QStringLiteral(" : le fichier est en lecture seule et n'a pas pu être rendu modifiable ; "
+                          "les modifications de cette table ne pourront pas être enregistrées.");
 }
 
 } // namespace
@@ -56,7 +58,8 @@ QString mainFileName()
     return QStringLiteral("rentdb.main");
 }
 
-namespace {
+namespace
+{
 
 const int PageCacheKiB = 32 * 1024;
 
@@ -94,9 +97,12 @@ bool applySetting(QSqlDatabase db, const QString &schema, const QString &name, c
 bool applySettings(QSqlDatabase db, const QString &schema, bool inMemory, QString *error)
 {
     // synchronous reads back as a number: FULL is 2.
-    return applySetting(db, schema, QStringLiteral("synchronous"), QStringLiteral("FULL"), {QStringLiteral("2")}, error)
-        && applySetting(db, schema, QStringLiteral("journal_mode"), QStringLiteral("DELETE"),
-                        inMemory ? QStringList{QStringLiteral("memory")} : QStringList{QStringLiteral("delete")}, error);
+    return applySetting(db, schema, QStringLiteral("synchronous"), QStringLiteral("FULL"),
+                        {QStringLiteral("2")}, error) &&
+           applySetting(db, schema, QStringLiteral("journal_mode"), QStringLiteral("DELETE"),
+                        inMemory ? QStringList{QStringLiteral("memory")}
+                                 : QStringList{QStringLiteral("delete")},
+                        error);
 }
 
 // The settings every "RentDB" connection gets before any file is attached.
@@ -145,7 +151,8 @@ bool attachTableFile(QSqlDatabase db, const QString &path, const QString &name, 
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // Every table lives in the server's database under its plain name; nothing to attach.
 bool openServer(QStringList *problems, QString *error)
@@ -157,7 +164,8 @@ bool openServer(QStringList *problems, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    if (const QStringList refused = ServerConnection::applyCounterSettings(db); !refused.isEmpty() && problems)
+    if (const QStringList refused = ServerConnection::applyCounterSettings(db);
+        !refused.isEmpty() && problems)
         problems->append(refused);
     if (QString message; !Collation::registerCollations(db, &message) && problems)
         problems->append(message);
@@ -173,8 +181,9 @@ bool openServer(QStringList *problems, QString *error)
         ServerSchema::Outcome outcome;
         if (ServerSchema::bringToDescription(db, table, &outcome, &message) || !problems)
             continue;
-        problems->append(outcome == ServerSchema::Outcome::Busy ? busyTableMessage(table.name)
-                                                                 : table.name + QStringLiteral(" : ") + message);
+        problems->append(outcome == ServerSchema::Outcome::Busy
+                             ? busyTableMessage(table.name)
+                             : table.name + QStringLiteral(" : ") + message);
     }
     if (waits)
         ServerConnection::clearLockWait(db);
@@ -185,8 +194,9 @@ bool openServer(QStringList *problems, QString *error)
 
 QString busyTableMessage(const QString &tableName)
 {
-    return QStringLiteral("La table %1 n'a pas pu être mise à jour : elle est en cours d'utilisation à un autre poste. "
-                          "Relancez le programme dans un moment.")
+    return QStringLiteral(
+               "La table %1 n'a pas pu être mise à jour : elle est en cours d'utilisation à un autre poste. "
+               "Relancez le programme dans un moment.")
         .arg(tableName);
 }
 
@@ -196,7 +206,8 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
     if (DataSource::isServer())
         return openServer(problems, error);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    const QString mainPath = workDir.isEmpty() ? QStringLiteral(":memory:") : QDir(workDir).filePath(mainFileName());
+    const QString mainPath =
+        workDir.isEmpty() ? QStringLiteral(":memory:") : QDir(workDir).filePath(mainFileName());
     db.setDatabaseName(mainPath);
     if (!db.open()) {
         if (error)
@@ -229,7 +240,8 @@ bool open(const QString &dataDir, const QString &workDir, QStringList *problems,
 bool probeTableFile(const QString &path, const Schema::Table &table, QString *error)
 {
     // One connection per thread: the backup checks several table files at once.
-    const QString name = ConnectionName + QStringLiteral("-probe-%1").arg(quintptr(QThread::currentThreadId()));
+    const QString name =
+        ConnectionName + QStringLiteral("-probe-%1").arg(quintptr(QThread::currentThreadId()));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -10,7 +10,8 @@
 // directory attached under its table name, so plain SQL joins across files. The main
 // database is a scratch file in the work directory, which makes a commit that spans
 // several table files atomic (SQLite's super-journal needs a named main database).
-namespace RentDb {
+namespace RentDb
+{
 
 inline const QString ConnectionName = QStringLiteral("RentDB");
 

@@ -4,9 +4,11 @@
 #include "rowviews.h"
 #include "storageengine.h"
 
-namespace RowViews {
+namespace RowViews
+{
 
-namespace {
+namespace
+{
 
 // Digits of the stored text at [from, from + count); -1 when one is not a digit.
 int digitsAt(const unsigned char *text, int from, int count)

@@ -5,7 +5,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-namespace Records::RowStatements {
+namespace Records::RowStatements
+{
 
 const Schema::Table *tableOf(const QString &name, QString *error)
 {
@@ -26,8 +27,8 @@ QString knownColumn(const Schema::Table &table, const QString &column)
     return QString();
 }
 
-bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns, QStringList *names,
-                QString *error)
+bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns,
+                QStringList *names, QString *error)
 {
     names->clear();
     for (const QString &column : columns) {

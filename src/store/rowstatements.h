@@ -11,14 +11,15 @@
 
 // The pieces of the statements built from the table descriptor, shared by the record mapper
 // and the new-code inserts of store/ (nothing above store/ uses them).
-namespace Records::RowStatements {
+namespace Records::RowStatements
+{
 
 const Schema::Table *tableOf(const QString &name, QString *error);
 
 QString knownColumn(const Schema::Table &table, const QString &column);
 
-bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns, QStringList *names,
-                QString *error);
+bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStringList &columns,
+                QStringList *names, QString *error);
 
 QString conditions(const QStringList &names, int first, const QString &separator);
 

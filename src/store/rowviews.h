@@ -7,7 +7,8 @@
 
 // What the engines' row readers share: the stored date and time shapes read without the
 // general parser, and the rows of a plain Qt SQL query.
-namespace RowViews {
+namespace RowViews
+{
 
 // A date stored as "YYYY-MM-DD" (the first ten bytes of t): false for any other shape. An
 // impossible date reads as an invalid one.

@@ -2,9 +2,11 @@
 
 #include <QRegularExpression>
 
-namespace Schema {
+namespace Schema
+{
 
-namespace {
+namespace
+{
 
 const char *const DescriptorText = R"(object Table: FREF.DB
   field(Id_Ref;Id_Ref;1;0;10;0)
@@ -198,8 +200,8 @@ bool parse(const QStringList &lines, QVector<Table> *tables, QString *error)
         } else if (word == QLatin1String("FIELD") && current) {
             const QStringList v = inner(line).split(QLatin1Char(';'));
             Field f;
-            if (v.size() != 6 || !toInt(v[2], &f.type) || !toInt(v[3], &f.subtype) || !toInt(v[4], &f.size)
-                || !toInt(v[5], &f.decimals)) {
+            if (v.size() != 6 || !toInt(v[2], &f.type) || !toInt(v[3], &f.subtype) || !toInt(v[4], &f.size) ||
+                !toInt(v[5], &f.decimals)) {
                 *error = QStringLiteral("Ligne de description incorrecte : ") + line;
                 return false;
             }

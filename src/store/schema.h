@@ -7,7 +7,8 @@
 // The table descriptor shipped inside the program: "object Table: X" blocks of
 // field(...) and index(...) lines. Creation, the structure check, backup patterns and
 // restore matching all read it.
-namespace Schema {
+namespace Schema
+{
 
 enum FieldType { Alpha = 1, Date = 2, Logical = 4, Short = 5, Long = 6, MoneyType = 7, Time = 10 };
 
@@ -20,7 +21,7 @@ struct Field {
 };
 
 struct Index {
-    QString name;          // empty for the primary index
+    QString name;           // empty for the primary index
     QVector<int> keyFields; // 1-based field numbers
     bool primary = false;
     bool unique = false;

@@ -4,7 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 QAtomicInt connectionCounter;
 }
 

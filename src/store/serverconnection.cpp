@@ -6,7 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 QAtomicInt connectionCounter;
 }
 
@@ -35,7 +36,6 @@ QSqlDatabase ServerConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-
 QStringList ServerConnection::applyCounterSettings(const QSqlDatabase &db)
 {
     // A counter's statements read a few thousand rows by index: starting parallel workers
@@ -43,8 +43,9 @@ QStringList ServerConnection::applyCounterSettings(const QSqlDatabase &db)
     // index read costs about what a sequential one does. Compiling a statement to machine code
     // costs tens of milliseconds, more than a report's statement runs.
     QStringList refused;
-    for (const QString &setting : {QStringLiteral("SET max_parallel_workers_per_gather = 0"),
-                                   QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET jit = off")}) {
+    for (const QString &setting :
+         {QStringLiteral("SET max_parallel_workers_per_gather = 0"),
+          QStringLiteral("SET random_page_cost = 1.1"), QStringLiteral("SET jit = off")}) {
         QSqlQuery set(db);
         if (!set.exec(setting))
             refused << set.lastError().text();
@@ -92,10 +93,11 @@ ServerCheck classifyConnectionError(const QString &message)
         return ServerCheck::WrongPassword;
     if (m.contains(QLatin1String("does not exist")) && m.contains(QLatin1String("database")))
         return ServerCheck::MissingDatabase;
-    if (m.contains(QLatin1String("could not connect")) || m.contains(QLatin1String("connection refused"))
-        || m.contains(QLatin1String("could not translate host name")) || m.contains(QLatin1String("timeout"))
-        || m.contains(QLatin1String("no such file or directory")) || m.contains(QLatin1String("network is unreachable"))
-        || m.contains(QLatin1String("no route to host")) || m.contains(QLatin1String("connection to server")))
+    if (m.contains(QLatin1String("could not connect")) || m.contains(QLatin1String("connection refused")) ||
+        m.contains(QLatin1String("could not translate host name")) || m.contains(QLatin1String("timeout")) ||
+        m.contains(QLatin1String("no such file or directory")) ||
+        m.contains(QLatin1String("network is unreachable")) ||
+        m.contains(QLatin1String("no route to host")) || m.contains(QLatin1String("connection to server")))
         return ServerCheck::Unreachable;
     return ServerCheck::OtherError;
 }
@@ -113,17 +115,20 @@ ServerCheckResult checkServer(const ServerSettings &settings, const QString &pas
         result.outcome = classifyConnectionError(connection.errorText());
         switch (result.outcome) {
         case ServerCheck::WrongPassword:
-            result.message = QStringLiteral("Le serveur refuse l'utilisateur %1 : mot de passe incorrect ou absent.")
-                                 .arg(settings.user);
+            result.message =
+                QStringLiteral("Le serveur refuse l'utilisateur %1 : mot de passe incorrect ou absent.")
+                    .arg(settings.user);
             break;
         case ServerCheck::MissingDatabase:
-            result.message = QStringLiteral("La base %1 n'existe pas sur le serveur %2.").arg(settings.database, settings.host);
+            result.message = QStringLiteral("La base %1 n'existe pas sur le serveur %2.")
+                                 .arg(settings.database, settings.host);
             break;
         case ServerCheck::Unreachable:
-            result.message = QStringLiteral("Le serveur %1 (port %2) ne répond pas : vérifiez son adresse, le port "
-                                            "et le réseau.")
-                                 .arg(settings.host)
-                                 .arg(settings.port);
+            result.message =
+                QStringLiteral("Le serveur %1 (port %2) ne répond pas : vérifiez son adresse, le port "
+                               "et le réseau.")
+                    .arg(settings.host)
+                    .arg(settings.port);
             break;
         default:
             result.message = QStringLiteral("Connexion au serveur impossible : ") + connection.errorText();
@@ -136,11 +141,13 @@ ServerCheckResult checkServer(const ServerSettings &settings, const QString &pas
     bool any = false;
     QString error;
     QSqlQuery q(db);
-    if (!ServerSchema::hasEveryTable(db, &all, &error)
-        || !q.exec(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                  "WHERE n.nspname = current_schema() AND c.relkind = 'r'"))
-        || !q.next()) {
-        result.message = QStringLiteral("Connexion au serveur impossible : ") + (error.isEmpty() ? q.lastError().text() : error);
+    if (!ServerSchema::hasEveryTable(db, &all, &error) ||
+        !q.exec(
+            QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = current_schema() AND c.relkind = 'r'")) ||
+        !q.next()) {
+        result.message = QStringLiteral("Connexion au serveur impossible : ") +
+                         (error.isEmpty() ? q.lastError().text() : error);
         return result;
     }
     any = q.value(0).toInt() > 0;
@@ -149,13 +156,15 @@ ServerCheckResult checkServer(const ServerSettings &settings, const QString &pas
         result.message = QStringLiteral("Connexion réussie : la base %1 est prête.").arg(settings.database);
     } else if (!any) {
         result.outcome = ServerCheck::EmptyDatabase;
-        result.message = QStringLiteral("Connexion réussie : la base %1 est vide ; ses tables seront créées au "
-                                        "démarrage sur le serveur.")
-                             .arg(settings.database);
+        result.message =
+            QStringLiteral("Connexion réussie : la base %1 est vide ; ses tables seront créées au "
+                           "démarrage sur le serveur.")
+                .arg(settings.database);
     } else {
         result.outcome = ServerCheck::ForeignDatabase;
-        result.message = QStringLiteral("La base %1 n'est pas une base de ce programme : elle contient d'autres tables.")
-                             .arg(settings.database);
+        result.message =
+            QStringLiteral("La base %1 n'est pas une base de ce programme : elle contient d'autres tables.")
+                .arg(settings.database);
     }
     return result;
 }

@@ -44,7 +44,16 @@ private:
 };
 
 // What a connection test found, each failure with its French message.
-enum class ServerCheck { Ready, EmptyDatabase, Unreachable, WrongPassword, MissingDatabase, ForeignDatabase, Incomplete, OtherError };
+enum class ServerCheck {
+    Ready,
+    EmptyDatabase,
+    Unreachable,
+    WrongPassword,
+    MissingDatabase,
+    ForeignDatabase,
+    Incomplete,
+    OtherError
+};
 struct ServerCheckResult {
     ServerCheck outcome = ServerCheck::OtherError;
     QString message;

@@ -17,7 +17,8 @@
 
 #include <libpq-fe.h>
 
-namespace {
+namespace
+{
 
 // The server's result read from libpq's buffer: Qt's driver makes a QVariant of every value
 // (hundreds of thousands of them for a long history). Integers, texts, ISO dates and whole-second
@@ -67,16 +68,16 @@ public:
     {
         // Exactly ten characters: a date before Christ or after 9999 has more.
         QDate date;
-        if (PQftype(m_result, column) == DateType && !isNull(column) && PQgetlength(m_result, m_row, column) == 10
-            && RowViews::readStoredDate(bytes(column), &date))
+        if (PQftype(m_result, column) == DateType && !isNull(column) &&
+            PQgetlength(m_result, m_row, column) == 10 && RowViews::readStoredDate(bytes(column), &date))
             return date;
         return SqlValues::toDate(value(column));
     }
     QTime time(int column) const override
     {
         QTime time;
-        if (PQftype(m_result, column) == TimeType && !isNull(column) && PQgetlength(m_result, m_row, column) == 8
-            && RowViews::readStoredTime(bytes(column), &time))
+        if (PQftype(m_result, column) == TimeType && !isNull(column) &&
+            PQgetlength(m_result, m_row, column) == 8 && RowViews::readStoredTime(bytes(column), &time))
             return time;
         return SqlValues::toTime(value(column));
     }
@@ -136,15 +137,17 @@ QStringList tableFailures(const ServerEngine &engine, const QSqlDatabase &db)
         if (keys.isEmpty())
             continue;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1) twice")
-                        .arg(engine.name(table.name), keys.join(QStringLiteral(", "))))
-            || !q.next()) {
+        if (!q.exec(QStringLiteral(
+                        "SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1) twice")
+                        .arg(engine.name(table.name), keys.join(QStringLiteral(", ")))) ||
+            !q.next()) {
             failures << table.name + QStringLiteral(" : ") + q.lastError().text();
             continue;
         }
         const qint64 twice = q.value(0).toLongLong();
         if (twice > 0)
-            failures << QStringLiteral("La table %1 a %2 clé(s) en double : restaurez-la à partir d'une sauvegarde avec « Restaurer ».")
+            failures << QStringLiteral("La table %1 a %2 clé(s) en double : restaurez-la à partir d'une "
+                                       "sauvegarde avec « Restaurer ».")
                             .arg(table.name)
                             .arg(twice);
     }

@@ -37,8 +37,8 @@ public:
     bool tablesAreFiles() const override;
     QStringList checkAndRebuild(const QString &dataDir, QString *busyTable) const override;
     std::unique_ptr<TableSnapshot> openSnapshot(QString *error) const override;
-    std::unique_ptr<TableReplacement> openReplacement(const QVector<const Schema::Table *> &tables, bool *busy,
-                                                      QString *error) const override;
+    std::unique_ptr<TableReplacement> openReplacement(const QVector<const Schema::Table *> &tables,
+                                                      bool *busy, QString *error) const override;
 
     static const ServerEngine &instance();
 };

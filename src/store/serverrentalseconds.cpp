@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // The server's spelling of a moment: days from 1 January 2000, Julian day 2 451 545. The
 // time's seconds as a double (EXTRACT would give a slow decimal).
@@ -40,8 +41,8 @@ QString serverArray(const QVector<qint64> &values)
 // sums E - S per car and per slice between consecutive boundaries; the second what runs past
 // each boundary, read on the start index a longest rental back from it.
 bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qint64 to,
-                            const QVector<std::pair<qint64, qint64>> &windows, StorageEngine::RentalSeconds *out,
-                            QString *error)
+                            const QVector<std::pair<qint64, qint64>> &windows,
+                            StorageEngine::RentalSeconds *out, QString *error)
 {
     out->perCar.clear();
     out->perWindow.fill(0, windows.size());
@@ -61,7 +62,9 @@ bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qi
         bounds << w.first << w.second;
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    const auto boundIndex = [&](qint64 t) { return int(std::lower_bound(bounds.cbegin(), bounds.cend(), t) - bounds.cbegin()); };
+    const auto boundIndex = [&](qint64 t) {
+        return int(std::lower_bound(bounds.cbegin(), bounds.cend(), t) - bounds.cbegin());
+    };
     const auto dayOf = [](qint64 moment) { return QDate::fromJulianDay(moment / 86400); };
     QStringList days;
     for (qint64 t : std::as_const(bounds))
@@ -74,17 +77,21 @@ bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qi
     // E - S is summed as its whole days, its end time and its start time: at midnight bounds
     // (every caller's) the slice is found from the start date alone, and no moment is worked
     // out per row.
-    const bool midnights = std::all_of(bounds.cbegin(), bounds.cend(), [](qint64 t) { return t % 86400 == 0; });
+    const bool midnights =
+        std::all_of(bounds.cbegin(), bounds.cend(), [](qint64 t) { return t % 86400 == 0; });
     const QString seconds = QStringLiteral("COALESCE(CAST(FLOOR(DATE_PART('epoch', %1)) AS INTEGER), 0)");
-    const QString slice = midnights ? QStringLiteral("WIDTH_BUCKET(DATED_CTR, CAST(:BOUNDS AS DATE[]))")
-                                    : QStringLiteral("WIDTH_BUCKET(%1, CAST(:BOUNDS AS BIGINT[]))")
-                                          .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
-    const QString inside = midnights ? QString()
-                                     : QStringLiteral(" AND %1 >= :FROM AND %1 < :TO")
-                                           .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
-    QVariantMap sliceBindings{{QStringLiteral(":BOUNDS"), midnights ? serverArray(days) : serverArray(bounds)},
-                              {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(dayOf(from))},
-                              {QStringLiteral(":LASTDAY"), SqlValues::fromDate(dayOf(to - 1))}};
+    const QString slice =
+        midnights ? QStringLiteral("WIDTH_BUCKET(DATED_CTR, CAST(:BOUNDS AS DATE[]))")
+                  : QStringLiteral("WIDTH_BUCKET(%1, CAST(:BOUNDS AS BIGINT[]))")
+                        .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
+    const QString inside =
+        midnights ? QString()
+                  : QStringLiteral(" AND %1 >= :FROM AND %1 < :TO")
+                        .arg(serverMoment(QStringLiteral("DATED_CTR"), QStringLiteral("HRED_CTR")));
+    QVariantMap sliceBindings{
+        {QStringLiteral(":BOUNDS"), midnights ? serverArray(days) : serverArray(bounds)},
+        {QStringLiteral(":FIRSTDAY"), SqlValues::fromDate(dayOf(from))},
+        {QStringLiteral(":LASTDAY"), SqlValues::fromDate(dayOf(to - 1))}};
     if (!midnights) {
         sliceBindings.insert(QStringLiteral(":FROM"), from);
         sliceBindings.insert(QStringLiteral(":TO"), to);
@@ -92,11 +99,13 @@ bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qi
     QVector<qint64> slices(bounds.size() + 1, 0);
     if (!readRows(
             db,
-            QStringLiteral("SELECT GROUPING(CAR), CAR, %1 AS K, SUM(DATEF_CTR - DATED_CTR), SUM(%2), SUM(%3) "
-                           "FROM FCTR WHERE DATED_CTR >= :FIRSTDAY AND DATED_CTR <= :LASTDAY AND ETAT = 'C' "
-                           "AND (DATEF_CTR > DATED_CTR OR (DATEF_CTR = DATED_CTR AND COALESCE(HREF_CTR, TIME "
-                           "'00:00') > COALESCE(HRED_CTR, TIME '00:00')))%4 GROUP BY GROUPING SETS ((CAR), (K))")
-                .arg(slice, seconds.arg(QStringLiteral("HREF_CTR")), seconds.arg(QStringLiteral("HRED_CTR")), inside),
+            QStringLiteral(
+                "SELECT GROUPING(CAR), CAR, %1 AS K, SUM(DATEF_CTR - DATED_CTR), SUM(%2), SUM(%3) "
+                "FROM FCTR WHERE DATED_CTR >= :FIRSTDAY AND DATED_CTR <= :LASTDAY AND ETAT = 'C' "
+                "AND (DATEF_CTR > DATED_CTR OR (DATEF_CTR = DATED_CTR AND COALESCE(HREF_CTR, TIME "
+                "'00:00') > COALESCE(HRED_CTR, TIME '00:00')))%4 GROUP BY GROUPING SETS ((CAR), (K))")
+                .arg(slice, seconds.arg(QStringLiteral("HREF_CTR")), seconds.arg(QStringLiteral("HRED_CTR")),
+                     inside),
             sliceBindings,
             [&](const RowView &row) {
                 const qint64 length = row.integer(3) * 86400 + row.integer(4) - row.integer(5);
@@ -116,10 +125,12 @@ bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qi
     const int fromK = boundIndex(from) + 1, toK = boundIndex(to) + 1;
     if (!readRows(
             db,
-            QStringLiteral("SELECT W.K, CASE WHEN W.K IN (:FROMK, :TOK) THEN X.CAR END, CAST(SUM(X.E - W.T) AS BIGINT) "
-                           "FROM UNNEST(CAST(:BOUNDS AS BIGINT[]), CAST(:DAYS AS DATE[])) WITH ORDINALITY AS W(T, D, K) "
-                           "CROSS JOIN LATERAL (%1 FROM FCTR WHERE DATED_CTR >= W.D - CAST(:LONGEST AS INTEGER) AND DATED_CTR <= W.D "
-                           "AND DATEF_CTR >= W.D AND ETAT = 'C' OFFSET 0) X WHERE X.S < W.T AND X.E > W.T GROUP BY 1, 2")
+            QStringLiteral(
+                "SELECT W.K, CASE WHEN W.K IN (:FROMK, :TOK) THEN X.CAR END, CAST(SUM(X.E - W.T) AS BIGINT) "
+                "FROM UNNEST(CAST(:BOUNDS AS BIGINT[]), CAST(:DAYS AS DATE[])) WITH ORDINALITY AS W(T, D, K) "
+                "CROSS JOIN LATERAL (%1 FROM FCTR WHERE DATED_CTR >= W.D - CAST(:LONGEST AS INTEGER) AND "
+                "DATED_CTR <= W.D "
+                "AND DATEF_CTR >= W.D AND ETAT = 'C' OFFSET 0) X WHERE X.S < W.T AND X.E > W.T GROUP BY 1, 2")
                 .arg(moments),
             {{QStringLiteral(":BOUNDS"), serverArray(bounds)},
              {QStringLiteral(":DAYS"), serverArray(days)},
@@ -149,4 +160,3 @@ bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qi
     }
     return true;
 }
-

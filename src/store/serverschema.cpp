@@ -6,9 +6,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace ServerSchema {
+namespace ServerSchema
+{
 
-namespace {
+namespace
+{
 
 // Only ever names of the descriptor: plain letters, digits and underscores.
 QString ident(const QString &name)
@@ -41,10 +43,11 @@ bool readColumns(const QSqlDatabase &db, const QString &table, QVector<Column> *
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                             "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE n.nspname = current_schema() AND c.relname = :T AND c.relkind = 'r' "
-                             "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
+    q.prepare(
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND c.relname = :T AND c.relkind = 'r' "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
     q.bindValue(QStringLiteral(":T"), table.toLower());
     if (!q.exec()) {
         *error = q.lastError().text();
@@ -63,21 +66,24 @@ QString keysOf(const QString &definition)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-bool readIndexes(const QSqlDatabase &db, const QString &table, QVector<ExistingIndex> *indexes, QString *error)
+bool readIndexes(const QSqlDatabase &db, const QString &table, QVector<ExistingIndex> *indexes,
+                 QString *error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT i.relname, x.indisprimary, x.indisunique, pg_get_indexdef(x.indexrelid) "
-                             "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
-                             "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                             "WHERE n.nspname = current_schema() AND t.relname = :T"));
+    q.prepare(
+        QStringLiteral("SELECT i.relname, x.indisprimary, x.indisunique, pg_get_indexdef(x.indexrelid) "
+                       "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                       "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                       "WHERE n.nspname = current_schema() AND t.relname = :T"));
     q.bindValue(QStringLiteral(":T"), table.toLower());
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
     while (q.next())
-        indexes->append({q.value(0).toString(), q.value(1).toBool(), q.value(2).toBool(), keysOf(q.value(3).toString())});
+        indexes->append(
+            {q.value(0).toString(), q.value(1).toBool(), q.value(2).toBool(), keysOf(q.value(3).toString())});
     return true;
 }
 
@@ -103,11 +109,11 @@ QString formattedType(const QString &declared)
 
 struct Differences {
     bool missingTable = false;
-    QStringList addColumns;      // definitions
-    QStringList fillColumns;     // added columns that existing rows get as empty texts
+    QStringList addColumns;  // definitions
+    QStringList fillColumns; // added columns that existing rows get as empty texts
     QVector<IndexDefinition> createIndexes;
     QStringList dropIndexes;
-    QString fatal;               // what cannot be brought to the description
+    QString fatal; // what cannot be brought to the description
 };
 
 bool compare(const QSqlDatabase &db, const Schema::Table &table, Differences *d, QString *error)
@@ -167,7 +173,8 @@ QString createIndexStatement(const Schema::Table &table, const IndexDefinition &
         .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), idx.name, ident(table.name), idx.columns);
 }
 
-bool runInTransaction(const QSqlDatabase &db, const QStringList &statements, QString *error, bool *busy = nullptr)
+bool runInTransaction(const QSqlDatabase &db, const QStringList &statements, QString *error,
+                      bool *busy = nullptr)
 {
     QSqlDatabase conn = db;
     if (!conn.transaction()) {
@@ -232,8 +239,10 @@ QVector<IndexDefinition> indexes(const Schema::Table &table)
             continue;
         QStringList keys;
         for (int k : idx.keyFields)
-            keys << ident(table.fields.at(k - 1).name) + (idx.descending ? QStringLiteral(" DESC") : QString());
-        result.append({(table.name + QLatin1Char('_') + idx.name).toLower(), keys.join(QStringLiteral(", ")), idx.unique});
+            keys << ident(table.fields.at(k - 1).name) +
+                        (idx.descending ? QStringLiteral(" DESC") : QString());
+        result.append({(table.name + QLatin1Char('_') + idx.name).toLower(), keys.join(QStringLiteral(", ")),
+                       idx.unique});
     }
     // Two counters adding a line to one contract must not both take a code.
     if (table.name.compare(QLatin1String("FFACT"), Qt::CaseInsensitive) == 0)
@@ -260,7 +269,8 @@ QStringList createTableStatements(const Schema::Table &table)
     const QString pk = primaryKeyColumns(table);
     if (!pk.isEmpty())
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(pk);
-    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(ident(table.name), definitions.join(QStringLiteral(", ")))};
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)")
+                               .arg(ident(table.name), definitions.join(QStringLiteral(", ")))};
     for (const IndexDefinition &idx : indexes(table))
         statements << createIndexStatement(table, idx);
     return statements;
@@ -270,14 +280,15 @@ bool ensureCollation(const QSqlDatabase &db, QString *error)
 {
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'french' "
-                              "AND collnamespace = current_schema()::regnamespace"))
-        && q.next())
+                              "AND collnamespace = current_schema()::regnamespace")) &&
+        q.next())
         return true;
     q.finish();
     // Accents and case are told apart only after the letters, as the table files order names.
     if (q.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS french (provider = icu, locale = 'fr')")))
         return true;
-    *error = QStringLiteral("Ordre alphabétique français indisponible sur le serveur : ") + q.lastError().text();
+    *error =
+        QStringLiteral("Ordre alphabétique français indisponible sur le serveur : ") + q.lastError().text();
     return false;
 }
 

@@ -10,7 +10,8 @@
 // (text as VARCHAR in binary order, native DATE and TIME, money as BIGINT ten-thousandths
 // and logicals as SMALLINT 0/1, the same values the table files hold), their primary keys
 // and indexes, and what several counters need beside them.
-namespace ServerSchema {
+namespace ServerSchema
+{
 
 QString columnType(const Schema::Field &field);
 // An added column's declared type on the server (CHAR pads with blanks there: VARCHAR).

@@ -11,9 +11,11 @@
 #include <climits>
 #include <optional>
 
-namespace ServerTableCopy {
+namespace ServerTableCopy
+{
 
-namespace {
+namespace
+{
 
 // Rows per INSERT: one round trip carries many rows.
 constexpr int BatchRows = 200;
@@ -121,8 +123,8 @@ bool exec(QSqlQuery &q, const QString &sql, QString *error)
 
 QString connectionFailure(const ServerConnection &server)
 {
-    return QStringLiteral("impossible de joindre le serveur de l'agence (") + server.errorText().trimmed()
-        + QLatin1Char(')');
+    return QStringLiteral("impossible de joindre le serveur de l'agence (") + server.errorText().trimmed() +
+           QLatin1Char(')');
 }
 
 QString tableName(const QString &name)
@@ -164,13 +166,14 @@ public:
     qint64 rowCount(const Schema::Table &table, QString *error) override
     {
         QSqlQuery q(m_server.database());
-        if (!exec(q, QStringLiteral("SELECT count(*) FROM %1").arg(tableName(table.name)), error) || !q.next())
+        if (!exec(q, QStringLiteral("SELECT count(*) FROM %1").arg(tableName(table.name)), error) ||
+            !q.next())
             return -1;
         return q.value(0).toLongLong();
     }
 
-    bool readRows(const Schema::Table &table, const std::function<bool(const QVariantList &, QString *)> &visit,
-                  QString *error) override
+    bool readRows(const Schema::Table &table,
+                  const std::function<bool(const QVariantList &, QString *)> &visit, QString *error) override
     {
         const QSqlDatabase db = m_server.database();
         const QVector<StoredColumn> columns = storedColumns(table);
@@ -180,8 +183,9 @@ public:
         // Read through a cursor a slice at a time: the driver would otherwise hold the whole
         // result of the largest table in memory.
         QSqlQuery cursor(db);
-        if (!exec(cursor, QStringLiteral("DECLARE kalvis_export NO SCROLL CURSOR FOR SELECT %1 FROM %2")
-                              .arg(names.join(QLatin1Char(',')), tableName(table.name)),
+        if (!exec(cursor,
+                  QStringLiteral("DECLARE kalvis_export NO SCROLL CURSOR FOR SELECT %1 FROM %2")
+                      .arg(names.join(QLatin1Char(',')), tableName(table.name)),
                   error))
             return false;
         QVariantList values;
@@ -239,7 +243,9 @@ public:
         if (!ServerConnection::setLockWait(db, true, error))
             return false;
         QSqlQuery lock(db);
-        if (!exec(lock, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))), error)) {
+        if (!exec(lock,
+                  QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))),
+                  error)) {
             *busy = ServerConnection::isLockTimeout(lock.lastError());
             return false;
         }
@@ -265,9 +271,11 @@ public:
             *error = table.name + QStringLiteral(" : ") + message;
             return false;
         }
-        m_rowMarks = QLatin1Char('(') + QStringList(int(columns.size()), QStringLiteral("?")).join(QLatin1Char(','))
-            + QLatin1Char(')');
-        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(tableName(table.name), names.join(QLatin1Char(',')));
+        m_rowMarks = QLatin1Char('(') +
+                     QStringList(int(columns.size()), QStringLiteral("?")).join(QLatin1Char(',')) +
+                     QLatin1Char(')');
+        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                     .arg(tableName(table.name), names.join(QLatin1Char(',')));
         m_fullBatch.emplace(db);
         if (!m_fullBatch->prepare(m_head + QStringList(BatchRows, m_rowMarks).join(QLatin1Char(',')))) {
             *error = table.name + QStringLiteral(" : ") + m_fullBatch->lastError().text();
@@ -282,7 +290,8 @@ public:
         for (int i = 0; i < m_columns.size(); ++i) {
             QVariant converted;
             if (!toServerValue(m_columns.at(i).type, values.at(i), &converted)) {
-                *error = QStringLiteral("%1 : la valeur « %2 » de la colonne %3 (ligne %4) ne peut pas être reprise telle quelle")
+                *error = QStringLiteral("%1 : la valeur « %2 » de la colonne %3 (ligne %4) ne peut pas être "
+                                        "reprise telle quelle")
                              .arg(m_fileName, values.at(i).toString(), m_columns.at(i).name)
                              .arg(rowNumber);
                 return false;
@@ -298,7 +307,8 @@ public:
             return true;
         QSqlQuery partial(m_server.database());
         QSqlQuery &insert = m_batched == BatchRows ? *m_fullBatch : partial;
-        if (m_batched != BatchRows && !partial.prepare(m_head + QStringList(m_batched, m_rowMarks).join(QLatin1Char(',')))) {
+        if (m_batched != BatchRows &&
+            !partial.prepare(m_head + QStringList(m_batched, m_rowMarks).join(QLatin1Char(',')))) {
             *error = m_tableName + QStringLiteral(" : ") + partial.lastError().text();
             return false;
         }

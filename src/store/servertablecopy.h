@@ -5,7 +5,8 @@
 // The agency server's side of an archive: its tables read from one moment, or replaced in
 // one transaction, values in the forms the table files store, so that an archive moves
 // between the two sources either way.
-namespace ServerTableCopy {
+namespace ServerTableCopy
+{
 
 // A read-only repeatable-read transaction on a connection of its own: other counters may
 // save meanwhile, what is read never mixes two moments.

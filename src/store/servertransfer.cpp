@@ -12,9 +12,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace ServerTransfer {
+namespace ServerTransfer
+{
 
-namespace {
+namespace
+{
 
 QAtomicInt readerCounter;
 
@@ -57,8 +59,8 @@ private:
 };
 
 struct ServerColumn {
-    QString name;     // as the server spells it
-    int type = 0;     // Schema type; 0 for an added column
+    QString name; // as the server spells it
+    int type = 0; // Schema type; 0 for an added column
     int localIndex = -1;
     bool added = false;
 };
@@ -138,7 +140,8 @@ public:
             return false;
         QSqlQuery read(reader.db());
         read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM \"%2\"").arg(localNames.join(QLatin1Char(',')), local.table->name))) {
+        if (!read.exec(QStringLiteral("SELECT %1 FROM \"%2\"")
+                           .arg(localNames.join(QLatin1Char(',')), local.table->name))) {
             *error = local.table->fileName + QStringLiteral(" : ") + read.lastError().text();
             return false;
         }
@@ -191,8 +194,8 @@ public:
 private:
     // The server's columns in the descriptor's order, each with the file's column (an older
     // file may lack an added column: the rows get an empty text, as the structure check gives).
-    static bool readColumns(const QSqlDatabase &file, const Schema::Table &table, QVector<ServerColumn> *columns,
-                            QStringList *localNames, QString *error)
+    static bool readColumns(const QSqlDatabase &file, const Schema::Table &table,
+                            QVector<ServerColumn> *columns, QStringList *localNames, QString *error)
     {
         QStringList present;
         QSqlQuery info(file);
@@ -203,7 +206,8 @@ private:
         while (info.next())
             present << info.value(1).toString();
         if (present.isEmpty()) {
-            *error = table.fileName + QStringLiteral(" : la table %1 est introuvable dans le fichier.").arg(table.name);
+            *error = table.fileName +
+                     QStringLiteral(" : la table %1 est introuvable dans le fichier.").arg(table.name);
             return false;
         }
         const auto add = [&](const QString &name, int type, bool added) {
@@ -239,7 +243,8 @@ bool exec(const QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
-bool countLocalRows(const QString &dataDir, QVector<LocalTable> *tables, qint64 *total, Result *result, QString *error)
+bool countLocalRows(const QString &dataDir, QVector<LocalTable> *tables, qint64 *total, Result *result,
+                    QString *error)
 {
     const QDir dir(dataDir);
     *total = 0;
@@ -254,9 +259,10 @@ bool countLocalRows(const QString &dataDir, QVector<LocalTable> *tables, qint64 
         }
         FileReader reader(local.path);
         QSqlQuery q(reader.db());
-        if (!reader.error().isEmpty() || !q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name)) || !q.next()) {
-            *error = table.fileName + QStringLiteral(" : ")
-                   + (reader.error().isEmpty() ? q.lastError().text() : reader.error());
+        if (!reader.error().isEmpty() ||
+            !q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name)) || !q.next()) {
+            *error = table.fileName + QStringLiteral(" : ") +
+                     (reader.error().isEmpty() ? q.lastError().text() : reader.error());
             return false;
         }
         local.rows = q.value(0).toLongLong();
@@ -268,8 +274,8 @@ bool countLocalRows(const QString &dataDir, QVector<LocalTable> *tables, qint64 
 
 } // namespace
 
-bool run(const QString &dataDir, const ServerSettings &settings, const QString &password, const Progress &progress,
-         Result *result, QString *error)
+bool run(const QString &dataDir, const ServerSettings &settings, const QString &password,
+         const Progress &progress, Result *result, QString *error)
 {
     *result = Result();
     const QString failed = QStringLiteral("Le transfert a échoué ; rien n'a été copié sur le serveur.\n");
@@ -333,7 +339,8 @@ bool run(const QString &dataDir, const ServerSettings &settings, const QString &
     QStringList names;
     for (const Schema::Table &table : Schema::tables())
         names << ident(table.name);
-    if (!exec(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))), &message))
+    if (!exec(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))),
+              &message))
         return abandon(message);
     bool hasData = false;
     if (!ServerSchema::holdsData(db, &hasData, &message))
@@ -341,8 +348,9 @@ bool run(const QString &dataDir, const ServerSettings &settings, const QString &
     if (hasData) {
         db.rollback();
         *result = Result();
-        *error = QStringLiteral("La base %1 du serveur contient déjà des données : le transfert ne se fait que vers "
-                                "une base vide. Rien n'a été copié.")
+        *error = QStringLiteral(
+                     "La base %1 du serveur contient déjà des données : le transfert ne se fait que vers "
+                     "une base vide. Rien n'a été copié.")
                      .arg(settings.database);
         return false;
     }
@@ -373,7 +381,8 @@ QString summary(const Result &result)
                        .arg(QLocale(QLocale::French).toString(result.rows))
                        .arg(result.tables);
     if (!result.missingFiles.isEmpty())
-        text += QStringLiteral("\nFichiers absents (tables laissées vides) : ") + result.missingFiles.join(QStringLiteral(", "));
+        text += QStringLiteral("\nFichiers absents (tables laissées vides) : ") +
+                result.missingFiles.join(QStringLiteral(", "));
     return text;
 }
 

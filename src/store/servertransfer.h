@@ -9,7 +9,8 @@
 
 // Moving an agency onto its server: every table of the local table files copied into an
 // empty server database in one transaction. The local files are only read.
-namespace ServerTransfer {
+namespace ServerTransfer
+{
 
 struct Result {
     int tables = 0;           // tables whose file was read
@@ -24,8 +25,8 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // created first when it has none; a database that holds any row, or that is not one of this
 // program, is refused. On any failure nothing is kept on the server and *error says why.
 // Makes its own connections, so it may run on a worker thread.
-bool run(const QString &dataDir, const ServerSettings &settings, const QString &password, const Progress &progress,
-         Result *result, QString *error);
+bool run(const QString &dataDir, const ServerSettings &settings, const QString &password,
+         const Progress &progress, Result *result, QString *error);
 
 // "Transfert terminé : 12 lignes de 9 tables copiées sur le serveur." and the missing files.
 QString summary(const Result &result);

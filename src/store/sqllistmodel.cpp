@@ -10,10 +10,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSignalBlocker>
 
 #include <limits>
 
@@ -40,7 +40,8 @@ QString MasterListModel::orderClause() const
     for (const ListColumn &c : m_columns)
         if (c.field.compare(m_orderField, Qt::CaseInsensitive) == 0)
             shown = &c;
-    const QString order = shown && shown->kind == ListColumn::Text ? Collation::frenchOrder(m_orderField) : m_orderField;
+    const QString order =
+        shown && shown->kind == ListColumn::Text ? Collation::frenchOrder(m_orderField) : m_orderField;
     return order + direction + QStringLiteral(", ") + m_keyField + direction;
 }
 
@@ -52,7 +53,6 @@ QString MasterListModel::statement() const
         return QStringLiteral("SELECT * FROM (") + m_select + QStringLiteral(") T ORDER BY ") + orderClause();
     return m_select + QStringLiteral(" ORDER BY ") + orderClause();
 }
-
 
 bool MasterListModel::open(QString *error)
 {
@@ -71,7 +71,8 @@ bool MasterListModel::open(QString *error)
     {
         QSqlQuery count(m_db);
         const QString countSql =
-            m_countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T") : m_countSql;
+            m_countSql.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM (") + m_select + QStringLiteral(") T")
+                                 : m_countSql;
         if (!execBound(count, countSql, m_bindings, error)) {
             release();
             return false;
@@ -110,12 +111,13 @@ bool MasterListModel::buildIndex(QString *error)
         return true;
     // Only the two columns the look-ups need, in the list's own order.
     const QString order = orderClause();
-    const QString columns = m_searchField.isEmpty() ? m_keyField : m_keyField + QStringLiteral(", ") + m_searchField;
+    const QString columns =
+        m_searchField.isEmpty() ? m_keyField : m_keyField + QStringLiteral(", ") + m_searchField;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     QString message;
-    if (!execBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order), m_bindings,
-                      &message)) {
+    if (!execBound(q, QStringLiteral("SELECT %1 FROM (%2) T ORDER BY %3").arg(columns, m_select, order),
+                   m_bindings, &message)) {
         if (error)
             *error = message;
         return false;
@@ -234,7 +236,8 @@ QVariant MasterListModel::data(const QModelIndex &index, int role) const
             return QBrush(QColor(234, 234, 234));
         return {};
     default:
-        return m_paged ? (role == Qt::EditRole ? rawValue(index) : QVariant()) : QSqlQueryModel::data(index, role);
+        return m_paged ? (role == Qt::EditRole ? rawValue(index) : QVariant())
+                       : QSqlQueryModel::data(index, role);
     }
 }
 
@@ -253,7 +256,8 @@ QVariant MasterListModel::headerData(int section, Qt::Orientation orientation, i
 // Paged by key: the keys and searched texts are read once in the list's order (one sort,
 // which the plain mode also pays on its first fetch); the model's own statement only gives
 // the field names, and each page of rows is read by its keys.
-namespace {
+namespace
+{
 const int KeyedPageSize = 64;
 const int KeyedPagesKept = 64;
 const int KeyedStep = 256;
@@ -265,8 +269,8 @@ bool MasterListModel::openPagedByKey(QString *error)
     beginResetModel();
     releasePages();
     QSqlQuery q(m_db);
-    bool ok = buildIndex(error)
-        && execBound(q, QStringLiteral("SELECT * FROM (%1) T LIMIT 0").arg(m_select), m_bindings, error);
+    bool ok = buildIndex(error) &&
+              execBound(q, QStringLiteral("SELECT * FROM (%1) T LIMIT 0").arg(m_select), m_bindings, error);
     if (ok) {
         setQuery(std::move(q));
         ok = !lastError().isValid();
@@ -348,7 +352,8 @@ const QSqlRecord &MasterListModel::pagedRecord(int row) const
         q.setForwardOnly(true);
         QString error;
         if (execBound(q,
-                      QStringLiteral("SELECT * FROM (%1) T WHERE %2 IN (%3)").arg(m_select, m_keyField, holders.join(QStringLiteral(", "))),
+                      QStringLiteral("SELECT * FROM (%1) T WHERE %2 IN (%3)")
+                          .arg(m_select, m_keyField, holders.join(QStringLiteral(", "))),
                       bindings, &error)) {
             while (q.next()) {
                 const QSqlRecord values = q.record();

@@ -6,7 +6,8 @@
 
 #include <QSqlDriver>
 
-namespace {
+namespace
+{
 
 // Where a connection keeps its engine: on its driver, which lives as long as it does.
 const char EngineProperty[] = "kalvis_storageEngine";
@@ -35,8 +36,9 @@ const StorageEngine &StorageEngine::ofSource()
     return LocalFilesEngine::instance();
 }
 
-bool StorageEngine::sumRentalSeconds(const QSqlDatabase &, int, qint64, qint64, const QVector<std::pair<qint64, qint64>> &,
-                                     RentalSeconds *, bool *summed, QString *) const
+bool StorageEngine::sumRentalSeconds(const QSqlDatabase &, int, qint64, qint64,
+                                     const QVector<std::pair<qint64, qint64>> &, RentalSeconds *,
+                                     bool *summed, QString *) const
 {
     *summed = false;
     return true;
@@ -48,8 +50,8 @@ std::unique_ptr<TableSnapshot> StorageEngine::openSnapshot(QString *error) const
     return nullptr;
 }
 
-std::unique_ptr<TableReplacement> StorageEngine::openReplacement(const QVector<const Schema::Table *> &, bool *busy,
-                                                                 QString *error) const
+std::unique_ptr<TableReplacement> StorageEngine::openReplacement(const QVector<const Schema::Table *> &,
+                                                                 bool *busy, QString *error) const
 {
     *busy = false;
     *error = QStringLiteral("les tables sont des fichiers : elles se restaurent telles quelles");

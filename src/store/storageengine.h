@@ -71,7 +71,8 @@ public:
     virtual bool prefersRangePasses() const = 0;
     // Whether table (reached by its plain name) has every one of columns: an older table file
     // may lack what the program added since.
-    virtual bool hasColumns(const QSqlDatabase &db, const QString &table, const QStringList &columns) const = 0;
+    virtual bool hasColumns(const QSqlDatabase &db, const QString &table,
+                            const QStringList &columns) const = 0;
     // readRows for this engine (rowreader.h).
     virtual bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
                           const std::function<void(const RowView &)> &visit, QString *error) const = 0;
@@ -130,7 +131,8 @@ public:
     virtual qint64 rowCount(const Schema::Table &table, QString *error) = 0;
     // Each row's values in storedColumns order, as the table files store them; a false from
     // visit stops the read (its error kept).
-    virtual bool readRows(const Schema::Table &table, const std::function<bool(const QVariantList &, QString *)> &visit,
+    virtual bool readRows(const Schema::Table &table,
+                          const std::function<bool(const QVariantList &, QString *)> &visit,
                           QString *error) = 0;
 };
 

@@ -8,15 +8,16 @@
 #include "serverschema.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QString quoted(const QString &identifier)
 {
@@ -87,7 +88,8 @@ bool readIndexes(QSqlDatabase db, const QString &table, QVector<ExistingIndex> *
 bool tableExists(QSqlDatabase db, const QString &table, bool *exists, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:NAME COLLATE NOCASE"));
+    q.prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:NAME COLLATE NOCASE"));
     q.bindValue(QStringLiteral(":NAME"), table);
     if (!q.exec() || !q.next()) {
         *error = q.lastError().text();
@@ -127,8 +129,8 @@ bool matches(QSqlDatabase db, const Schema::Table &table, QString *error, bool *
         const Schema::Field &want = table.fields.at(i);
         if (columns.at(i).name.compare(want.name, Qt::CaseInsensitive) != 0)
             return true;
-        if (!Schema::fieldFromDeclaredType(columns.at(i).declared, &existing) || existing.type != want.type
-            || existing.subtype != want.subtype || existing.size != want.size)
+        if (!Schema::fieldFromDeclaredType(columns.at(i).declared, &existing) || existing.type != want.type ||
+            existing.subtype != want.subtype || existing.size != want.size)
             return true;
     }
     // Primary key: exactly the described key fields, in order.
@@ -197,8 +199,8 @@ bool runInTransaction(QSqlDatabase db, const QStringList &statements, QString *e
 
 bool createTable(QSqlDatabase db, const Schema::Table &table, QString *error)
 {
-    return runInTransaction(db, createTableStatements(table, table.name) + createIndexStatements(table, table.name),
-                            error);
+    return runInTransaction(
+        db, createTableStatements(table, table.name) + createIndexStatements(table, table.name), error);
 }
 
 // Adds the table's added columns it lacks, existing rows getting an empty text.
@@ -216,7 +218,8 @@ bool addMissingColumns(QSqlDatabase db, const Schema::Table &table, QString *err
         });
         if (present)
             continue;
-        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table.name), quoted(added.name), added.declared)
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(quoted(table.name), quoted(added.name), added.declared)
                    << QStringLiteral("UPDATE %1 SET %2 = ''").arg(quoted(table.name), quoted(added.name));
     }
     return statements.isEmpty() || runInTransaction(db, statements, error);
@@ -241,7 +244,8 @@ bool restructure(QSqlDatabase db, const Schema::Table &table, QString *error)
     for (const ExistingColumn &c : columns) {
         if (table.fieldIndex(c.name) >= 0)
             continue;
-        extraDefinitions << quoted(c.name) + QLatin1Char(' ') + (c.declared.isEmpty() ? QStringLiteral("BLOB") : c.declared);
+        extraDefinitions << quoted(c.name) + QLatin1Char(' ') +
+                                (c.declared.isEmpty() ? QStringLiteral("BLOB") : c.declared);
         targetColumns << quoted(c.name);
         sourceColumns << quoted(c.name);
     }
@@ -252,8 +256,8 @@ bool restructure(QSqlDatabase db, const Schema::Table &table, QString *error)
     statements += createTableStatements(table, work, extraDefinitions);
     if (!targetColumns.isEmpty())
         statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                          .arg(quoted(work), targetColumns.join(QLatin1Char(',')), sourceColumns.join(QLatin1Char(',')),
-                               quoted(table.name));
+                          .arg(quoted(work), targetColumns.join(QLatin1Char(',')),
+                               sourceColumns.join(QLatin1Char(',')), quoted(table.name));
     statements << QStringLiteral("DROP TABLE %1").arg(quoted(table.name));
     statements << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(work), quoted(table.name));
     statements += createIndexStatements(table, table.name);
@@ -338,7 +342,8 @@ QStringList createTableStatements(const Schema::Table &table, const QString &tab
             keys << quoted(table.fields.at(k - 1).name);
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1Char(',')));
     }
-    return {QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(tableName), definitions.join(QStringLiteral(", ")))};
+    return {QStringLiteral("CREATE TABLE %1 (%2)")
+                .arg(quoted(tableName), definitions.join(QStringLiteral(", ")))};
 }
 
 QStringList createIndexStatements(const Schema::Table &table, const QString &tableName)
@@ -357,8 +362,8 @@ QStringList createIndexStatements(const Schema::Table &table, const QString &tab
             keys << key;
         }
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(idx.name), quoted(tableName),
-                               keys.join(QLatin1Char(',')));
+                          .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(idx.name),
+                               quoted(tableName), keys.join(QLatin1Char(',')));
     }
     return statements;
 }
@@ -391,8 +396,8 @@ bool tableMatchesDescription(const QString &filePath, const Schema::Table &table
     }
     bool exists = false;
     bool result = false;
-    if (!tableExists(connection.database(), table.name, &exists, &message) || !exists
-        || !matches(connection.database(), table, &message, &result)) {
+    if (!tableExists(connection.database(), table.name, &exists, &message) || !exists ||
+        !matches(connection.database(), table, &message, &result)) {
         if (error)
             *error = message.isEmpty() ? QStringLiteral("table absente") : message;
         return false;
@@ -430,8 +435,9 @@ bool addMissingColumns(const QString &filePath, const Schema::Table &table, QStr
 bool rebuildTableIndexes(const QString &filePath, const Schema::Table &table, QString *error)
 {
     if (DataSource::isServer())
-        return onServer([&](const QSqlDatabase &db, QString *e) { return ServerSchema::reindexTable(db, table, e); },
-                        error);
+        return onServer(
+            [&](const QSqlDatabase &db, QString *e) { return ServerSchema::reindexTable(db, table, e); },
+            error);
     ScopedConnection connection(filePath);
     if (!connection.isOpen()) {
         *error = table.fileName + QStringLiteral(" : ") + connection.errorText();

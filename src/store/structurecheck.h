@@ -24,7 +24,8 @@ struct StructureCheckReport {
 // On the agency server source (DataSource) the same is done in the server's database
 // (directory unused): missing tables created, missing columns and indexes added; the
 // file-only functions below answer for the server there (no damaged file, REINDEX TABLE).
-StructureCheckReport checkStructure(const QString &directory, const QVector<Schema::Table> &tables = Schema::tables());
+StructureCheckReport checkStructure(const QString &directory,
+                                    const QVector<Schema::Table> &tables = Schema::tables());
 
 // Whether a table file that exists fails the engine's structural check (garbage, truncated).
 bool tableFileDamaged(const QString &filePath);

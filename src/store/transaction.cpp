@@ -5,7 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 // The server takes a BEGIN inside a transaction with a mere warning, and the inner COMMIT
 // would then end the outer work: a savepoint, which it only accepts inside a transaction,

@@ -1,6 +1,7 @@
 #include "screencommands.h"
 
-namespace {
+namespace
+{
 
 struct CommandName {
     ScreenCommand command;
@@ -58,10 +59,12 @@ QString screenCommandActionName(ScreenCommand command)
 const ScreenCommand *allScreenCommands(int *count)
 {
     static const ScreenCommand commands[] = {
-        ScreenCommand::Client,   ScreenCommand::Cars,        ScreenCommand::Depense,  ScreenCommand::Wilayas,
-        ScreenCommand::Reserve,  ScreenCommand::ListReserve, ScreenCommand::Contrat,  ScreenCommand::ViewReserve,
-        ScreenCommand::Planning, ScreenCommand::Save,        ScreenCommand::Restore,  ScreenCommand::Reindex,
-        ScreenCommand::Reindexation, ScreenCommand::FreeCars, ScreenCommand::Dashboard, ScreenCommand::Alerts,
+        ScreenCommand::Client,       ScreenCommand::Cars,        ScreenCommand::Depense,
+        ScreenCommand::Wilayas,      ScreenCommand::Reserve,     ScreenCommand::ListReserve,
+        ScreenCommand::Contrat,      ScreenCommand::ViewReserve, ScreenCommand::Planning,
+        ScreenCommand::Save,         ScreenCommand::Restore,     ScreenCommand::Reindex,
+        ScreenCommand::Reindexation, ScreenCommand::FreeCars,    ScreenCommand::Dashboard,
+        ScreenCommand::Alerts,
     };
     *count = int(std::size(commands));
     return commands;

@@ -43,7 +43,7 @@ enum class ScreenCommand {
     OpenClient,  // args.client
     OpenDriver,  // args.driver of args.client
     OpenCar,     // args.car
-    Upkeep,   // the upkeep of args.car
+    Upkeep,      // the upkeep of args.car
 };
 
 // What a screen opened from another subsystem's screen starts from; the menu gives none.
@@ -83,7 +83,7 @@ public:
     ScreenCommandFn() = default;
     // Registered with the parent alone, or with the parent and arguments, returning a result
     // or nothing.
-    template<typename F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, ScreenCommandFn>, int> = 0>
+    template <typename F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, ScreenCommandFn>, int> = 0>
     ScreenCommandFn(F open)
     {
         if constexpr (std::is_invocable_r_v<ScreenResult, F, QWidget *, const ScreenArgs &>)
@@ -100,7 +100,10 @@ public:
             };
     }
 
-    ScreenResult operator()(QWidget *parent, const ScreenArgs &args = ScreenArgs()) const { return m_open(parent, args); }
+    ScreenResult operator()(QWidget *parent, const ScreenArgs &args = ScreenArgs()) const
+    {
+        return m_open(parent, args);
+    }
     explicit operator bool() const { return bool(m_open); }
 
 private:

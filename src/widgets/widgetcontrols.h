@@ -16,7 +16,8 @@ class QWidget;
 // Controls as the entry screens build them, named for tests and scripted walks.
 
 // A button that Enter in a field never presses (Enter moves on in the entry screens).
-QPushButton *newButton(QWidget *parent, const char *name, const QString &text, const QString &hint = QString());
+QPushButton *newButton(QWidget *parent, const char *name, const QString &text,
+                       const QString &hint = QString());
 // maxLength 0 keeps the toolkit's default.
 QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
 // What is typed shows in capitals.

@@ -10,7 +10,8 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace {
+namespace
+{
 
 const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 
@@ -101,7 +102,8 @@ QSize DateEdit::minimumSizeHint() const
 
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    if (event->key() == Qt::Key_F4 ||
+        (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         showCalendar();
         return;
     }

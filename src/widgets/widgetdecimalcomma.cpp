@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace {
+namespace
+{
 
 class DecimalCommaFilter : public QObject
 {
@@ -15,8 +16,8 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            const bool keypadDecimal = (key->modifiers() & Qt::KeypadModifier)
-                                       && (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period);
+            const bool keypadDecimal = (key->modifiers() & Qt::KeypadModifier) &&
+                                       (key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period);
             if (key->text() == QLatin1String(",") || keypadDecimal) {
                 auto *edit = static_cast<QLineEdit *>(watched);
                 if (!edit->isReadOnly())

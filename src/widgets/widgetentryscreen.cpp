@@ -1,8 +1,8 @@
 #include "widgetentryscreen.h"
 
+#include "core/prompt.h"
 #include "widgetcontrols.h"
 #include "widgetfielderror.h"
-#include "core/prompt.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -117,8 +117,8 @@ void EntryScreen::moveToNextField()
          w = w->nextInFocusChain()) {
         if (w == focusWidget())
             break;
-        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
-            || w->focusProxy())
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
             continue;
         if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w))
             continue;

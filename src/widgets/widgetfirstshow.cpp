@@ -1,12 +1,8 @@
 #include "widgetfirstshow.h"
 
-FirstShowDialog::FirstShowDialog(QWidget *parent) : QDialog(parent)
-{
-}
+FirstShowDialog::FirstShowDialog(QWidget *parent) : QDialog(parent) {}
 
-void FirstShowDialog::FormShow()
-{
-}
+void FirstShowDialog::FormShow() {}
 
 void FirstShowDialog::showEvent(QShowEvent *event)
 {

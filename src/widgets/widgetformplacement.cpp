@@ -9,7 +9,8 @@ void LoadFormPlacement(QWidget *window)
 {
     const bool fixedSize = window->minimumSize() == window->maximumSize();
     const QRect current(window->pos(), window->size());
-    const QRect r = FormPlacement::load(appContext().formPlacementFile(), window->objectName(), current, fixedSize);
+    const QRect r =
+        FormPlacement::load(appContext().formPlacementFile(), window->objectName(), current, fixedSize);
     window->move(r.topLeft());
     if (!fixedSize)
         window->resize(r.size());

@@ -18,9 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListScreen::ListScreen(QWidget *parent) : FirstShowDialog(parent)
-{
-}
+ListScreen::ListScreen(QWidget *parent) : FirstShowDialog(parent) {}
 
 QStatusBar *ListScreen::newStatusBar()
 {
@@ -76,13 +74,17 @@ void ListScreen::done(int result)
     FirstShowDialog::done(result);
 }
 
-TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : ListScreen(parent), m_options(options)
+TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent)
+    : ListScreen(parent), m_options(options)
 {
-    m_btnAdd = newToolButton(this, "btnAdd", QStringLiteral("Ajouter"), QString(), QStyle::SP_FileDialogNewFolder);
+    m_btnAdd =
+        newToolButton(this, "btnAdd", QStringLiteral("Ajouter"), QString(), QStyle::SP_FileDialogNewFolder);
     m_btnDelete = newToolButton(this, "btnDelete", QStringLiteral("Supprimer"),
                                 QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
-    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QString(), QStyle::SP_FileDialogDetailedView);
-    m_btnClose = newToolButton(this, "btnClose", QStringLiteral("Fermer"), QString(), QStyle::SP_DialogCloseButton);
+    m_btnModif = newToolButton(this, "btnModif", QStringLiteral("Modifier"), QString(),
+                               QStyle::SP_FileDialogDetailedView);
+    m_btnClose =
+        newToolButton(this, "btnClose", QStringLiteral("Fermer"), QString(), QStyle::SP_DialogCloseButton);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_btnAdd);
@@ -140,7 +142,8 @@ TfrmMasterList::TfrmMasterList(const Options &options, QWidget *parent) : ListSc
     connect(m_mnClose, &QAction::triggered, this, &TfrmMasterList::btnCloseClick);
     connect(m_grid, &MasterGrid::rowDoubleClicked, this, &TfrmMasterList::grdDblClick);
     popUpOnRightClick(m_grid, m_popup);
-    listKeys(m_grid, [this] { btnAddClick(); }, [this] { grdDblClick(); }, [this] { btnDeleteClick(); });
+    listKeys(
+        m_grid, [this] { btnAddClick(); }, [this] { grdDblClick(); }, [this] { btnDeleteClick(); });
 }
 
 bool TfrmMasterList::eventFilter(QObject *watched, QEvent *event)
@@ -159,8 +162,8 @@ bool TfrmMasterList::eventFilter(QObject *watched, QEvent *event)
             }
         }
         // A letter typed in the grid starts a search instead of the grid's own jump.
-        if (watched == m_grid && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty()
-            && key->text().at(0).isPrint() && !key->text().at(0).isSpace()) {
+        if (watched == m_grid && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty() &&
+            key->text().at(0).isPrint() && !key->text().at(0).isSpace()) {
             m_rNom->setFocus(Qt::OtherFocusReason);
             m_rNom->end(false);
             QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text());

@@ -23,8 +23,8 @@ protected:
 
     // Insert and Ctrl+N run add; Enter in the grid runs open, Delete in the grid runs remove.
     // An empty action leaves its key as it was. Each action keeps the checks of its button.
-    void listKeys(QAbstractItemView *grid, const std::function<void()> &add, const std::function<void()> &open,
-                  const std::function<void()> &remove);
+    void listKeys(QAbstractItemView *grid, const std::function<void()> &add,
+                  const std::function<void()> &open, const std::function<void()> &remove);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The status line under the grid, "stBar", without a size grip.
@@ -75,7 +75,7 @@ protected:
         const char *gridName = "grdList";
         bool search = true;
         bool pick = true;
-        QString countSuffix;      // " Client(s)"; empty: no status line
+        QString countSuffix; // " Client(s)"; empty: no status line
         bool statusOnShow = false;
     };
     TfrmMasterList(const Options &options, QWidget *parent);

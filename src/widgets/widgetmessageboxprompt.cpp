@@ -5,7 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 QWidget *parentWindow()
 {
@@ -13,8 +14,8 @@ QWidget *parentWindow()
     return w ? w : QApplication::activeWindow();
 }
 
-int show(QMessageBox::Icon icon, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
-         QMessageBox::StandardButton defaultButton)
+int show(QMessageBox::Icon icon, const QString &title, const QString &text,
+         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parentWindow());
     box.setDefaultButton(defaultButton);
@@ -51,16 +52,14 @@ void MessageBoxPrompt::message(const QString &message)
 
 bool MessageBoxPrompt::confirm(const QString &question)
 {
-    return show(QMessageBox::Question, QStringLiteral("Confirmation"), question, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes)
-           == QMessageBox::Yes;
+    return show(QMessageBox::Question, QStringLiteral("Confirmation"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool MessageBoxPrompt::confirmDelete(const QString &question)
 {
-    return show(QMessageBox::Question, QStringLiteral("Confirmation"), question, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::No)
-           == QMessageBox::Yes;
+    return show(QMessageBox::Question, QStringLiteral("Confirmation"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 Prompt::Answer MessageBoxPrompt::confirmWithCancel(const QString &question)
@@ -73,7 +72,8 @@ Prompt::Answer MessageBoxPrompt::confirmWithCancel(const QString &question)
 bool MessageBoxPrompt::input(const QString &caption, const QString &label, QString *value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Normal, *value, &ok);
+    const QString text =
+        QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Normal, *value, &ok);
     if (ok)
         *value = text;
     return ok;
@@ -82,7 +82,8 @@ bool MessageBoxPrompt::input(const QString &caption, const QString &label, QStri
 bool MessageBoxPrompt::secretInput(const QString &caption, const QString &label, QString *value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Password, *value, &ok);
+    const QString text =
+        QInputDialog::getText(parentWindow(), caption, label, QLineEdit::Password, *value, &ok);
     if (ok)
         *value = text;
     return ok;

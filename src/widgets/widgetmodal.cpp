@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-namespace {
+namespace
+{
 
 std::function<int(QDialog *)> &runner()
 {

@@ -9,7 +9,8 @@
 MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9 ]*[.,]?[0-9]{0,2}$")), this));
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^-?[0-9 ]*[.,]?[0-9]{0,2}$")), this));
     installDecimalCommaRule(this);
     setValue(Money());
 }

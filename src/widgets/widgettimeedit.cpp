@@ -2,7 +2,8 @@
 
 #include "core/typedtime.h"
 
-namespace {
+namespace
+{
 
 const QString TimeFormat = QStringLiteral("HH:mm");
 

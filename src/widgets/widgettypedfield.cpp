@@ -76,7 +76,8 @@ void TypedFieldEdit::focusInEvent(QFocusEvent *event)
 void TypedFieldEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_refusing || event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    if (m_refusing || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
         return;
     // The refusal waits until the focus has settled on its new widget, then takes it back.
     if (!reformat())

@@ -21,8 +21,7 @@ public:
     QString problem() const;
 
 protected:
-    struct Reading
-    {
+    struct Reading {
         bool empty = false;
         bool ok = false;
         QString text;    // standard form when ok

@@ -37,7 +37,8 @@ QSqlRecord storedRow(const TestDatabase &db, const QString &sql)
     return q.record();
 }
 
-namespace {
+namespace
+{
 
 void enterText(QWidget *widget, const QString &text)
 {

@@ -18,7 +18,7 @@
 using FieldTexts = QList<QPair<const char *, QString>>;
 
 // The screen shown on that key; preset sets what the opening list would before the show.
-template<typename Screen>
+template <typename Screen>
 std::unique_ptr<Screen> openEntryScreen(const QString &key = QString(),
                                         const std::function<void(Screen *)> &preset = nullptr)
 {

@@ -22,7 +22,8 @@ TestProgramDir::~TestProgramDir()
     RentDb::close();
 }
 
-namespace TestServer {
+namespace TestServer
+{
 
 bool enabled()
 {
@@ -42,7 +43,8 @@ ServerSettings settings(const QString &database)
     return s;
 }
 
-namespace {
+namespace
+{
 
 QAtomicInt databaseCounter;
 
@@ -50,7 +52,8 @@ QAtomicInt databaseCounter;
 void adminExec(const QString &sql)
 {
     if (qEnvironmentVariable("KALVIS_TEST_PGHOST").isEmpty())
-        qFatal("server tests: KALVIS_TEST_PGHOST is not set (start the test cluster with scripts/pgcluster.sh)");
+        qFatal(
+            "server tests: KALVIS_TEST_PGHOST is not set (start the test cluster with scripts/pgcluster.sh)");
     ServerConnection admin(settings(QStringLiteral("postgres")), QString());
     if (!admin.isOpen())
         qFatal("server tests: cannot reach the test server: %s", qPrintable(admin.errorText()));
@@ -110,7 +113,8 @@ void TableHold::release()
 
 } // namespace TestServer
 
-namespace {
+namespace
+{
 
 // The tests' own queries use SQLite's group_concat; the server gets the same aggregate.
 void addTestFunctions(const QString &database)

@@ -44,13 +44,14 @@ private:
 
 // For a case about the table files themselves (attaching, damaged or older files, SQLite's
 // own locking): skipped with its reason in a run on the server source.
-#define LOCAL_FILES_ONLY(reason)                                                                                    \
-    do {                                                                                                           \
-        if (TestServer::enabled())                                                                                 \
-            QSKIP("local table files only: " reason);                                                              \
+#define LOCAL_FILES_ONLY(reason)                                                                             \
+    do {                                                                                                     \
+        if (TestServer::enabled())                                                                           \
+            QSKIP("local table files only: " reason);                                                        \
     } while (false)
 
-namespace TestServer {
+namespace TestServer
+{
 
 // Whether this run of the tests works on the agency server source.
 bool enabled();
