@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -282,6 +283,34 @@ private slots:
         second.FormCreate();
         QVERIFY(prompts.entries().contains(QStringLiteral("warning: Format d'image incorrect !")));
         QCOMPARE(settings.welcomePicture(), QStringLiteral("faux.bmp")); // start-up never empties it
+    }
+
+    // A counter on the agency server keeps no tables of its own: an empty folder gets none of
+    // the table files, and nothing at the start speaks of a local database.
+    void serverStartCreatesNothingLocally()
+    {
+        if (!TestServer::enabled())
+            QSKIP("agency server source only");
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        const QString database = TestServer::createDatabase();
+        const auto dropIt = qScopeGuard([&] {
+            RentDb::close();
+            TestServer::dropDatabase(database);
+        });
+        QVERIFY(DataSource::write(ctx.settingsFile(), TestServer::settings(database)));
+        {
+            PromptRecorder prompts;
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            QCOMPARE(prompts.entries(), QStringList{NoParams});
+            QCOMPARE(QDir(ctx.dataDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QVERIFY(RentDb::isOpen());
+            QSqlQuery q(RentDb::database());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM FCTR")));
+            prompts.answer(Prompt::Answer::No);
+            main.FormClose();
+        }
     }
 
     void menuAndToolBar()

@@ -39,6 +39,11 @@ bool prepareDirectories(const AppContext &context, bool *createdDataDir)
     return true;
 }
 
+void chooseSource(const AppContext &context)
+{
+    DataSource::use(DataSource::read(context.settingsFile()));
+}
+
 bool createDatabase(const QString &dataDir)
 {
     const StructureCheckReport report = checkStructure(dataDir);
@@ -86,7 +91,7 @@ bool prepareSource(const AppContext &context)
 
 bool connectDatabase(const AppContext &context)
 {
-    DataSource::use(DataSource::read(context.settingsFile()));
+    chooseSource(context);
     if (!prepareSource(context))
         return false;
     QStringList problems;

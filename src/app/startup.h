@@ -13,6 +13,9 @@ bool ensureDirectory(const QString &path);
 // directory was made now (which asks for the database to be created).
 bool prepareDirectories(const AppContext &context, bool *createdDataDir);
 
+// The source the installation settings name ([Serveur]) becomes this run's.
+void chooseSource(const AppContext &context);
+
 // Structure check on a new data directory, then "Création de la base de données terminée !".
 // On error the engine's message is shown and false returned.
 bool createDatabase(const QString &dataDir);

@@ -8,6 +8,7 @@
 #include "startup.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
+#include "store/storageengine.h"
 #include "tfrmchangeglobalpw.h"
 #include "tfrmglobalpw.h"
 #include "tfrmmaincommands.h"
@@ -299,7 +300,9 @@ TfrmMain::StartResult TfrmMain::FormCreate()
         return StartResult::Quit;
     Startup::removeWorkFiles(m_context);
     Startup::finishInterruptedRestore(m_context);
-    if (createdDataDir) {
+    Startup::chooseSource(m_context);
+    // On the agency server the tables are created there when the source opens.
+    if (createdDataDir && StorageEngine::ofSource().tablesAreFiles()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool created = Startup::createDatabase(m_context.dataDir());
         QApplication::restoreOverrideCursor();
