@@ -9,6 +9,7 @@
 #include "promptrecorder.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
+#include "store/serverconnection.h"
 #include "testdirs.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -36,6 +38,42 @@ QHash<QString, QDateTime> tableTimes(const QString &dataDir)
     for (const auto &t : Schema::tables())
         times.insert(t.fileName, QFileInfo(dataDir + t.fileName).lastModified());
     return times;
+}
+
+// A fresh database of the test server owned by role, which the server lets in only with its
+// password "juste" (the test cluster trusts everyone else).
+ServerSettings passwordOnlyServer(const QString &role)
+{
+    const QString hbaFile = qEnvironmentVariable("KALVIS_TEST_PGHOST") + QStringLiteral("/data/pg_hba.conf");
+    const QByteArray rule = QStringLiteral("local all %1 scram-sha-256\n").arg(role).toUtf8();
+    QFile hba(hbaFile);
+    if (!hba.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(hbaFile));
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    const QString database = TestServer::createDatabase();
+    ServerConnection admin(TestServer::settings(database), QString());
+    QSqlQuery q(admin.database());
+    if (!rules.startsWith(rule)) {
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rule + rules) < 0)
+            qFatal("cannot write %s", qPrintable(hbaFile));
+        hba.close();
+        q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'juste'").arg(role));
+        if (!q.exec(QStringLiteral("SELECT pg_reload_conf()")))
+            qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    if (!q.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, role)))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    ServerSettings settings = TestServer::settings(database);
+    settings.user = role;
+    // The reload is the postmaster's: wait until the rule holds.
+    for (int wait = 0; wait < 50; ++wait) {
+        ServerConnection trial(settings, QString());
+        if (!trial.isOpen())
+            break;
+        QTest::qWait(100);
+    }
+    return settings;
 }
 
 } // namespace
@@ -311,6 +349,66 @@ private slots:
             prompts.answer(Prompt::Answer::No);
             main.FormClose();
         }
+    }
+
+    // A mistyped server password is asked again, as the program's own is; the prompt names
+    // the server and the user, and the status line the source.
+    void serverPasswordTries_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("right at once") << QStringList{"juste"} << true;
+        QTest::newRow("right at the third") << QStringList{"faux", "autre", "juste"} << true;
+        QTest::newRow("three wrong") << QStringList{"faux", "autre", "encore"} << false;
+        QTest::newRow("cancelled") << QStringList{} << false;
+    }
+    void serverPasswordTries()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, started);
+        if (!TestServer::enabled())
+            QSKIP("agency server source only");
+        const QString role = QStringLiteral("kalvis_test_mdp");
+        ServerSettings settings = passwordOnlyServer(role);
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        const auto dropIt = qScopeGuard([&] {
+            RentDb::close();
+            DataSource::setPassword(QString());
+            TestServer::dropDatabase(settings.database);
+        });
+        QVERIFY(DataSource::write(ctx.settingsFile(), settings));
+
+        PromptRecorder prompts;
+        for (const QString &password : typed)
+            prompts.answerInput(password);
+        TfrmMain main(ctx);
+        QCOMPARE(main.FormCreate(), started ? TfrmMain::StartResult::Ready : TfrmMain::StartResult::Quit);
+        const QString asked = QStringLiteral("input: Serveur de l'agence / Mot de passe de %1 sur %2 :")
+                                  .arg(role, settings.host);
+        const QString refused =
+            QStringLiteral("Le serveur refuse l'utilisateur %1 : mot de passe incorrect ou absent.")
+                .arg(role);
+        QStringList expected{asked};
+        for (int i = 1; i < typed.size(); ++i)
+            expected << QStringLiteral("warning: ") + refused << asked;
+        if (started)
+            expected << NoParams;
+        else if (!typed.isEmpty())
+            expected << QStringLiteral("error: ") + refused;
+        QCOMPARE(prompts.entries(), expected);
+        if (started)
+            QCOMPARE(main.statusPanel(3)->text(),
+                     QStringLiteral("Serveur %1, base %2").arg(settings.host, settings.database));
+    }
+
+    void localFilesNamedOnTheStatusLine()
+    {
+        TestProgramDir dir;
+        PromptRecorder prompts;
+        TfrmMain main(dir.context());
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        QCOMPARE(main.statusPanel(3)->text(), QStringLiteral("Fichiers locaux"));
     }
 
     void menuAndToolBar()

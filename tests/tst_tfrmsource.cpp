@@ -17,6 +17,15 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 // Always on the test server: the connection test reaches it, the exit backup is decided there.
 namespace
 {
@@ -41,6 +50,53 @@ void typeServerFields(TfrmSource *screen, const ServerSettings &s, const QString
     child<QLineEdit>(screen, "edMotDePasse")->setText(password);
 }
 
+// A server without TLS as libpq meets it on 127.0.0.1: it answers "N" to the request for
+// an encrypted connection, then waits for a plain start-up that never comes.
+class ServerWithoutTls
+{
+public:
+    ServerWithoutTls()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_socket, 4) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("no loopback listener");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd waiting{m_socket, POLLIN, 0};
+                if (::poll(&waiting, 1, 100) <= 0)
+                    continue;
+                const int client = ::accept(m_socket, nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                char request[8];
+                if (::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request)
+                    ::send(client, "N", 1, MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~ServerWithoutTls()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestTfrmSource : public QObject
@@ -50,6 +106,7 @@ private slots:
     void savesTheSectionWithoutPassword();
     void testButtonSaysWhatFailed_data();
     void testButtonSaysWhatFailed();
+    void requireAgainstAServerWithoutTls();
     void exitBackupOnOneCounterOfTheServer_data();
     void exitBackupOnOneCounterOfTheServer();
 };
@@ -169,6 +226,43 @@ void TestTfrmSource::testButtonSaysWhatFailed()
         QCOMPARE(screen.focusWidget(), child<QLineEdit>(&screen, qPrintable(focus)));
     else
         QVERIFY(prompts.entries().first().contains(QStringLiteral("seront créées")));
+}
+
+// The server answers: it refuses encryption, which "ne répond pas" sent looking elsewhere.
+void TestTfrmSource::requireAgainstAServerWithoutTls()
+{
+    ServerWithoutTls server;
+    ServerSettings s = TestServer::settings(QStringLiteral("kalvis"));
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = server.port();
+    s.sslMode = QStringLiteral("require");
+    const QString refused =
+        QStringLiteral("Le serveur 127.0.0.1 (port %1) refuse les connexions chiffrées").arg(s.port);
+
+    const ServerCheckResult check = checkServer(s, QString());
+    QCOMPARE(check.outcome, ServerCheck::NoEncryption);
+    QVERIFY2(check.message.startsWith(refused), qPrintable(check.message));
+
+    TestProgramDir dir;
+    PromptRecorder prompts;
+    TfrmSource screen(dir.context().settingsFile(), dir.context().dataDir());
+    screen.show();
+    typeServerFields(&screen, s, QString());
+    child<QComboBox>(&screen, "cbSSL")->setCurrentIndex(1);
+    child<QPushButton>(&screen, "btnTester")->click();
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: ") + check.message});
+    QCOMPARE(screen.focusWidget(), child<QComboBox>(&screen, "cbSSL"));
+
+    // The start says the same, and the program ends.
+    s.useServer = true;
+    QVERIFY(DataSource::write(dir.context().settingsFile(), s));
+    prompts.clear();
+    {
+        const auto reset = qScopeGuard([] { DataSource::use(ServerSettings()); });
+        TfrmMain main(dir.context());
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Quit);
+    }
+    QCOMPARE(prompts.entries(), QStringList{QStringLiteral("error: ") + check.message});
 }
 
 void TestTfrmSource::exitBackupOnOneCounterOfTheServer_data()

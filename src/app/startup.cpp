@@ -60,16 +60,20 @@ namespace
 
 // What the source needs before the connection opens: on the agency server its tables are
 // created in an empty database, as on an empty D1000. A password nothing else gives is asked
-// once and kept in memory only.
+// up to PasswordTries times, as the program's own, and kept in memory only.
 bool prepareSource(const AppContext &context)
 {
     const StorageEngine &engine = StorageEngine::ofSource();
     QString message;
     StorageEngine::Reach reach = engine.reach(DataSource::password(), &message);
-    if (reach == StorageEngine::Reach::WantsPassword) {
+    for (int attempt = 0; reach == StorageEngine::Reach::WantsPassword && attempt < PasswordTries;
+         ++attempt) {
+        if (attempt > 0)
+            prompt().warning(message);
         QString password;
         if (!prompt().secretInput(QStringLiteral("Serveur de l'agence"),
-                                  QStringLiteral("Mot de passe de %1 :").arg(DataSource::current().user),
+                                  QStringLiteral("Mot de passe de %1 sur %2 :")
+                                      .arg(DataSource::current().user, DataSource::current().host),
                                   &password))
             return false;
         DataSource::setPassword(password);

@@ -22,9 +22,12 @@ bool createDatabase(const QString &dataDir);
 
 // Opens "RentDB" on the source the installation settings name ([Serveur]); on the agency
 // server its tables are checked (created in an empty database) first, each failure in a
-// French box. Table files that cannot be attached are reported in one error box.
-// False (after "Impossible de se connecter à la base de données myDB") when no connection can be made.
+// French box; a refused password is asked again. Table files that cannot be attached are reported in one
+// error box. False (after "Impossible de se connecter à la base de données myDB") when no connection can be
+// made.
 bool connectDatabase(const AppContext &context);
+// How many times a refused password of the source is asked before the program ends.
+constexpr int PasswordTries = 3;
 
 // Every read-only file directly in the data directory becomes writable.
 void makeDataFilesWritable(const QString &dataDir);

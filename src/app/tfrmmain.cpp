@@ -348,7 +348,7 @@ void TfrmMain::fillStatusBar()
     m_panels[0]->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
     m_panels[1]->setText(QString::number(today.year()));
     m_panels[2]->setText(QStringLiteral("Kalvis ") + Shared::versionText());
-    m_panels[3]->clear();
+    m_panels[3]->setText(DataSource::description(DataSource::current()));
 }
 
 void TfrmMain::loadWelcomePicture()

@@ -218,6 +218,9 @@ void TfrmSource::btnTesterClick()
     case ServerCheck::ForeignDatabase:
         ShowFieldError(result.message, m_edBase);
         break;
+    case ServerCheck::NoEncryption:
+        ShowFieldError(result.message, m_cbSSL);
+        break;
     default:
         ShowFieldError(result.message, m_edHote);
         break;

@@ -97,6 +97,13 @@ QString password()
     return currentPassword();
 }
 
+QString description(const ServerSettings &settings)
+{
+    if (!settings.useServer)
+        return QStringLiteral("Fichiers locaux");
+    return QStringLiteral("Serveur %1, base %2").arg(settings.host, settings.database);
+}
+
 QString connectOptions(const ServerSettings &settings)
 {
     const QString ssl =

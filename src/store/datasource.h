@@ -42,6 +42,9 @@ bool offersExitBackup(const ServerSettings &settings);
 void setPassword(const QString &password);
 QString password();
 
+// The source as the status line names it.
+QString description(const ServerSettings &settings);
+
 // libpq options of a connection: TLS as the settings say, a bounded wait for the server.
 QString connectOptions(const ServerSettings &settings);
 

@@ -91,6 +91,9 @@ ServerCheck classifyConnectionError(const QString &message)
     const QString m = message.toLower();
     if (m.contains(QLatin1String("password")) || m.contains(QLatin1String("mot de passe")))
         return ServerCheck::WrongPassword;
+    // Before the unreachable cases: libpq's message also says "connection to server".
+    if (m.contains(QLatin1String("does not support ssl")))
+        return ServerCheck::NoEncryption;
     if (m.contains(QLatin1String("does not exist")) && m.contains(QLatin1String("database")))
         return ServerCheck::MissingDatabase;
     if (m.contains(QLatin1String("could not connect")) || m.contains(QLatin1String("connection refused")) ||
@@ -127,6 +130,13 @@ ServerCheckResult checkServer(const ServerSettings &settings, const QString &pas
             result.message =
                 QStringLiteral("Le serveur %1 (port %2) ne répond pas : vérifiez son adresse, le port "
                                "et le réseau.")
+                    .arg(settings.host)
+                    .arg(settings.port);
+            break;
+        case ServerCheck::NoEncryption:
+            result.message =
+                QStringLiteral("Le serveur %1 (port %2) refuse les connexions chiffrées : activez TLS sur le "
+                               "serveur ou passez la connexion (SSL) à « prefer ».")
                     .arg(settings.host)
                     .arg(settings.port);
             break;

@@ -48,6 +48,7 @@ enum class ServerCheck {
     Ready,
     EmptyDatabase,
     Unreachable,
+    NoEncryption,
     WrongPassword,
     MissingDatabase,
     ForeignDatabase,
