@@ -6,6 +6,7 @@
 #include "store/transaction.h"
 #include "testdirs.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -253,6 +254,28 @@ private slots:
                                     client(QStringLiteral("0001"), QStringLiteral("A")), nullptr, &error));
         QVERIFY2(transaction.commit(&error), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
+    }
+
+    // Telling a nested transaction apart cost an erroring statement on every save: the
+    // server's log filled with errors of normal work.
+    void savesLeaveNoErrorInTheServerLog()
+    {
+        if (!TestServer::enabled())
+            QSKIP("agency server source only");
+        QFile log(qEnvironmentVariable("KALVIS_TEST_PGHOST") + QStringLiteral("/server.log"));
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        log.seek(log.size());
+        QString error;
+        for (const QString &code : {QStringLiteral("0001"), QStringLiteral("0002")}) {
+            ScopedTransaction transaction(m_db->db());
+            QVERIFY2(transaction.isActive(), qPrintable(transaction.errorText()));
+            QVERIFY(Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
+                                        client(code, QStringLiteral("A")), nullptr, &error));
+            QVERIFY2(transaction.commit(&error), qPrintable(error));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
+        const QByteArray written = log.readAll();
+        QVERIFY2(!written.contains("ERROR:"), written.constData());
     }
 
     // Another reader holds the table file: COMMIT cannot write it. That is an error with the

@@ -158,6 +158,12 @@ bool LocalFilesEngine::lockUntilCommit(const QSqlDatabase &, LockClass, const QS
     return true;
 }
 
+bool LocalFilesEngine::insideTransaction(const QSqlDatabase &db) const
+{
+    sqlite3 *handle = sqliteHandle(db);
+    return handle && !sqlite3_get_autocommit(handle);
+}
+
 bool LocalFilesEngine::hasUnseenWriters() const
 {
     return false;

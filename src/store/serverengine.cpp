@@ -228,6 +228,18 @@ bool ServerEngine::lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, 
     return false;
 }
 
+bool ServerEngine::insideTransaction(const QSqlDatabase &db) const
+{
+    // libpq follows the transaction state from the server's answers; a statement to ask it
+    // would leave an error in the server's log each time the answer is no.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    const PGTransactionStatusType status =
+        PQtransactionStatus(*static_cast<PGconn *const *>(handle.constData()));
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
 bool ServerEngine::hasUnseenWriters() const
 {
     return true;

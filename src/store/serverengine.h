@@ -20,6 +20,7 @@ public:
     bool lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, const QString &key,
                          QString *error) const override;
     bool hasUnseenWriters() const override;
+    bool insideTransaction(const QSqlDatabase &db) const override;
 
     bool sendsWholeResults() const override;
     bool prefersRangePasses() const override;

@@ -62,6 +62,8 @@ public:
     // Whether others write the tables without this connection seeing it: what a connection
     // learns from its own saves (a rental length's bounds) cannot be kept between statements.
     virtual bool hasUnseenWriters() const = 0;
+    // Whether a transaction is already open on the connection, asked without a statement.
+    virtual bool insideTransaction(const QSqlDatabase &db) const = 0;
 
     // Reading.
     // Whether a statement's whole result comes at once (a long list then reads its keys in

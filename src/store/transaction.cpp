@@ -1,30 +1,14 @@
 #include "transaction.h"
 
-#include "engine.h"
+#include "storageengine.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
-
-namespace
-{
-
-// The server takes a BEGIN inside a transaction with a mere warning, and the inner COMMIT
-// would then end the outer work: a savepoint, which it only accepts inside a transaction,
-// tells the two apart.
-bool insideServerTransaction(const QSqlDatabase &db)
-{
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SAVEPOINT kalvis_nesting_probe")))
-        return false;
-    probe.exec(QStringLiteral("RELEASE SAVEPOINT kalvis_nesting_probe"));
-    return true;
-}
-
-} // namespace
 
 ScopedTransaction::ScopedTransaction(const QSqlDatabase &db) : m_db(db)
 {
-    if (Engine::isServer(m_db) && insideServerTransaction(m_db)) {
+    // The server takes a BEGIN inside a transaction with a mere warning, and the inner COMMIT
+    // would then end the outer work.
+    if (StorageEngine::of(m_db).insideTransaction(m_db)) {
         m_error = QStringLiteral("Une transaction est déjà en cours sur cette connexion.");
         return;
     }
