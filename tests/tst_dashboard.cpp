@@ -37,6 +37,7 @@ private slots:
     void periods();
     void monthTakingsEqualPrintedInvoices();
     void invoicesAlikeButForOneInputKeepTheirOwnTotals();
+    void subCentLinesAddUpAsPrinted();
     void codesNumberedByTheirTrimmedText();
     void takingsByModeAndMargin();
     void fleetUseClipsRentalsAtTheEnds();
@@ -266,6 +267,32 @@ void TestDashboard::invoicesAlikeButForOneInputKeepTheirOwnTotals()
     QCOMPARE(d.topClients.size(), 2);
     QCOMPARE(d.topClients.at(0).code, QStringLiteral("0001"));
     QCOMPARE(d.topClients.at(0).takings.invoices, 6);
+}
+
+// June: two cheque invoices of one 10.005 line each print 10.01 H.T and 11.91 to pay (1.90 of
+// tax); the month is the sum of what they print, not of their unrounded amounts.
+void TestDashboard::subCentLinesAddUpAsPrinted()
+{
+    for (const QString &number : {QStringLiteral("000021"), QStringLiteral("000022")})
+        contract(number, QStringLiteral("C"), QStringLiteral("2024-06-10"), QStringLiteral("0002"),
+                 QStringLiteral("001"), QStringLiteral("2024-06-11"), QStringLiteral("08:00:00"),
+                 QStringLiteral("2024-06-11"), QStringLiteral("09:00:00"), QStringLiteral("1"), 19, 0,
+                 {10.005});
+    QString error;
+    Reports::Document doc;
+    QVERIFY2(Reports::buildInvoice(m_db->db(), QStringLiteral("000021"), {}, {}, {}, &doc, &error),
+             qPrintable(error));
+    QCOMPARE(doc.value(QStringLiteral("lTotalAPayer")), QStringLiteral("11.91"));
+    Dashboard d;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 6), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.takings.invoices, 2);
+    QCOMPARE(d.takings.ttc.toText(), QStringLiteral("23.82"));
+    QCOMPARE(d.months.first().takings.ttc, Money::fromDouble(23.82));
+    QCOMPARE(d.byMode[Cheque].totalHT, Money::fromDouble(20.02));
+    QCOMPARE(d.takings.htNet, Money::fromDouble(20.02));
+    QCOMPARE(d.takings.tva, Money::fromDouble(3.80));
+    QCOMPARE(d.cars.at(0).takings.ttc, Money::fromDouble(23.82));
 }
 
 void TestDashboard::codesNumberedByTheirTrimmedText()

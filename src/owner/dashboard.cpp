@@ -43,6 +43,20 @@ size_t qHash(const TotalsKey &k, size_t seed = 0)
     return qHashMulti(seed, k.linesTotal, k.remise, k.tvaRate, k.cash);
 }
 
+// A line may hold a sub-cent total: the owner adds the cents each invoice prints, so that a
+// month equals the sum of its printed invoices.
+Reports::InvoiceTotals printedTotals(Reports::InvoiceTotals t)
+{
+    // Halves away from zero, as the printed text rounds.
+    constexpr qint64 Cent = Money::Scale / 100;
+    for (Money *amount : {&t.totalHT, &t.remise, &t.htNet, &t.tva, &t.stamp, &t.totalAPayer}) {
+        const qint64 raw = amount->raw();
+        const qint64 cents = (qAbs(raw) + Cent / 2) / Cent;
+        *amount = Money::fromRaw((raw < 0 ? -cents : cents) * Cent);
+    }
+    return t;
+}
+
 int monthIndex(const QVector<QDate> &months, const QDate &day)
 {
     if (months.isEmpty() || !day.isValid())
@@ -187,7 +201,7 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         return d.cars[carRow.at(id)];
     };
 
-    // Takings: one invoice per contract, totalled as it prints, in the month of its date.
+    // Takings: one invoice per contract, totalled as it prints (to the cent), in the month of its date.
     QVector<Takings> perClient;
     QVector<int> modeOf; // by the stored mode's index
     QHash<TotalsKey, Reports::InvoiceTotals> totalsOf;
@@ -200,9 +214,9 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
                 const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
                 auto known = totalsOf.constFind(key);
                 if (known == totalsOf.constEnd())
-                    known = totalsOf.insert(key,
-                                            Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
-                                                                     codes.modes.code(c.mode), stampFormula));
+                    known = totalsOf.insert(
+                        key, printedTotals(Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
+                                                                    codes.modes.code(c.mode), stampFormula)));
                 const Reports::InvoiceTotals &t = *known;
                 if (!t.stampValid)
                     d.stampValid = false;
