@@ -40,6 +40,7 @@ private slots:
     void subCentLinesAddUpAsPrinted();
     void codesNumberedByTheirTrimmedText();
     void takingsByModeAndMargin();
+    void expenseNaturesGroupOnTheTrimmedLabel();
     void fleetUseClipsRentalsAtTheEnds();
     void rentalStartedLongBeforeThePeriodCounts();
     void secondsInsideWindowsEndingAtAnyMoment();
@@ -345,6 +346,25 @@ void TestDashboard::takingsByModeAndMargin()
     QVERIFY(computeDashboard(m_db->db(), monthPeriod(2024, 4), CompanyParameters().Formule, &d, &error));
     QCOMPARE(d.takings.invoices, 1);
     QCOMPARE(d.byMode[Term].ttc, Money::fromUnits(1190));
+}
+
+// Labels typed with blanks around them name the same nature; the sums are ordered anew once joined.
+void TestDashboard::expenseNaturesGroupOnTheTrimmedLabel()
+{
+    m_db->exec(
+        QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES "
+                       "('000006', '2024-03-02', 'VIDANGE ', ?), ('000007', '2024-03-03', 'VIDANGE', ?), "
+                       "('000008', '2024-03-04', ' VIDANGE  ', ?), ('000009', '2024-03-05', 'LOYER ', ?)"),
+        {raw(700), raw(600), raw(500), raw(100)});
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    const QVector<std::pair<QString, Money>> expected{
+        {QStringLiteral("LOYER"), Money::fromUnits(20100)},
+        {QStringLiteral("VIDANGE"), Money::fromUnits(1800)},
+        {QStringLiteral("CARBURANT"), Money::fromDouble(1500.50)}};
+    QCOMPARE(d.expenseNatures, expected);
 }
 
 void TestDashboard::fleetUseClipsRentalsAtTheEnds()
