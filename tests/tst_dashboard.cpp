@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/companyparams.h"
 #include "owner/dashboard.h"
 #include "owner/dashboarddocument.h"
@@ -43,6 +44,8 @@ private slots:
     void expenseNaturesGroupOnTheTrimmedLabel();
     void fleetUseClipsRentalsAtTheEnds();
     void rentalStartedLongBeforeThePeriodCounts();
+    void fleetUseCountsUpToNow_data();
+    void fleetUseCountsUpToNow();
     void secondsInsideWindowsEndingAtAnyMoment();
     void quarterSpreadsOverItsMonths();
     void wholeHistoryAddsUpItsMonths();
@@ -168,6 +171,7 @@ void TestDashboard::cleanup()
 {
     m_db.reset();
     CompanyParameters() = CompanyParametersRecord();
+    Clock::reset();
 }
 
 void TestDashboard::periods_data()
@@ -414,6 +418,51 @@ void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
 
 // Ends inside days: the reads' day arithmetic must give way to moments. A rental ending
 // before it starts counts nothing, a missing time counts as 0h00.
+// The days ahead of the clock are not yet the fleet's to use: March's contracts give CLIO 32
+// hours (then 30/03 20:00 onwards) and POLO 48 hours (10/03 to 12/03).
+void TestDashboard::fleetUseCountsUpToNow_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<double>("periodHours");
+    QTest::addColumn<QList<double>>("monthHours"); // of one car
+    QTest::addColumn<double>("contractHours");
+    QTest::newRow("now inside the month")
+        << QDateTime(QDate(2024, 3, 16), QTime(12, 0)) << monthPeriod(2024, 3) << 15.5 * 24
+        << QList<double>{15.5 * 24} << 80.0;
+    QTest::newRow("now inside a contract")
+        << QDateTime(QDate(2024, 3, 11), QTime(8, 0)) << monthPeriod(2024, 3) << 10 * 24 + 8.0
+        << QList<double>{10 * 24 + 8.0} << 32 + 24.0;
+    QTest::newRow("quarter: months ahead are empty")
+        << QDateTime(QDate(2024, 2, 1), QTime(6, 0)) << quarterPeriod(2024, 1) << 31 * 24 + 6.0
+        << QList<double>{31 * 24.0, 6.0, 0.0} << 0.0;
+    QTest::newRow("period wholly ahead") << QDateTime(QDate(2024, 2, 10), QTime(0, 0)) << monthPeriod(2024, 3)
+                                         << 0.0 << QList<double>{0.0} << 0.0;
+    QTest::newRow("period wholly past") << QDateTime(QDate(2024, 5, 1), QTime(9, 0)) << monthPeriod(2024, 3)
+                                        << 31 * 24.0 << QList<double>{31 * 24.0} << 32 + 28 + 48.0;
+}
+
+void TestDashboard::fleetUseCountsUpToNow()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(Period, period);
+    QFETCH(double, periodHours);
+    QFETCH(QList<double>, monthHours);
+    QFETCH(double, contractHours);
+    Clock::setFixed(now);
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), period, CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.periodHours, periodHours);
+    QCOMPARE(d.fleetHours, 2 * periodHours);
+    QCOMPARE(d.months.size(), monthHours.size());
+    for (int m = 0; m < monthHours.size(); ++m)
+        QCOMPARE(d.months.at(m).fleetHours, 2 * monthHours.at(m));
+    QCOMPARE(d.contractHours, contractHours);
+    QCOMPARE(d.fleetShare, periodHours > 0 ? contractHours / (2 * periodHours) : 0.0);
+}
+
 void TestDashboard::secondsInsideWindowsEndingAtAnyMoment()
 {
     contract(QStringLiteral("000007"), QStringLiteral("C"), QStringLiteral("2024-03-20"),

@@ -1,5 +1,6 @@
 #include "dashboard.h"
 
+#include "core/clock.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
 #include "records/ownerreads.h"
@@ -237,12 +238,16 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 
     // Fleet use: each contract's seconds clipped to the period and to each month, summed whole
     // and turned into hours once.
-    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
+    // The days ahead of the clock are not yet there to be used: the period ends now at the latest.
+    const QDateTime now = Clock::now();
+    const qint64 from = startOf(period.first);
+    const qint64 to = qBound(from, startOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000,
+                             startOf(period.last.addDays(1)));
     d.periodHours = (to - from) / 3600.0;
     QVector<std::pair<qint64, qint64>> monthWindows;
     for (int i = 0; i < months.size(); ++i) {
         monthWindows.append(
-            {qMax(from, startOf(months.at(i))), qMin(to, startOf(months.at(i).addMonths(1)))});
+            {qMin(to, qMax(from, startOf(months.at(i)))), qMin(to, startOf(months.at(i).addMonths(1)))});
         d.months[i].fleetHours =
             fleet.size() * ((monthWindows.last().second - monthWindows.last().first) / 3600.0);
     }

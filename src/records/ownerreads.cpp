@@ -177,6 +177,8 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
 {
     *out = ContractSeconds();
     out->perWindow.fill(0, windows.size());
+    if (from >= to) // a period wholly ahead of the clock: no second of it is used yet
+        return true;
     int longest = 0;
     if (!longestRentalDays(db, &longest, error))
         return false;
