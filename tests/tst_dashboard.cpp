@@ -12,13 +12,21 @@
 #include "widgetlookup.h"
 #include "widgets/widgetdateedit.h"
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 
 #include <memory>
 
@@ -54,6 +62,9 @@ private slots:
     void carsOutsideTheFleetFollowByCode();
     void clients();
     void csvReadsBack();
+    void chartBarsGroupLongPeriods_data();
+    void chartBarsGroupLongPeriods();
+    void chartsReadOverTenYears();
     void printedDocumentHoldsChartsAndTables();
     void screenShowsThePeriodAndExportsTheShownTable();
 
@@ -644,6 +655,93 @@ void TestDashboard::csvReadsBack()
                                                   QStringLiteral("21500,50"), QStringLiteral("-3490,50")}));
     QCOMPARE(csvFields(lines.last()),
              (QStringList{QStringLiteral("Note; \"à part\""), QStringLiteral("1234567,5")}));
+}
+
+void TestDashboard::chartBarsGroupLongPeriods_data()
+{
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<QStringList>("labels"); // first, second, last
+    QTest::addColumn<int>("bars");
+    QTest::newRow("a year by month") << yearPeriod(2024) << QStringList{"01/24", "02/24", "12/24"} << 12;
+    QTest::newRow("24 months by month") << datesPeriod(QDate(2023, 1, 1), QDate(2024, 12, 31))
+                                        << QStringList{"01/23", "02/23", "12/24"} << 24;
+    QTest::newRow("25 months by quarter")
+        << datesPeriod(QDate(2023, 1, 1), QDate(2025, 1, 31)) << QStringList{"T1 23", "T2 23", "T1 25"} << 9;
+    QTest::newRow("a quarter cut by the period")
+        << datesPeriod(QDate(2022, 2, 15), QDate(2024, 3, 31)) << QStringList{"T1 22", "T2 22", "T1 24"} << 9;
+    QTest::newRow("eight years by quarter") << datesPeriod(QDate(2017, 1, 1), QDate(2024, 12, 31))
+                                            << QStringList{"T1 17", "T2 17", "T4 24"} << 32;
+    QTest::newRow("121 months by year")
+        << datesPeriod(QDate(2014, 3, 1), QDate(2024, 3, 31)) << QStringList{"2014", "2015", "2024"} << 11;
+}
+
+// Every bar holds its months: the bars add up to the period whatever their width.
+void TestDashboard::chartBarsGroupLongPeriods()
+{
+    QFETCH(Period, period);
+    QFETCH(QStringList, labels);
+    QFETCH(int, bars);
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), period, CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    const QVector<ChartBar> shown = chartBars(d);
+    QCOMPARE(shown.size(), bars);
+    QCOMPARE((QStringList{shown.at(0).label, shown.at(1).label, shown.last().label}), labels);
+    Money takings, expenses;
+    double contractHours = 0, fleetHours = 0;
+    for (const ChartBar &bar : shown) {
+        takings += bar.takings;
+        expenses += bar.expenses;
+        contractHours += bar.contractHours;
+        fleetHours += bar.fleetHours;
+    }
+    QCOMPARE(takings, d.takings.htNet);
+    QCOMPARE(expenses, d.expenses);
+    QCOMPARE(contractHours, d.contractHours);
+    QCOMPARE(fleetHours, d.fleetHours);
+}
+
+// Ten years and a month of figures, at the printed size and the screen's smallest: every label
+// whole, amounts grouped, and the expenses on a scale of their own that they fill.
+void TestDashboard::chartsReadOverTenYears()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), datesPeriod(QDate(2014, 3, 1), QDate(2024, 3, 31)),
+                             CompanyParameters().Formule, &d, &error));
+    for (const QSize size : {QSize(960, 440), QSize(360, 260)}) {
+        for (int which = 0; which < 2; ++which) {
+            QChartView view;
+            view.setChart(dashboardChart(d, which));
+            view.resize(size);
+            view.grab();
+            QStringList texts;
+            for (QGraphicsItem *item : view.scene()->items()) {
+                if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item))
+                    texts << text->toPlainText();
+                else if (auto *simple = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item))
+                    texts << simple->text();
+            }
+            QVERIFY2(texts.contains(QStringLiteral("2014")) && texts.contains(QStringLiteral("2024")),
+                     qPrintable(texts.join('|')));
+            for (const QString &t : std::as_const(texts))
+                QVERIFY2(!t.contains(QStringLiteral("...")) && !t.contains(QChar(0x2026)) &&
+                             !t.contains(QChar(0x22ee)),
+                         qPrintable(t));
+            if (which == 0) {
+                QVERIFY2(texts.contains(QStringLiteral("20 000")), qPrintable(texts.join('|')));
+                auto *expenses = qobject_cast<QLineSeries *>(view.chart()->series().value(1));
+                QVERIFY(expenses);
+                const auto *scale = qobject_cast<QValueAxis *>(expenses->attachedAxes().value(1));
+                QVERIFY(scale);
+                // 41 500.50 spent in 2024 (February and March's rent, March's fuel): the axis no
+                // higher than twice that.
+                QVERIFY2(scale->max() >= 41500.50 && scale->max() <= 2 * 41500.50,
+                         qPrintable(QString::number(scale->max())));
+            }
+        }
+    }
 }
 
 void TestDashboard::printedDocumentHoldsChartsAndTables()

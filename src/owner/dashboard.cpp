@@ -310,6 +310,33 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
     return true;
 }
 
+QVector<ChartBar> chartBars(const Dashboard &dashboard)
+{
+    const qsizetype months = dashboard.months.size();
+    const int monthsPerBar = months > 8 * 12 ? 12 : months > 24 ? 3 : 1;
+    QVector<ChartBar> bars;
+    int barKey = -1;
+    for (const MonthFigures &m : dashboard.months) {
+        const int key = m.month.year() * 12 + (m.month.month() - 1) / monthsPerBar;
+        if (key != barKey) {
+            barKey = key;
+            ChartBar bar;
+            bar.label = monthsPerBar == 12  ? QString::number(m.month.year())
+                        : monthsPerBar == 3 ? QStringLiteral("T%1 %2")
+                                                  .arg((m.month.month() - 1) / 3 + 1)
+                                                  .arg(m.month.toString(QStringLiteral("yy")))
+                                            : m.month.toString(QStringLiteral("MM/yy"));
+            bars.append(bar);
+        }
+        ChartBar &bar = bars.last();
+        bar.takings += m.takings.htNet;
+        bar.expenses += m.expenses;
+        bar.contractHours += m.contractHours;
+        bar.fleetHours += m.fleetHours;
+    }
+    return bars;
+}
+
 QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most)
 {
     QVector<CarUse> cars = dashboard.cars;
