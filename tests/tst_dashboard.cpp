@@ -8,6 +8,7 @@
 #include "records/ownerreads.h"
 #include "reports/renderer.h"
 #include "reports/reportjobs.h"
+#include "reports/textlayout.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetdateedit.h"
@@ -66,6 +67,8 @@ private slots:
     void chartBarsGroupLongPeriods();
     void chartsReadOverTenYears();
     void printedDocumentHoldsChartsAndTables();
+    void printedTablesReadOnEveryPage_data();
+    void printedTablesReadOnEveryPage();
     void screenShowsThePeriodAndExportsTheShownTable();
 
 private:
@@ -767,6 +770,80 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
     for (int page = 0; page < doc.pageCount(); ++page)
         QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)),
                  qPrintable(doc.texts(page).join('|')));
+}
+
+void TestDashboard::printedTablesReadOnEveryPage_data()
+{
+    QTest::addColumn<QStringList>("values"); // one row's cells, the first a text
+    QTest::newRow("a count beside an amount") << QStringList{"Ligne A", "9", "181165.00", "12.5"};
+    QTest::newRow("widest amounts, more than the page holds at full size")
+        << QStringList{"Ligne A",       "9999999999.99", "9999999999.99", "9999999999.99", "9999999999.99",
+                       "9999999999.99", "9999999999.99", "9999999999.99", "9999999999.99"};
+}
+
+// A table longer than a page: on every page its column titles stand above its rows, the text
+// of two columns never touches, and a column keeps one size from top to bottom.
+void TestDashboard::printedTablesReadOnEveryPage()
+{
+    QFETCH(QStringList, values);
+    Table table;
+    table.name = QStringLiteral("essai");
+    table.title = QStringLiteral("Essai");
+    for (int c = 0; c < values.size(); ++c)
+        table.headers << (c == 0 ? QStringLiteral("Mois") : QStringLiteral("Montant %1").arg(c));
+    for (int r = 0; r < 150; ++r) {
+        QVector<Cell> row{{values.first(), false}};
+        for (int c = 1; c < values.size(); ++c)
+            row.append({r % 3 ? values.at(c) : QStringLiteral("1.00"), true});
+        table.rows.append(row);
+    }
+    Dashboard d;
+    d.period = monthPeriod(2024, 3);
+    const Reports::Document doc = dashboardDocument(d, {table}, {}, QStringLiteral("KALVIS AUTO"));
+    QVERIFY(doc.pageCount() >= 3);
+    QMap<int, double> columnPoints; // by the column's left edge
+    int rows = 0;
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        double headerBottom = -1, firstRow = 1e9;
+        QMap<double, QList<Reports::Item>> lines; // the row's cells by their top
+        for (const Reports::Item &item : doc.pages.at(page).items) {
+            if (item.kind != Reports::Item::Kind::Text)
+                continue;
+            if (item.text == QStringLiteral("Montant 1"))
+                headerBottom = item.rect.bottom();
+            if (item.text == values.first()) {
+                firstRow = qMin(firstRow, item.rect.top());
+                ++rows;
+            }
+            if (item.font.points < 7.5 && item.text != QStringLiteral("Page %1").arg(page + 1))
+                QVERIFY2(item.font.points >= 5, qPrintable(item.text));
+        }
+        for (const Reports::Item &item : doc.pages.at(page).items)
+            if (item.kind == Reports::Item::Kind::Text && item.rect.top() >= firstRow &&
+                item.text != QStringLiteral("Page %1").arg(page + 1) &&
+                !item.text.startsWith(QStringLiteral("Tableau")))
+                lines[item.rect.top()].append(item);
+        QVERIFY2(headerBottom >= 0 && headerBottom <= firstRow + 0.01,
+                 qPrintable(QStringLiteral("page %1").arg(page + 1)));
+        for (const QList<Reports::Item> &line : std::as_const(lines)) {
+            QCOMPARE(line.size(), values.size());
+            double inkRight = -1;
+            for (const Reports::Item &cell : line) {
+                const double width = Reports::textSize(cell).width();
+                const bool right = cell.align & Qt::AlignRight;
+                const double inkLeft = right ? cell.rect.right() - width : cell.rect.left();
+                QVERIFY2(inkLeft - inkRight >= 1.5, qPrintable(cell.text));
+                QVERIFY2(Reports::textFits(cell), qPrintable(cell.text));
+                inkRight = right ? cell.rect.right() : cell.rect.left() + width;
+                const double left = std::round(cell.rect.left() * 100) / 100;
+                if (!columnPoints.contains(left))
+                    columnPoints.insert(left, cell.font.points);
+                QCOMPARE(cell.font.points, columnPoints.value(left));
+            }
+        }
+    }
+    QCOMPARE(rows, 150);
+    QCOMPARE(columnPoints.size(), values.size());
 }
 
 void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()
