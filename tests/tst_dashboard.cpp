@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/companyparams.h"
 #include "owner/dashboard.h"
 #include "owner/dashboarddocument.h"
@@ -7,17 +8,26 @@
 #include "records/ownerreads.h"
 #include "reports/renderer.h"
 #include "reports/reportjobs.h"
+#include "reports/textlayout.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetdateedit.h"
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 
 #include <memory>
 
@@ -37,10 +47,14 @@ private slots:
     void periods();
     void monthTakingsEqualPrintedInvoices();
     void invoicesAlikeButForOneInputKeepTheirOwnTotals();
+    void subCentLinesAddUpAsPrinted();
     void codesNumberedByTheirTrimmedText();
     void takingsByModeAndMargin();
+    void expenseNaturesGroupOnTheTrimmedLabel();
     void fleetUseClipsRentalsAtTheEnds();
     void rentalStartedLongBeforeThePeriodCounts();
+    void fleetUseCountsUpToNow_data();
+    void fleetUseCountsUpToNow();
     void secondsInsideWindowsEndingAtAnyMoment();
     void quarterSpreadsOverItsMonths();
     void wholeHistoryAddsUpItsMonths();
@@ -49,7 +63,12 @@ private slots:
     void carsOutsideTheFleetFollowByCode();
     void clients();
     void csvReadsBack();
+    void chartBarsGroupLongPeriods_data();
+    void chartBarsGroupLongPeriods();
+    void chartsReadOverTenYears();
     void printedDocumentHoldsChartsAndTables();
+    void printedTablesReadOnEveryPage_data();
+    void printedTablesReadOnEveryPage();
     void screenShowsThePeriodAndExportsTheShownTable();
 
 private:
@@ -166,6 +185,7 @@ void TestDashboard::cleanup()
 {
     m_db.reset();
     CompanyParameters() = CompanyParametersRecord();
+    Clock::reset();
 }
 
 void TestDashboard::periods_data()
@@ -268,6 +288,32 @@ void TestDashboard::invoicesAlikeButForOneInputKeepTheirOwnTotals()
     QCOMPARE(d.topClients.at(0).takings.invoices, 6);
 }
 
+// June: two cheque invoices of one 10.005 line each print 10.01 H.T and 11.91 to pay (1.90 of
+// tax); the month is the sum of what they print, not of their unrounded amounts.
+void TestDashboard::subCentLinesAddUpAsPrinted()
+{
+    for (const QString &number : {QStringLiteral("000021"), QStringLiteral("000022")})
+        contract(number, QStringLiteral("C"), QStringLiteral("2024-06-10"), QStringLiteral("0002"),
+                 QStringLiteral("001"), QStringLiteral("2024-06-11"), QStringLiteral("08:00:00"),
+                 QStringLiteral("2024-06-11"), QStringLiteral("09:00:00"), QStringLiteral("1"), 19, 0,
+                 {10.005});
+    QString error;
+    Reports::Document doc;
+    QVERIFY2(Reports::buildInvoice(m_db->db(), QStringLiteral("000021"), {}, {}, {}, &doc, &error),
+             qPrintable(error));
+    QCOMPARE(doc.value(QStringLiteral("lTotalAPayer")), QStringLiteral("11.91"));
+    Dashboard d;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 6), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.takings.invoices, 2);
+    QCOMPARE(d.takings.ttc.toText(), QStringLiteral("23.82"));
+    QCOMPARE(d.months.first().takings.ttc, Money::fromDouble(23.82));
+    QCOMPARE(d.byMode[Cheque].totalHT, Money::fromDouble(20.02));
+    QCOMPARE(d.takings.htNet, Money::fromDouble(20.02));
+    QCOMPARE(d.takings.tva, Money::fromDouble(3.80));
+    QCOMPARE(d.cars.at(0).takings.ttc, Money::fromDouble(23.82));
+}
+
 void TestDashboard::codesNumberedByTheirTrimmedText()
 {
     Records::CodeIndex codes;
@@ -320,6 +366,25 @@ void TestDashboard::takingsByModeAndMargin()
     QCOMPARE(d.byMode[Term].ttc, Money::fromUnits(1190));
 }
 
+// Labels typed with blanks around them name the same nature; the sums are ordered anew once joined.
+void TestDashboard::expenseNaturesGroupOnTheTrimmedLabel()
+{
+    m_db->exec(
+        QStringLiteral("INSERT INTO FDEP (CODE, DATEDEP, LIBELLE, MONTANT) VALUES "
+                       "('000006', '2024-03-02', 'VIDANGE ', ?), ('000007', '2024-03-03', 'VIDANGE', ?), "
+                       "('000008', '2024-03-04', ' VIDANGE  ', ?), ('000009', '2024-03-05', 'LOYER ', ?)"),
+        {raw(700), raw(600), raw(500), raw(100)});
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), monthPeriod(2024, 3), CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    const QVector<std::pair<QString, Money>> expected{
+        {QStringLiteral("LOYER"), Money::fromUnits(20100)},
+        {QStringLiteral("VIDANGE"), Money::fromUnits(1800)},
+        {QStringLiteral("CARBURANT"), Money::fromDouble(1500.50)}};
+    QCOMPARE(d.expenseNatures, expected);
+}
+
 void TestDashboard::fleetUseClipsRentalsAtTheEnds()
 {
     Dashboard d;
@@ -367,6 +432,51 @@ void TestDashboard::rentalStartedLongBeforeThePeriodCounts()
 
 // Ends inside days: the reads' day arithmetic must give way to moments. A rental ending
 // before it starts counts nothing, a missing time counts as 0h00.
+// The days ahead of the clock are not yet the fleet's to use: March's contracts give CLIO 32
+// hours (then 30/03 20:00 onwards) and POLO 48 hours (10/03 to 12/03).
+void TestDashboard::fleetUseCountsUpToNow_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<double>("periodHours");
+    QTest::addColumn<QList<double>>("monthHours"); // of one car
+    QTest::addColumn<double>("contractHours");
+    QTest::newRow("now inside the month")
+        << QDateTime(QDate(2024, 3, 16), QTime(12, 0)) << monthPeriod(2024, 3) << 15.5 * 24
+        << QList<double>{15.5 * 24} << 80.0;
+    QTest::newRow("now inside a contract")
+        << QDateTime(QDate(2024, 3, 11), QTime(8, 0)) << monthPeriod(2024, 3) << 10 * 24 + 8.0
+        << QList<double>{10 * 24 + 8.0} << 32 + 24.0;
+    QTest::newRow("quarter: months ahead are empty")
+        << QDateTime(QDate(2024, 2, 1), QTime(6, 0)) << quarterPeriod(2024, 1) << 31 * 24 + 6.0
+        << QList<double>{31 * 24.0, 6.0, 0.0} << 0.0;
+    QTest::newRow("period wholly ahead") << QDateTime(QDate(2024, 2, 10), QTime(0, 0)) << monthPeriod(2024, 3)
+                                         << 0.0 << QList<double>{0.0} << 0.0;
+    QTest::newRow("period wholly past") << QDateTime(QDate(2024, 5, 1), QTime(9, 0)) << monthPeriod(2024, 3)
+                                        << 31 * 24.0 << QList<double>{31 * 24.0} << 32 + 28 + 48.0;
+}
+
+void TestDashboard::fleetUseCountsUpToNow()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(Period, period);
+    QFETCH(double, periodHours);
+    QFETCH(QList<double>, monthHours);
+    QFETCH(double, contractHours);
+    Clock::setFixed(now);
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), period, CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    QCOMPARE(d.periodHours, periodHours);
+    QCOMPARE(d.fleetHours, 2 * periodHours);
+    QCOMPARE(d.months.size(), monthHours.size());
+    for (int m = 0; m < monthHours.size(); ++m)
+        QCOMPARE(d.months.at(m).fleetHours, 2 * monthHours.at(m));
+    QCOMPARE(d.contractHours, contractHours);
+    QCOMPARE(d.fleetShare, periodHours > 0 ? contractHours / (2 * periodHours) : 0.0);
+}
+
 void TestDashboard::secondsInsideWindowsEndingAtAnyMoment()
 {
     contract(QStringLiteral("000007"), QStringLiteral("C"), QStringLiteral("2024-03-20"),
@@ -550,6 +660,93 @@ void TestDashboard::csvReadsBack()
              (QStringList{QStringLiteral("Note; \"à part\""), QStringLiteral("1234567,5")}));
 }
 
+void TestDashboard::chartBarsGroupLongPeriods_data()
+{
+    QTest::addColumn<Period>("period");
+    QTest::addColumn<QStringList>("labels"); // first, second, last
+    QTest::addColumn<int>("bars");
+    QTest::newRow("a year by month") << yearPeriod(2024) << QStringList{"01/24", "02/24", "12/24"} << 12;
+    QTest::newRow("24 months by month") << datesPeriod(QDate(2023, 1, 1), QDate(2024, 12, 31))
+                                        << QStringList{"01/23", "02/23", "12/24"} << 24;
+    QTest::newRow("25 months by quarter")
+        << datesPeriod(QDate(2023, 1, 1), QDate(2025, 1, 31)) << QStringList{"T1 23", "T2 23", "T1 25"} << 9;
+    QTest::newRow("a quarter cut by the period")
+        << datesPeriod(QDate(2022, 2, 15), QDate(2024, 3, 31)) << QStringList{"T1 22", "T2 22", "T1 24"} << 9;
+    QTest::newRow("eight years by quarter") << datesPeriod(QDate(2017, 1, 1), QDate(2024, 12, 31))
+                                            << QStringList{"T1 17", "T2 17", "T4 24"} << 32;
+    QTest::newRow("121 months by year")
+        << datesPeriod(QDate(2014, 3, 1), QDate(2024, 3, 31)) << QStringList{"2014", "2015", "2024"} << 11;
+}
+
+// Every bar holds its months: the bars add up to the period whatever their width.
+void TestDashboard::chartBarsGroupLongPeriods()
+{
+    QFETCH(Period, period);
+    QFETCH(QStringList, labels);
+    QFETCH(int, bars);
+    Dashboard d;
+    QString error;
+    QVERIFY2(computeDashboard(m_db->db(), period, CompanyParameters().Formule, &d, &error),
+             qPrintable(error));
+    const QVector<ChartBar> shown = chartBars(d);
+    QCOMPARE(shown.size(), bars);
+    QCOMPARE((QStringList{shown.at(0).label, shown.at(1).label, shown.last().label}), labels);
+    Money takings, expenses;
+    double contractHours = 0, fleetHours = 0;
+    for (const ChartBar &bar : shown) {
+        takings += bar.takings;
+        expenses += bar.expenses;
+        contractHours += bar.contractHours;
+        fleetHours += bar.fleetHours;
+    }
+    QCOMPARE(takings, d.takings.htNet);
+    QCOMPARE(expenses, d.expenses);
+    QCOMPARE(contractHours, d.contractHours);
+    QCOMPARE(fleetHours, d.fleetHours);
+}
+
+// Ten years and a month of figures, at the printed size and the screen's smallest: every label
+// whole, amounts grouped, and the expenses on a scale of their own that they fill.
+void TestDashboard::chartsReadOverTenYears()
+{
+    Dashboard d;
+    QString error;
+    QVERIFY(computeDashboard(m_db->db(), datesPeriod(QDate(2014, 3, 1), QDate(2024, 3, 31)),
+                             CompanyParameters().Formule, &d, &error));
+    for (const QSize size : {QSize(960, 440), QSize(360, 260)}) {
+        for (int which = 0; which < 2; ++which) {
+            QChartView view;
+            view.setChart(dashboardChart(d, which));
+            view.resize(size);
+            view.grab();
+            QStringList texts;
+            for (QGraphicsItem *item : view.scene()->items()) {
+                if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item))
+                    texts << text->toPlainText();
+                else if (auto *simple = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item))
+                    texts << simple->text();
+            }
+            QVERIFY2(texts.contains(QStringLiteral("2014")) && texts.contains(QStringLiteral("2024")),
+                     qPrintable(texts.join('|')));
+            for (const QString &t : std::as_const(texts))
+                QVERIFY2(!t.contains(QStringLiteral("...")) && !t.contains(QChar(0x2026)) &&
+                             !t.contains(QChar(0x22ee)),
+                         qPrintable(t));
+            if (which == 0) {
+                QVERIFY2(texts.contains(QStringLiteral("20 000")), qPrintable(texts.join('|')));
+                auto *expenses = qobject_cast<QLineSeries *>(view.chart()->series().value(1));
+                QVERIFY(expenses);
+                const auto *scale = qobject_cast<QValueAxis *>(expenses->attachedAxes().value(1));
+                QVERIFY(scale);
+                // 41 500.50 spent in 2024 (February and March's rent, March's fuel): the axis no
+                // higher than twice that.
+                QVERIFY2(scale->max() >= 41500.50 && scale->max() <= 2 * 41500.50,
+                         qPrintable(QString::number(scale->max())));
+            }
+        }
+    }
+}
+
 void TestDashboard::printedDocumentHoldsChartsAndTables()
 {
     Dashboard d;
@@ -573,6 +770,80 @@ void TestDashboard::printedDocumentHoldsChartsAndTables()
     for (int page = 0; page < doc.pageCount(); ++page)
         QVERIFY2(doc.texts(page).contains(QStringLiteral("Page %1").arg(page + 1)),
                  qPrintable(doc.texts(page).join('|')));
+}
+
+void TestDashboard::printedTablesReadOnEveryPage_data()
+{
+    QTest::addColumn<QStringList>("values"); // one row's cells, the first a text
+    QTest::newRow("a count beside an amount") << QStringList{"Ligne A", "9", "181165.00", "12.5"};
+    QTest::newRow("widest amounts, more than the page holds at full size")
+        << QStringList{"Ligne A",       "9999999999.99", "9999999999.99", "9999999999.99", "9999999999.99",
+                       "9999999999.99", "9999999999.99", "9999999999.99", "9999999999.99"};
+}
+
+// A table longer than a page: on every page its column titles stand above its rows, the text
+// of two columns never touches, and a column keeps one size from top to bottom.
+void TestDashboard::printedTablesReadOnEveryPage()
+{
+    QFETCH(QStringList, values);
+    Table table;
+    table.name = QStringLiteral("essai");
+    table.title = QStringLiteral("Essai");
+    for (int c = 0; c < values.size(); ++c)
+        table.headers << (c == 0 ? QStringLiteral("Mois") : QStringLiteral("Montant %1").arg(c));
+    for (int r = 0; r < 150; ++r) {
+        QVector<Cell> row{{values.first(), false}};
+        for (int c = 1; c < values.size(); ++c)
+            row.append({r % 3 ? values.at(c) : QStringLiteral("1.00"), true});
+        table.rows.append(row);
+    }
+    Dashboard d;
+    d.period = monthPeriod(2024, 3);
+    const Reports::Document doc = dashboardDocument(d, {table}, {}, QStringLiteral("KALVIS AUTO"));
+    QVERIFY(doc.pageCount() >= 3);
+    QMap<int, double> columnPoints; // by the column's left edge
+    int rows = 0;
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        double headerBottom = -1, firstRow = 1e9;
+        QMap<double, QList<Reports::Item>> lines; // the row's cells by their top
+        for (const Reports::Item &item : doc.pages.at(page).items) {
+            if (item.kind != Reports::Item::Kind::Text)
+                continue;
+            if (item.text == QStringLiteral("Montant 1"))
+                headerBottom = item.rect.bottom();
+            if (item.text == values.first()) {
+                firstRow = qMin(firstRow, item.rect.top());
+                ++rows;
+            }
+            if (item.font.points < 7.5 && item.text != QStringLiteral("Page %1").arg(page + 1))
+                QVERIFY2(item.font.points >= 5, qPrintable(item.text));
+        }
+        for (const Reports::Item &item : doc.pages.at(page).items)
+            if (item.kind == Reports::Item::Kind::Text && item.rect.top() >= firstRow &&
+                item.text != QStringLiteral("Page %1").arg(page + 1) &&
+                !item.text.startsWith(QStringLiteral("Tableau")))
+                lines[item.rect.top()].append(item);
+        QVERIFY2(headerBottom >= 0 && headerBottom <= firstRow + 0.01,
+                 qPrintable(QStringLiteral("page %1").arg(page + 1)));
+        for (const QList<Reports::Item> &line : std::as_const(lines)) {
+            QCOMPARE(line.size(), values.size());
+            double inkRight = -1;
+            for (const Reports::Item &cell : line) {
+                const double width = Reports::textSize(cell).width();
+                const bool right = cell.align & Qt::AlignRight;
+                const double inkLeft = right ? cell.rect.right() - width : cell.rect.left();
+                QVERIFY2(inkLeft - inkRight >= 1.5, qPrintable(cell.text));
+                QVERIFY2(Reports::textFits(cell), qPrintable(cell.text));
+                inkRight = right ? cell.rect.right() : cell.rect.left() + width;
+                const double left = std::round(cell.rect.left() * 100) / 100;
+                if (!columnPoints.contains(left))
+                    columnPoints.insert(left, cell.font.points);
+                QCOMPARE(cell.font.points, columnPoints.value(left));
+            }
+        }
+    }
+    QCOMPARE(rows, 150);
+    QCOMPARE(columnPoints.size(), values.size());
 }
 
 void TestDashboard::screenShowsThePeriodAndExportsTheShownTable()

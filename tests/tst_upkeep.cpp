@@ -34,6 +34,7 @@ private slots:
     void cleanup();
     void alertBoundaries_data();
     void alertBoundaries();
+    void alertsMostUrgentFirst();
     void alertsReadTheFleet();
     void entretienRefusalWritesNothing_data();
     void entretienRefusalWritesNothing();
@@ -121,6 +122,29 @@ void TestUpkeep::alertBoundaries()
         QVERIFY(!a.detail.isEmpty());
 }
 
+// Past first, the longest past first, then the soonest; kilometres and days weighed against
+// their notice (500 km, 30 days). Cars given in code order, which is not the expected one.
+void TestUpkeep::alertsMostUrgentFirst()
+{
+    QVector<Records::CarUpkeepState> cars(5);
+    for (int i = 0; i < cars.size(); ++i) {
+        cars[i].code = QStringLiteral("00%1").arg(i + 1);
+        cars[i].reading = 10000;
+    }
+    cars[0].upkeep.engineOil = 10400;      // in 400 km: 0.8 of its notice
+    cars[1].policyEnd = Today.addDays(-3); // 3 days past: 0.1 past
+    cars[2].policyEnd = Today.addDays(5);  // in 5 days: 0.17
+    cars[3].upkeep.gearboxOil = 9900;      // 100 km past: 0.2 past
+    cars[4].upkeep.fuelFilter = 10000;     // now
+    cars[4].policyEnd = Today.addDays(30); // in 30 days: the whole notice
+    QStringList order;
+    for (const Alert &a : dueAlerts(cars, Today))
+        order << a.car + QLatin1Char(' ') + a.subject;
+    QCOMPARE(order, (QStringList{QStringLiteral("004 Vidange boîte"), QStringLiteral("002 Assurance"),
+                                 QStringLiteral("005 Filtre à carburant"), QStringLiteral("003 Assurance"),
+                                 QStringLiteral("001 Vidange moteur"), QStringLiteral("005 Assurance")}));
+}
+
 void TestUpkeep::alertsReadTheFleet()
 {
     m_db->exec(QStringLiteral(
@@ -137,14 +161,15 @@ void TestUpkeep::alertsReadTheFleet()
     QVERIFY(screen.ReloadList());
     const QVector<Alert> alerts = screen.alerts();
     QCOMPARE(alerts.size(), 2);
-    // By designation: CLIO's oil change 400 km ahead, then POLO's insurance; POLO has no contract.
-    QCOMPARE(alerts.at(0).car, QStringLiteral("001"));
-    QCOMPARE(alerts.at(0).kind, Alert::EngineOil);
-    QCOMPARE(alerts.at(0).reading, qint64(15000));
-    QVERIFY2(alerts.at(0).detail.contains(QStringLiteral("400 km")), qPrintable(alerts.at(0).detail));
-    QCOMPARE(alerts.at(1).car, QStringLiteral("002"));
-    QCOMPARE(alerts.at(1).kind, Alert::Insurance);
-    QVERIFY2(alerts.at(1).detail.contains(QStringLiteral("10 jour(s)")), qPrintable(alerts.at(1).detail));
+    // Most urgent first: POLO's insurance in 10 days of 30, then CLIO's oil change 400 km ahead of
+    // 500; POLO has no contract.
+    QCOMPARE(alerts.at(0).car, QStringLiteral("002"));
+    QCOMPARE(alerts.at(0).kind, Alert::Insurance);
+    QVERIFY2(alerts.at(0).detail.contains(QStringLiteral("10 jour(s)")), qPrintable(alerts.at(0).detail));
+    QCOMPARE(alerts.at(1).car, QStringLiteral("001"));
+    QCOMPARE(alerts.at(1).kind, Alert::EngineOil);
+    QCOMPARE(alerts.at(1).reading, qint64(15000));
+    QVERIFY2(alerts.at(1).detail.contains(QStringLiteral("400 km")), qPrintable(alerts.at(1).detail));
     QCOMPARE(child<QTableWidget>(&screen, "grdAlertes")->rowCount(), 2);
     if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR")) {
         screen.show();

@@ -1,5 +1,6 @@
 #include "dashboard.h"
 
+#include "core/clock.h"
 #include "records/carrecords.h"
 #include "records/codes.h"
 #include "records/ownerreads.h"
@@ -41,6 +42,20 @@ struct TotalsKey {
 size_t qHash(const TotalsKey &k, size_t seed = 0)
 {
     return qHashMulti(seed, k.linesTotal, k.remise, k.tvaRate, k.cash);
+}
+
+// A line may hold a sub-cent total: the owner adds the cents each invoice prints, so that a
+// month equals the sum of its printed invoices.
+Reports::InvoiceTotals printedTotals(Reports::InvoiceTotals t)
+{
+    // Halves away from zero, as the printed text rounds.
+    constexpr qint64 Cent = Money::Scale / 100;
+    for (Money *amount : {&t.totalHT, &t.remise, &t.htNet, &t.tva, &t.stamp, &t.totalAPayer}) {
+        const qint64 raw = amount->raw();
+        const qint64 cents = (qAbs(raw) + Cent / 2) / Cent;
+        *amount = Money::fromRaw((raw < 0 ? -cents : cents) * Cent);
+    }
+    return t;
 }
 
 int monthIndex(const QVector<QDate> &months, const QDate &day)
@@ -187,7 +202,7 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
         return d.cars[carRow.at(id)];
     };
 
-    // Takings: one invoice per contract, totalled as it prints, in the month of its date.
+    // Takings: one invoice per contract, totalled as it prints (to the cent), in the month of its date.
     QVector<Takings> perClient;
     QVector<int> modeOf; // by the stored mode's index
     QHash<TotalsKey, Reports::InvoiceTotals> totalsOf;
@@ -200,9 +215,9 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
                 const TotalsKey key{c.linesTotal.raw(), c.remise.raw(), c.tvaRate.raw(), mode == Cash};
                 auto known = totalsOf.constFind(key);
                 if (known == totalsOf.constEnd())
-                    known = totalsOf.insert(key,
-                                            Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
-                                                                     codes.modes.code(c.mode), stampFormula));
+                    known = totalsOf.insert(
+                        key, printedTotals(Reports::invoiceTotalsOf(c.linesTotal, c.remise, c.tvaRate,
+                                                                    codes.modes.code(c.mode), stampFormula)));
                 const Reports::InvoiceTotals &t = *known;
                 if (!t.stampValid)
                     d.stampValid = false;
@@ -223,12 +238,16 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 
     // Fleet use: each contract's seconds clipped to the period and to each month, summed whole
     // and turned into hours once.
-    const qint64 from = startOf(period.first), to = startOf(period.last.addDays(1));
+    // The days ahead of the clock are not yet there to be used: the period ends now at the latest.
+    const QDateTime now = Clock::now();
+    const qint64 from = startOf(period.first);
+    const qint64 to = qBound(from, startOf(now.date()) + now.time().msecsSinceStartOfDay() / 1000,
+                             startOf(period.last.addDays(1)));
     d.periodHours = (to - from) / 3600.0;
     QVector<std::pair<qint64, qint64>> monthWindows;
     for (int i = 0; i < months.size(); ++i) {
         monthWindows.append(
-            {qMax(from, startOf(months.at(i))), qMin(to, startOf(months.at(i).addMonths(1)))});
+            {qMin(to, qMax(from, startOf(months.at(i)))), qMin(to, startOf(months.at(i).addMonths(1)))});
         d.months[i].fleetHours =
             fleet.size() * ((monthWindows.last().second - monthWindows.last().first) / 3600.0);
     }
@@ -289,6 +308,33 @@ bool computeDashboard(const QSqlDatabase &db, const Period &period, const QStrin
 
     *out = d;
     return true;
+}
+
+QVector<ChartBar> chartBars(const Dashboard &dashboard)
+{
+    const qsizetype months = dashboard.months.size();
+    const int monthsPerBar = months > 8 * 12 ? 12 : months > 24 ? 3 : 1;
+    QVector<ChartBar> bars;
+    int barKey = -1;
+    for (const MonthFigures &m : dashboard.months) {
+        const int key = m.month.year() * 12 + (m.month.month() - 1) / monthsPerBar;
+        if (key != barKey) {
+            barKey = key;
+            ChartBar bar;
+            bar.label = monthsPerBar == 12  ? QString::number(m.month.year())
+                        : monthsPerBar == 3 ? QStringLiteral("T%1 %2")
+                                                  .arg((m.month.month() - 1) / 3 + 1)
+                                                  .arg(m.month.toString(QStringLiteral("yy")))
+                                            : m.month.toString(QStringLiteral("MM/yy"));
+            bars.append(bar);
+        }
+        ChartBar &bar = bars.last();
+        bar.takings += m.takings.htNet;
+        bar.expenses += m.expenses;
+        bar.contractHours += m.contractHours;
+        bar.fleetHours += m.fleetHours;
+    }
+    return bars;
 }
 
 QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most)

@@ -107,6 +107,19 @@ struct Dashboard {
 bool computeDashboard(const QSqlDatabase &db, const Period &period, const QString &stampFormula,
                       Dashboard *out, QString *error);
 
+// A bar of the monthly charts: one per month up to 24 months, one per quarter up to eight
+// years, one per year beyond, so that every bar stays wide enough to see and its label whole.
+struct ChartBar {
+    QString label; // "03/24", "T1 24", "2024"
+    Money takings; // H.T net
+    Money expenses;
+    double contractHours = 0;
+    double fleetHours = 0;
+
+    double use() const { return fleetHours > 0 ? contractHours / fleetHours : 0; }
+};
+QVector<ChartBar> chartBars(const Dashboard &dashboard);
+
 // The n cars of highest use (lowest when !most), ties by code.
 QVector<CarUse> rankedCars(const Dashboard &dashboard, int n, bool most);
 

@@ -10,42 +10,72 @@ using namespace Reports;
 namespace
 {
 
-const Font CellFont{7.5};
-const Font HeaderFont{7.5, true};
+const double FullPoints = 7.5;
+const double LeastPoints = 5;
 const double RowH = 5;
+// Between the text of two columns, so that "9" beside "181 165.00" never reads "9 181 165.00".
+const double ColumnGap = 3;
 
-// Text columns take more room than amounts; names and designations most.
-QVector<double> columnWidths(const Table &table, double width)
+double textWidth(const QString &text, const Font &font)
 {
-    QVector<double> weights;
-    for (int c = 0; c < table.headers.size(); ++c) {
-        const bool textColumn = table.rows.isEmpty() ? c == 0 : !table.rows.first().value(c).number;
-        const QString h = table.headers.at(c);
-        const bool wide =
-            h == QLatin1String("Nom") || h == QLatin1String("Désignation") || h == QLatin1String("Nature");
-        weights.append(wide ? 2.6 : textColumn ? 1.6 : 1.0);
-    }
-    double sum = 0;
-    for (double w : weights)
-        sum += w;
-    for (double &w : weights)
-        w = w / sum * width;
-    return weights;
+    Item item;
+    item.text = text;
+    item.font = font;
+    item.rect = QRectF(0, 0, 1000, RowH);
+    // A little over the measure: a size scaled down must still pass the layout's own fit.
+    return textSize(item).width() * 1.05;
 }
 
-Band headerRow(const Table &table, const QVector<double> &widths, double width)
+// Each column as wide as its widest value or title word and a gap; the room left over shared
+// out evenly. When the page is too narrow every column takes one smaller size, the same from
+// the first row to the last.
+struct Columns {
+    QVector<double> widths;
+    double points = FullPoints;
+};
+
+Columns layoutColumns(const Table &table, double width)
+{
+    const int count = int(table.headers.size());
+    QVector<double> content(count, 0);
+    for (int c = 0; c < count; ++c) {
+        for (const QString &word : table.headers.at(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            content[c] = qMax(content[c], textWidth(word, Font{FullPoints, true}));
+        for (const QVector<Cell> &row : table.rows)
+            content[c] = qMax(content[c], textWidth(displayText(row.value(c)), Font{FullPoints}));
+    }
+    double total = 0;
+    for (double w : std::as_const(content))
+        total += w;
+    Columns columns;
+    const double room = width - count * ColumnGap;
+    const double scale = total > room && total > 0 ? room / total : 1;
+    columns.points = qMax(LeastPoints, FullPoints * scale);
+    const double extra = qMax(0.0, room - total * scale) / qMax(1, count);
+    for (int c = 0; c < count; ++c)
+        columns.widths.append(content.at(c) * scale + ColumnGap + extra);
+    // Below the least size the columns keep their share of the page.
+    if (FullPoints * scale < LeastPoints)
+        for (double &w : columns.widths)
+            w = w / (total * scale + count * ColumnGap) * width;
+    return columns;
+}
+
+Band headerRow(const Table &table, const Columns &columns, double width)
 {
     Band b;
+    const Font font{columns.points, true};
     double height = RowH;
-    for (int c = 0; c < widths.size(); ++c)
-        height = qMax(height, wrappedHeight(table.headers.at(c), HeaderFont, widths.at(c) - 1.5) + 1.5);
+    for (int c = 0; c < columns.widths.size(); ++c)
+        height =
+            qMax(height, wrappedHeight(table.headers.at(c), font, columns.widths.at(c) - ColumnGap) + 1.5);
     b.shade(QRectF(0, 0, width, height), QColor(210, 210, 210), true);
     double x = 0;
-    for (int c = 0; c < widths.size(); ++c) {
-        Item &t = b.text(QRectF(x + 0.75, 0, widths.at(c) - 1.5, height), table.headers.at(c), HeaderFont,
-                         Qt::AlignCenter);
+    for (int c = 0; c < columns.widths.size(); ++c) {
+        Item &t = b.text(QRectF(x + ColumnGap / 2, 0, columns.widths.at(c) - ColumnGap, height),
+                         table.headers.at(c), font, Qt::AlignCenter);
         t.wrap = true;
-        x += widths.at(c);
+        x += columns.widths.at(c);
     }
     b.height = height;
     return b;
@@ -89,9 +119,13 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
         builder.addDetail(b);
     }
 
+    // A table that runs onto the next page opens it with its caption and column titles again.
+    Band continued;
+    builder.setPageHeader([&continued](int) { return continued; });
+
     for (const Table &table : tables) {
-        const QVector<double> widths = columnWidths(table, w);
-        const Band header = headerRow(table, widths, w);
+        const Columns columns = layoutColumns(table, w);
+        const Band header = headerRow(table, columns, w);
         Band caption;
         caption.text(QRectF(0, 2, w, 7), table.title, Font{10, true}, Qt::AlignLeft | Qt::AlignVCenter);
         caption.height = 9;
@@ -99,6 +133,11 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
         Band opening = caption;
         opening.append(header, caption.height);
         opening.height = caption.height + header.height;
+        Band again;
+        again.text(QRectF(0, 2, w, 7), table.title + QStringLiteral(" (suite)"), Font{10, true},
+                   Qt::AlignLeft | Qt::AlignVCenter);
+        again.append(header, caption.height);
+        again.height = caption.height + header.height;
         const int rows = table.rows.size();
         for (int r = 0; r <= rows; ++r) {
             Band row;
@@ -107,13 +146,12 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
             if (r < rows) {
                 const double top = row.height;
                 double x = 0;
-                for (int c = 0; c < widths.size(); ++c) {
+                for (int c = 0; c < columns.widths.size(); ++c) {
                     const Cell cell = table.rows.at(r).value(c);
-                    Item &t =
-                        row.text(QRectF(x + 0.75, top, widths.at(c) - 1.5, RowH), displayText(cell), CellFont,
-                                 (cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-                    shrinkToFit(&t, 5);
-                    x += widths.at(c);
+                    row.text(QRectF(x + ColumnGap / 2, top, columns.widths.at(c) - ColumnGap, RowH),
+                             displayText(cell), Font{columns.points},
+                             (cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+                    x += columns.widths.at(c);
                 }
                 if (r % 2 == 1) {
                     Band shade;
@@ -125,11 +163,13 @@ Document dashboardDocument(const Dashboard &d, const QVector<Table> &tables, con
                 continue;
             } else {
                 row.text(QRectF(0, row.height, w, RowH), QStringLiteral("Aucune donnée pour la période."),
-                         CellFont);
+                         Font{FullPoints});
                 row.height += RowH;
             }
             builder.addDetail(row);
+            continued = again;
         }
+        continued = Band();
         Band gap;
         gap.height = 4;
         builder.addDetail(gap);

@@ -14,6 +14,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QSpinBox>
@@ -46,9 +48,37 @@ const QStringList ChartTitles = {QStringLiteral("Recettes H.T et dépenses par m
                                  QStringLiteral("Utilisation du parc par mois (%)"),
                                  QStringLiteral("Recettes T.T.C. par mode de paiement")};
 
-QString shortMonth(const QDate &month)
+// "60 000 000", grouped as the program shows every amount.
+QString groupedWhole(double value)
 {
-    return month.toString(QStringLiteral("MM/yy"));
+    QString text = QString::number(qint64(value));
+    for (qsizetype i = text.size() - 3; i > 0 && text.at(i - 1) != QLatin1Char('-'); i -= 3)
+        text.insert(i, QLatin1Char(' '));
+    return text;
+}
+
+// An amount axis from 0 to a round number above top, its ticks labelled grouped; a value
+// axis would print "60000000".
+QCategoryAxis *amountAxis(double top, const QColor &color)
+{
+    double step = 1;
+    const double rough = qMax(top, 1.0) / 5;
+    for (double unit = 1; step < rough; unit *= 10)
+        for (double factor : {1.0, 2.0, 5.0})
+            if (step < rough)
+                step = factor * unit;
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(0);
+    int ticks = 0;
+    while (ticks * step < top || ticks == 0)
+        ++ticks;
+    for (int i = 0; i <= ticks; ++i)
+        axis->append(groupedWhole(i * step), i * step);
+    axis->setRange(0, ticks * step);
+    axis->setLabelsColor(color);
+    axis->setTruncateLabels(false);
+    return axis;
 }
 
 } // namespace
@@ -59,47 +89,59 @@ QChart *dashboardChart(const Dashboard &d, int which)
     chart->setTitle(ChartTitles.value(which));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    const QVector<ChartBar> bars = chartBars(d);
     QStringList categories;
-    for (const MonthFigures &m : d.months)
-        categories << shortMonth(m.month);
+    for (const ChartBar &bar : bars)
+        categories << bar.label;
     if (which == 0 || which == 1) {
+        auto *x = new QBarCategoryAxis;
+        x->append(categories);
+        // Beyond half a year the labels no longer fit side by side.
+        if (categories.size() > 6)
+            x->setLabelsAngle(-90);
+        // Charts cut a turned label to the room it guesses, down to "..." alone.
+        x->setTruncateLabels(false);
+        chart->addAxis(x, Qt::AlignBottom);
         auto *series = new QBarSeries;
-        double top = 0;
+        chart->addSeries(series);
+        series->attachAxis(x);
         if (which == 0) {
+            // Expenses are often a small part of the takings: a line on an axis of their own.
+            const QColor takingsColor(40, 110, 180), expensesColor(220, 120, 40);
             auto *takings = new QBarSet(QStringLiteral("Recettes H.T"));
-            auto *expenses = new QBarSet(QStringLiteral("Dépenses"));
-            takings->setColor(QColor(40, 110, 180));
-            expenses->setColor(QColor(220, 120, 40));
-            for (const MonthFigures &m : d.months) {
-                *takings << m.takings.htNet.toDouble();
-                *expenses << m.expenses.toDouble();
-                top = qMax(top, qMax(m.takings.htNet.toDouble(), m.expenses.toDouble()));
+            takings->setColor(takingsColor);
+            auto *expenses = new QLineSeries;
+            expenses->setName(QStringLiteral("Dépenses"));
+            expenses->setPen(QPen(expensesColor, 2));
+            expenses->setPointsVisible(bars.size() <= 24);
+            double topTakings = 0, topExpenses = 0;
+            for (int i = 0; i < bars.size(); ++i) {
+                *takings << bars.at(i).takings.toDouble();
+                expenses->append(i, bars.at(i).expenses.toDouble());
+                topTakings = qMax(topTakings, bars.at(i).takings.toDouble());
+                topExpenses = qMax(topExpenses, bars.at(i).expenses.toDouble());
             }
             series->append(takings);
-            series->append(expenses);
+            chart->addSeries(expenses);
+            expenses->attachAxis(x);
+            QCategoryAxis *left = amountAxis(topTakings, takingsColor);
+            QCategoryAxis *right = amountAxis(topExpenses, expensesColor);
+            chart->addAxis(left, Qt::AlignLeft);
+            chart->addAxis(right, Qt::AlignRight);
+            series->attachAxis(left);
+            expenses->attachAxis(right);
         } else {
             auto *use = new QBarSet(QStringLiteral("Utilisation (%)"));
             use->setColor(QColor(60, 150, 80));
-            for (const MonthFigures &m : d.months)
-                *use << m.use() * 100;
+            for (const ChartBar &bar : bars)
+                *use << bar.use() * 100;
             series->append(use);
-            top = 100;
+            auto *y = new QValueAxis;
+            y->setRange(0, 100);
+            y->setLabelFormat(QStringLiteral("%.0f %%"));
+            chart->addAxis(y, Qt::AlignLeft);
+            series->attachAxis(y);
         }
-        chart->addSeries(series);
-        auto *x = new QBarCategoryAxis;
-        x->append(categories);
-        // Beyond half a year the month labels no longer fit side by side.
-        if (categories.size() > 6)
-            x->setLabelsAngle(-90);
-        auto *y = new QValueAxis;
-        y->setRange(0, top > 0 ? top : 1);
-        if (which == 0)
-            y->applyNiceNumbers();
-        y->setLabelFormat(which == 0 ? QStringLiteral("%.0f") : QStringLiteral("%.0f %%"));
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
     } else {
         auto *pie = new QPieSeries;
         for (int mode = 0; mode < PaymentModeCount; ++mode) {

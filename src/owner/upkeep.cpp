@@ -2,6 +2,9 @@
 
 #include "core/numbertext.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace Owner
 {
 
@@ -103,6 +106,17 @@ QVector<Alert> dueAlerts(const QVector<Records::CarUpkeepState> &cars, const QDa
             alerts.append(a);
         }
     }
+    // Days and kilometres have no common scale: each is weighed against its notice, so that
+    // ascending order puts the longest past first, then the soonest.
+    const auto leftOfNotice = [&today](const Alert &a) -> std::pair<qint64, qint64> {
+        return a.kind == Alert::Insurance ? std::pair{today.daysTo(a.date), qint64(InsuranceNoticeDays)}
+                                          : std::pair{a.dueKm - a.reading, ChangeNoticeKm};
+    };
+    std::stable_sort(alerts.begin(), alerts.end(), [&](const Alert &a, const Alert &b) {
+        const auto [leftA, noticeA] = leftOfNotice(a);
+        const auto [leftB, noticeB] = leftOfNotice(b);
+        return leftA * noticeB < leftB * noticeA;
+    });
     return alerts;
 }
 

@@ -48,7 +48,8 @@ struct Alert {
 // What falls due today: an insurance ended or ending within InsuranceNoticeDays (its end the
 // later of the policy end and the upkeep expiry), a change due within ChangeNoticeKm of the
 // car's reading. A car without a return reading yet has no reading to compare: only its
-// insurance is looked at. Insurance first, then the changes, car by car.
+// insurance is looked at. Most urgent first: past ones, the longest past first, then the
+// soonest, days and kilometres each weighed against their notice; ties in the cars' order.
 QVector<Alert> dueAlerts(const QVector<Records::CarUpkeepState> &cars, const QDate &today);
 bool readDueAlerts(const QSqlDatabase &db, const QDate &today, QVector<Alert> *alerts, QString *error);
 

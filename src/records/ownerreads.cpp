@@ -177,6 +177,8 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
 {
     *out = ContractSeconds();
     out->perWindow.fill(0, windows.size());
+    if (from >= to) // a period wholly ahead of the clock: no second of it is used yet
+        return true;
     int longest = 0;
     if (!longestRentalDays(db, &longest, error))
         return false;
@@ -251,8 +253,21 @@ bool readExpensesPerNature(const QSqlDatabase &db, const QDate &first, const QDa
                  "GROUP BY LIBELLE ORDER BY 2 DESC, 1"),
              {{"FIRST", SqlValues::fromDate(first)}, {"LAST", SqlValues::fromDate(last)}}, error))
         return false;
-    while (q.next())
-        natures->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toMoney(q.value(1))});
+    // "VIDANGE " and "VIDANGE" are one nature: the engine's groups are joined on the trimmed label.
+    QHash<QString, int> rowOf;
+    while (q.next()) {
+        const QString label = SqlValues::toText(q.value(0)).trimmed();
+        const auto known = rowOf.constFind(label);
+        if (known != rowOf.constEnd()) {
+            (*natures)[*known].second += SqlValues::toMoney(q.value(1));
+        } else {
+            rowOf.insert(label, int(natures->size()));
+            natures->append({label, SqlValues::toMoney(q.value(1))});
+        }
+    }
+    std::stable_sort(natures->begin(), natures->end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
     return true;
 }
 

@@ -79,7 +79,7 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
 // Expenses of first..last summed per day, in day order.
 bool readExpensesPerDay(const QSqlDatabase &db, const QDate &first, const QDate &last,
                         QVector<std::pair<QDate, Money>> *days, QString *error);
-// Expenses of first..last summed per nature (label), largest first.
+// Expenses of first..last summed per nature (label, blanks around it ignored), largest first.
 bool readExpensesPerNature(const QSqlDatabase &db, const QDate &first, const QDate &last,
                            QVector<std::pair<QString, Money>> *natures, QString *error);
 
