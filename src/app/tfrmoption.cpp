@@ -1,5 +1,6 @@
 #include "tfrmoption.h"
 
+#include "core/characterlimit.h"
 #include "core/prompt.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetmoneyedit.h"
@@ -159,7 +160,7 @@ void TfrmOption::btnOkClick()
     record.Ville = m_edVille->text();
     record.PxKmSup = m_edPxKmSup->value();
     record.Tva = m_edTva->value();
-    record.Formule = m_edFormule->text().trimmed().left(15);
+    record.Formule = leftCharacters(m_edFormule->text().trimmed(), 15);
     // The file would store such a character as "?": refused before anything is written.
     const CompanyParametersFile::UnstorableText unstorable =
         CompanyParametersFile::findUnstorableText(record);
