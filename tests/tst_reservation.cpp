@@ -186,6 +186,68 @@ private slots:
         QVERIFY(s->isModified());
     }
 
+    // Typed or pasted as the clerk does: the field holds three digits, a fourth key is ignored, a
+    // longer paste is refused whole, and the period only follows what the field shows.
+    void dayCountHoldsThreeDigits_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("endDate");
+        QTest::newRow("four digits over the selection") << "typed"
+                                                        << "9999"
+                                                        << "999"
+                                                        << "25/11/2026";
+        QTest::newRow("four digits after erasing") << "erased"
+                                                   << "9999"
+                                                   << "999"
+                                                   << "25/11/2026";
+        QTest::newRow("three digits after erasing") << "erased"
+                                                    << "120"
+                                                    << "120"
+                                                    << "29/06/2024";
+        QTest::newRow("eleven digits pasted") << "pasted"
+                                              << "99999999999"
+                                              << "2"
+                                              << "03/03/2024";
+        QTest::newRow("32768 pasted") << "pasted"
+                                      << "32768"
+                                      << "2"
+                                      << "03/03/2024";
+        QTest::newRow("three digits pasted") << "pasted"
+                                             << "365"
+                                             << "365"
+                                             << "01/03/2025";
+    }
+    void dayCountHoldsThreeDigits()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, endDate);
+        PromptRecorder prompts;
+        auto s = filledScreen();
+        child<QLineEdit>(s.get(), "edNbDays")->setText(QStringLiteral("2"));
+        auto *days = child<QLineEdit>(s.get(), "edNbDays");
+        days->setFocus();
+        days->selectAll();
+        if (entry == QLatin1String("erased"))
+            QTest::keyClick(days, Qt::Key_Backspace);
+        if (entry == QLatin1String("pasted"))
+            days->insert(keys);
+        else
+            QTest::keyClicks(days, keys);
+        QCOMPARE(days->text(), shown);
+        QCOMPARE(text(s.get(), "edDateF"), endDate);
+        QCOMPARE(prompts.entries(), QStringList());
+        prompts.answer(Prompt::Answer::Yes);
+        click(s.get(), "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATEF_CTR FROM FCTR WHERE NUMCTR = ?"), {s->RecordKey})
+                     .toString(),
+                 QDate::fromString(endDate, QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate));
+    }
+
     void countFieldsTakeDigitsOnly()
     {
         auto s = newScreen();

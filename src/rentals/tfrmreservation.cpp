@@ -20,6 +20,7 @@
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
+#include "widgets/widgetlengthlimit.h"
 #include "widgets/widgetmodal.h"
 #include "widgets/widgettimeedit.h"
 
@@ -37,8 +38,8 @@
 namespace
 {
 
-// No length limit: a text too long for the field is refused whole, never cut into another number.
-// The day count the field shows: three digits.
+// The day count the field holds: three digits.
+constexpr int DayCountDigits = 3;
 constexpr qint64 MaxDayCount = 999;
 
 QLineEdit *amountEdit(QWidget *parent, const char *name)
@@ -106,6 +107,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     m_edDateF = periodFields.dateF;
     m_edHreF = periodFields.timeF;
     m_edNbDays = newLineEdit(this, "edNbDays");
+    // A longer text is refused whole, never cut into another number.
+    limitLength(m_edNbDays, DayCountDigits, LimitOverflow::RefuseWhole);
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     m_edNbHre->setMaxLength(2);
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
@@ -336,6 +339,8 @@ void TfrmReservation::dayCountChanged()
     if (text.trimmed().isEmpty()) {
         m_settingDays = true;
         m_edNbDays->setText(QStringLiteral("0"));
+        // Selected, so that the digits typed next replace it rather than follow it.
+        m_edNbDays->selectAll();
         m_settingDays = false;
         text = QStringLiteral("0");
     }

@@ -8,14 +8,19 @@
 namespace
 {
 
-// Typed or pasted text beyond the limit is dropped where it went in, as a length limit does.
+// Dropped excess goes where it went in, so typing at the limit changes nothing.
 class CharacterLimitValidator : public QValidator
 {
 public:
-    CharacterLimitValidator(int limit, QObject *parent) : QValidator(parent), m_limit(limit) {}
+    CharacterLimitValidator(int limit, LimitOverflow overflow, QObject *parent)
+        : QValidator(parent), m_limit(limit), m_overflow(overflow)
+    {
+    }
 
     State validate(QString &input, int &pos) const override
     {
+        if (m_overflow == LimitOverflow::RefuseWhole)
+            return characterCount(input) > m_limit ? Invalid : Acceptable;
         input = withinCharacterLimit(input, m_limit, &pos);
         return Acceptable;
     }
@@ -23,11 +28,12 @@ public:
 
 private:
     int m_limit;
+    LimitOverflow m_overflow;
 };
 
 } // namespace
 
-void limitLength(QLineEdit *edit, int characters)
+void limitLength(QLineEdit *edit, int characters, LimitOverflow overflow)
 {
-    edit->setValidator(new CharacterLimitValidator(characters, edit));
+    edit->setValidator(new CharacterLimitValidator(characters, overflow, edit));
 }
