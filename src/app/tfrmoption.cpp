@@ -76,11 +76,9 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent)
     addRow(QStringLiteral("TVA : "), m_edTva, QStringLiteral("Px Km Sup.  : "), m_edPxKmSup);
     addRow(QStringLiteral("Formule timb.: "), m_edFormule);
 
-    auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto *btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // No default button: Enter moves on as in the entry screens, Ctrl+S saves.
+    auto *btnOk = newButton(this, "btnOk", QStringLiteral("OK"));
+    auto *btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -106,6 +104,8 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent)
                     {&R::Formule, m_edFormule, QStringLiteral("Formule timb.")}};
 
     setTabOrder(m_edStatut, m_edCapital);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     saveWithCtrlS(this, btnOk);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
