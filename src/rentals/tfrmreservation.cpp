@@ -71,6 +71,26 @@ protected:
     }
 };
 
+// Enter on a picker button opens its picker, as Space does.
+class EnterClicks : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
@@ -203,6 +223,12 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
         {m_edClient, m_edCarId, m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays});
     enableWhenModified({m_btnOk, m_btnCancel});
     enterMovesOn({m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays, m_edNbHre});
+    // Moving on passes over buttons; without a car, its picker is the next thing to fill.
+    connect(m_edAvance, &QLineEdit::returnPressed, this, [this] {
+        if (m_edCarId->text().isEmpty())
+            m_btnFindCar->setFocus(Qt::TabFocusReason);
+    });
+    m_btnFindCar->installEventFilter(new EnterClicks(m_btnFindCar));
     connect(this, &EntryScreen::modifiedChanged, this, &TfrmReservation::updatePrintButton);
     updatePrintButton();
 
@@ -499,4 +525,6 @@ void TfrmReservation::btnFindCarClick()
     m_lCar->setText(CurrentCar().DESIG);
     m_edImmat->setText(CurrentCar().IMMAT);
     m_edTarif->setText(CurrentCar().TARIF.toText());
+    m_edTarif->setFocus();
+    m_edTarif->selectAll();
 }
