@@ -4,6 +4,7 @@
 #include "testdirs.h"
 #include "widgets/widgetmoneyedit.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,42 @@ private slots:
         QCOMPARE(saved.Formule, QStringLiteral("MT*2/100"));
         QCOMPARE(saved.Statut, QStringLiteral("LOCATION DE VEHICULE SARL"));
         QCOMPARE(CompanyParameters().Formule, QStringLiteral("MT*2/100")); // reloaded after the save
+    }
+
+    // Enter moves from field to field to the last and never saves; Ctrl+S saves and closes.
+    void enterMovesOnCtrlSSaves()
+    {
+        TestProgramDir dir;
+        const QString path = dir.context().paramsFilePath();
+        writeAll(path, fixture());
+        PromptRecorder prompts;
+        TfrmOption screen(path);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        const QStringList order{"edStatut", "edCapital", "edAdr",     "edVille",  "edFax",
+                                "edTel",    "edMob",     "edRC",      "edMF",     "edRIB",
+                                "edAI",     "edTva",     "edPxKmSup", "edFormule"};
+        auto *statut = screen.findChild<QLineEdit *>("edStatut");
+        statut->setFocus();
+        statut->selectAll();
+        QTest::keyClicks(statut, QStringLiteral("AGENCE"));
+        for (const QString &field : order) {
+            QCOMPARE(QApplication::focusWidget()->objectName(), field);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(screen.isVisible());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(screen.isVisible());
+        QCOMPARE(readAll(path), fixture());
+
+        statut->setFocus();
+        QTest::keyClick(statut, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!screen.isVisible());
+        QVERIFY(prompts.entries().isEmpty());
+        CompanyParametersRecord saved;
+        QString error;
+        QVERIFY(CompanyParametersFile::read(path, &saved, &error));
+        QCOMPARE(saved.Statut, QStringLiteral("AGENCE"));
     }
 
     void screenNeverOverwritesADamagedFileUnasked()

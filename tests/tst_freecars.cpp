@@ -217,6 +217,29 @@ private slots:
                                       "C 003 2026-03-10 08:00 2026-03-12 10:00 2 500.00"}));
     }
 
+    // Enter in a period field moves on to the next one, opening nothing.
+    void enterInThePeriodMovesOn()
+    {
+        int opened = 0;
+        setModalRunner([&opened](QDialog *d) {
+            ++opened;
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        TfrmDispo screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const char *order[] = {"edDateD", "edHreD", "edDateF", "edHreF"};
+        child<QWidget>(&screen, order[0])->setFocus();
+        for (int i = 0; i + 1 < 4; ++i) {
+            QCOMPARE(screen.focusWidget(), child<QWidget>(&screen, order[i]));
+            QTest::keyClick(screen.focusWidget(), Qt::Key_Return);
+            QCOMPARE(screen.focusWidget(), child<QWidget>(&screen, order[i + 1]));
+        }
+        QCOMPARE(opened, 0);
+        setModalRunner(nullptr);
+    }
+
 private:
     static QDate march(int day) { return QDate(2026, 3, day); }
     static RentalPeriod period(int dayD, QTime timeD, int dayF, QTime timeF)

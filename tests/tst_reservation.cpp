@@ -71,10 +71,9 @@ private:
         s->show();
         return s;
     }
-    // A new reservation of client 0001 on car 001, today 08:00 to the 3rd 08:00, ready for Valider.
-    std::unique_ptr<TfrmReservation> filledScreen()
+    // The pickers answer client 0001 and car 001.
+    static void pickClientAndCar()
     {
-        auto s = newScreen();
         setModalRunner([](QDialog *d) {
             d->show();
             if (auto *picker = qobject_cast<TfrmListClient *>(d)) {
@@ -87,6 +86,12 @@ private:
             QMetaObject::invokeMethod(child<QWidget>(d, "btnOk"), "click");
             return d->result();
         });
+    }
+    // A new reservation of client 0001 on car 001, today 08:00 to the 3rd 08:00, ready for Valider.
+    std::unique_ptr<TfrmReservation> filledScreen()
+    {
+        auto s = newScreen();
+        pickClientAndCar();
         child<QPushButton>(s.get(), "btnFindClient")->click();
         child<QPushButton>(s.get(), "btnFindCar")->click();
         setModalRunner(nullptr);
@@ -184,6 +189,68 @@ private slots:
         QCOMPARE(text(s.get(), "edNbHre"), QStringLiteral("03"));
         QCOMPARE(prompts.entries(), messages);
         QVERIFY(s->isModified());
+    }
+
+    // Typed or pasted as the clerk does: the field holds three digits, a fourth key is ignored, a
+    // longer paste is refused whole, and the period only follows what the field shows.
+    void dayCountHoldsThreeDigits_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("endDate");
+        QTest::newRow("four digits over the selection") << "typed"
+                                                        << "9999"
+                                                        << "999"
+                                                        << "25/11/2026";
+        QTest::newRow("four digits after erasing") << "erased"
+                                                   << "9999"
+                                                   << "999"
+                                                   << "25/11/2026";
+        QTest::newRow("three digits after erasing") << "erased"
+                                                    << "120"
+                                                    << "120"
+                                                    << "29/06/2024";
+        QTest::newRow("eleven digits pasted") << "pasted"
+                                              << "99999999999"
+                                              << "2"
+                                              << "03/03/2024";
+        QTest::newRow("32768 pasted") << "pasted"
+                                      << "32768"
+                                      << "2"
+                                      << "03/03/2024";
+        QTest::newRow("three digits pasted") << "pasted"
+                                             << "365"
+                                             << "365"
+                                             << "01/03/2025";
+    }
+    void dayCountHoldsThreeDigits()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, endDate);
+        PromptRecorder prompts;
+        auto s = filledScreen();
+        child<QLineEdit>(s.get(), "edNbDays")->setText(QStringLiteral("2"));
+        auto *days = child<QLineEdit>(s.get(), "edNbDays");
+        days->setFocus();
+        days->selectAll();
+        if (entry == QLatin1String("erased"))
+            QTest::keyClick(days, Qt::Key_Backspace);
+        if (entry == QLatin1String("pasted"))
+            days->insert(keys);
+        else
+            QTest::keyClicks(days, keys);
+        QCOMPARE(days->text(), shown);
+        QCOMPARE(text(s.get(), "edDateF"), endDate);
+        QCOMPARE(prompts.entries(), QStringList());
+        prompts.answer(Prompt::Answer::Yes);
+        click(s.get(), "btnOk");
+        QCOMPARE(prompts.entries(), QStringList{"confirm: Enregistrer la réservation ?"});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT DATEF_CTR FROM FCTR WHERE NUMCTR = ?"), {s->RecordKey})
+                     .toString(),
+                 QDate::fromString(endDate, QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate));
     }
 
     void countFieldsTakeDigitsOnly()
@@ -517,8 +584,8 @@ private slots:
         QVERIFY(!s.isModified());
     }
 
-    // The keyboard alone: the screen opens on the client picker; Enter in the advance moves
-    // on to the rate, not to the car's button; Ctrl+S saves with Valider's questions.
+    // The keyboard alone: the screen opens on the client picker; with a car chosen, Enter in the
+    // advance moves on to the rate, not to the car's button; Ctrl+S saves with Valider's questions.
     void keyboardWalk()
     {
         {
@@ -529,8 +596,11 @@ private slots:
         auto s = filledScreen();
         s->activateWindow(); // back from the pickers shown by the test
         QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        // Back from the car's picker on the rate; the clerk goes back to the advance.
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(s.get(), "edTarif"));
         auto *advance = child<QLineEdit>(s.get(), "edAvance");
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(advance));
+        advance->setFocus();
+        advance->selectAll();
         QTest::keyClicks(advance, QStringLiteral("1000"));
         QTest::keyClick(advance, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), child<QWidget>(s.get(), "edTarif"));
@@ -545,6 +615,26 @@ private slots:
         QVERIFY(!s->RecordKey.isEmpty());
         QCOMPARE(text(s.get(), "edNumRes"), s->RecordKey);
         QVERIFY(s->isVisible());
+    }
+
+    // Without a car, Enter in the advance goes to the car's button and Enter there opens the
+    // picker; after the pick the rate is next, its text selected.
+    void keyboardReachesTheCarPicker()
+    {
+        auto s = newScreen();
+        pickClientAndCar();
+        click(s.get(), "btnFindClient");
+        auto *advance = child<QLineEdit>(s.get(), "edAvance");
+        QCOMPARE(s->focusWidget(), static_cast<QWidget *>(advance));
+        QTest::keyClick(advance, Qt::Key_Return);
+        QCOMPARE(s->focusWidget(), child<QWidget>(s.get(), "btnFindCar"));
+        QTest::keyClick(s->focusWidget(), Qt::Key_Return);
+        setModalRunner(nullptr);
+        QCOMPARE(text(s.get(), "edCarId"), QStringLiteral("001"));
+        auto *rate = child<QLineEdit>(s.get(), "edTarif");
+        QCOMPARE(s->focusWidget(), static_cast<QWidget *>(rate));
+        QVERIFY(!rate->text().isEmpty());
+        QCOMPARE(rate->selectedText(), rate->text());
     }
 
     // A stored reservation opened again warns for a black-listed client, and only then.

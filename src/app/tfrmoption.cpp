@@ -1,5 +1,6 @@
 #include "tfrmoption.h"
 
+#include "core/characterlimit.h"
 #include "core/prompt.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetmoneyedit.h"
@@ -75,11 +76,9 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent)
     addRow(QStringLiteral("TVA : "), m_edTva, QStringLiteral("Px Km Sup.  : "), m_edPxKmSup);
     addRow(QStringLiteral("Formule timb.: "), m_edFormule);
 
-    auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto *btnCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // No default button: Enter moves on as in the entry screens, Ctrl+S saves.
+    auto *btnOk = newButton(this, "btnOk", QStringLiteral("OK"));
+    auto *btnCancel = newButton(this, "btnCancel", QStringLiteral("Annuler"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -105,6 +104,8 @@ TfrmOption::TfrmOption(const QString &paramsFilePath, QWidget *parent)
                     {&R::Formule, m_edFormule, QStringLiteral("Formule timb.")}};
 
     setTabOrder(m_edStatut, m_edCapital);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
     saveWithCtrlS(this, btnOk);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOption::btnCancelClick);
@@ -159,7 +160,7 @@ void TfrmOption::btnOkClick()
     record.Ville = m_edVille->text();
     record.PxKmSup = m_edPxKmSup->value();
     record.Tva = m_edTva->value();
-    record.Formule = m_edFormule->text().trimmed().left(15);
+    record.Formule = leftCharacters(m_edFormule->text().trimmed(), 15);
     // The file would store such a character as "?": refused before anything is written.
     const CompanyParametersFile::UnstorableText unstorable =
         CompanyParametersFile::findUnstorableText(record);

@@ -6,6 +6,7 @@
 #include "records/wilayarecords.h"
 #include "store/rentdb.h"
 #include "widgets/widgetcontrols.h"
+#include "widgets/widgetlengthlimit.h"
 #include "widgets/widgetlistgrid.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ TfrmRef::TfrmRef(QWidget *parent) : ListScreen(parent)
     m_edCode = new QLineEdit(m_pnlSaisie);
     m_edCode->setObjectName(QStringLiteral("edCode"));
     m_edCode->setReadOnly(true);
-    m_edCode->setMaxLength(3);
+    limitLength(m_edCode, 3);
     m_edCode->setFocusPolicy(Qt::NoFocus);
     m_edCode->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
     m_edCode->setMaximumWidth(50);

@@ -1,6 +1,7 @@
 #include "carrecords.h"
 
 #include "codes.h"
+#include "core/characterlimit.h"
 #include "core/prompt.h"
 #include "core/sqlvalues.h"
 #include "query.h"
@@ -41,11 +42,11 @@ CarRecord ReadCarRecord(const QSqlDatabase &db, const QString &code)
     }
     if (!q.next())
         return car;
-    car.CODE = SqlValues::toText(q.value(0)).left(3);
-    car.DESIG = SqlValues::toText(q.value(1)).left(30);
-    car.IMMAT = SqlValues::toText(q.value(2)).left(15);
-    car.MARQUE = SqlValues::toText(q.value(3)).left(20);
-    car.NOSERIE = SqlValues::toText(q.value(4)).left(30);
+    car.CODE = leftCharacters(SqlValues::toText(q.value(0)), 3);
+    car.DESIG = leftCharacters(SqlValues::toText(q.value(1)), 30);
+    car.IMMAT = leftCharacters(SqlValues::toText(q.value(2)), 15);
+    car.MARQUE = leftCharacters(SqlValues::toText(q.value(3)), 20);
+    car.NOSERIE = leftCharacters(SqlValues::toText(q.value(4)), 30);
     car.TARIF = SqlValues::toMoney(q.value(5));
     car.KM = qint16(q.value(6).toInt());
     return car;

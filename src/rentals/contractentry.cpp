@@ -1,5 +1,6 @@
 #include "contractentry.h"
 
+#include "core/characterlimit.h"
 #include "core/numbertext.h"
 #include "rentalrules.h"
 #include "store/transaction.h"
@@ -141,7 +142,7 @@ PriceStatement contractPrice(const Contract &contract, qint64 kmAllowance)
 
 QString carLabel(const QString &designation, const QString &plate)
 {
-    return (designation + QStringLiteral(" - ") + plate).left(48);
+    return leftCharacters(designation + QStringLiteral(" - ") + plate, 48);
 }
 
 QString voucherDurationText(const QString &days, const QString &hours)

@@ -104,6 +104,9 @@ TfrmDispo::TfrmDispo(QWidget *parent) : FirstShowDialog(parent)
     connect(m_grdDispo, &QTableWidget::cellDoubleClicked, this, &TfrmDispo::btnReserveClick);
     m_grdDispo->installEventFilter(this);
     m_edFiltre->installEventFilter(this);
+    // Enter in the period moves on, as in the entry screens; from the list it reserves.
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{m_edDateD, m_edHreD, m_edDateF, m_edHreF})
+        connect(field, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
     // Today from 8:00 to tomorrow 8:00, as a new reservation starts.
     const QDate today = Clock::today();

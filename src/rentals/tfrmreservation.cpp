@@ -20,6 +20,7 @@
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetdateedit.h"
 #include "widgets/widgetdecimalcomma.h"
+#include "widgets/widgetlengthlimit.h"
 #include "widgets/widgetmodal.h"
 #include "widgets/widgettimeedit.h"
 
@@ -37,8 +38,8 @@
 namespace
 {
 
-// No length limit: a text too long for the field is refused whole, never cut into another number.
-// The day count the field shows: three digits.
+// The day count the field holds: three digits.
+constexpr int DayCountDigits = 3;
 constexpr qint64 MaxDayCount = 999;
 
 QLineEdit *amountEdit(QWidget *parent, const char *name)
@@ -65,6 +66,26 @@ protected:
             if (!text.isEmpty() && text.at(0).isPrint() &&
                 !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
                 return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Enter on a picker button opens its picker, as Space does.
+class EnterClicks : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -106,6 +127,8 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
     m_edDateF = periodFields.dateF;
     m_edHreF = periodFields.timeF;
     m_edNbDays = newLineEdit(this, "edNbDays");
+    // A longer text is refused whole, never cut into another number.
+    limitLength(m_edNbDays, DayCountDigits, LimitOverflow::RefuseWhole);
     m_edNbHre = newReadOnlyEdit(this, "edNbHre");
     m_edNbHre->setMaxLength(2);
     for (QLineEdit *e : {m_edNbDays, m_edNbHre}) {
@@ -200,6 +223,12 @@ TfrmReservation::TfrmReservation(QWidget *parent) : EntryScreen(parent)
         {m_edClient, m_edCarId, m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays});
     enableWhenModified({m_btnOk, m_btnCancel});
     enterMovesOn({m_edAvance, m_edTarif, m_edDateD, m_edHreD, m_edDateF, m_edHreF, m_edNbDays, m_edNbHre});
+    // Moving on passes over buttons; without a car, its picker is the next thing to fill.
+    connect(m_edAvance, &QLineEdit::returnPressed, this, [this] {
+        if (m_edCarId->text().isEmpty())
+            m_btnFindCar->setFocus(Qt::TabFocusReason);
+    });
+    m_btnFindCar->installEventFilter(new EnterClicks(m_btnFindCar));
     connect(this, &EntryScreen::modifiedChanged, this, &TfrmReservation::updatePrintButton);
     updatePrintButton();
 
@@ -336,6 +365,8 @@ void TfrmReservation::dayCountChanged()
     if (text.trimmed().isEmpty()) {
         m_settingDays = true;
         m_edNbDays->setText(QStringLiteral("0"));
+        // Selected, so that the digits typed next replace it rather than follow it.
+        m_edNbDays->selectAll();
         m_settingDays = false;
         text = QStringLiteral("0");
     }
@@ -494,4 +525,6 @@ void TfrmReservation::btnFindCarClick()
     m_lCar->setText(CurrentCar().DESIG);
     m_edImmat->setText(CurrentCar().IMMAT);
     m_edTarif->setText(CurrentCar().TARIF.toText());
+    m_edTarif->setFocus();
+    m_edTarif->selectAll();
 }

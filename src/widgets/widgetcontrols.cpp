@@ -1,5 +1,6 @@
 #include "widgetcontrols.h"
 
+#include "widgetlengthlimit.h"
 #include "widgetuppercaseedit.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        limitLength(e, maxLength);
     return e;
 }
 

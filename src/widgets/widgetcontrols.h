@@ -18,7 +18,7 @@ class QWidget;
 // A button that Enter in a field never presses (Enter moves on in the entry screens).
 QPushButton *newButton(QWidget *parent, const char *name, const QString &text,
                        const QString &hint = QString());
-// maxLength 0 keeps the toolkit's default.
+// maxLength counts characters as the column stores them (an emoji is one); 0: no limit.
 QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
 // What is typed shows in capitals.
 QLineEdit *newUpperCaseEdit(QWidget *parent, const char *name, int maxLength = 0);
