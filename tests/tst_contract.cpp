@@ -11,6 +11,7 @@
 #include "rentals/tfrmdetctr.h"
 #include "rentals/tfrmlistreserv.h"
 #include "reports/tfrmpreview.h"
+#include "store/recordmapper.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
 #include "widgets/widgetdateedit.h"
@@ -568,6 +569,32 @@ private slots:
         QCOMPARE(detail.value("lTVA"), label(s.get(), "lTVA"));
         QCOMPARE(detail.value("lAPayer"), label(s.get(), "lAPayer"));
         QCOMPARE(detail.value("lNom"), QStringLiteral("BENALI AHMED"));
+    }
+
+    // The screen's contract changed at another counter, then printed and invoiced from the
+    // screen (each reads the record again): Valider is refused and the other change kept.
+    void printedContractChangedElsewhereIsNotOverwritten()
+    {
+        addRental(QStringLiteral("0042"), QStringLiteral("C"), QStringLiteral("002"), "2024-03-05 09:00",
+                  "2024-03-08 09:00");
+        auto s = openScreen(QStringLiteral("0042"));
+        m_db->exec(QStringLiteral("UPDATE FCTR SET NB = 'AUTRE POSTE' WHERE NUMCTR = '0042'"));
+        setModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        PromptRecorder prompts;
+        prompts.answer(Prompt::Answer::No);  // no back
+        prompts.answer(Prompt::Answer::Yes); // save
+        auto *menu = child<QMenu>(s.get(), "PopMnPrint");
+        child<QAction>(menu, "mnPrintContrat")->trigger();
+        child<QAction>(menu, "mnPrintFacture")->trigger();
+        setModalRunner(nullptr);
+        child<QLineEdit>(s.get(), "edKmAr")->setText(QStringLiteral("1800"));
+        click(s.get(), "btnOk");
+        QCOMPARE(prompts.entries(), (QStringList{QStringLiteral("confirm: Voulez-vous imprimer le verso ?"),
+                                                 QStringLiteral("confirm: Enregistrer le contrat ?"),
+                                                 QStringLiteral("error: ") + Records::staleRecordMessage()}));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NB || '/' || KMAR FROM FCTR WHERE NUMCTR = '0042'"))
+                     .toString(),
+                 QStringLiteral("AUTRE POSTE/1500"));
     }
 
     void answeringNoEmptiesANewContract()
