@@ -160,7 +160,7 @@ void TestLayers::coreRunsNoSql()
 void TestLayers::engineNamedInStoreOnly()
 {
     const QString root = QStringLiteral(KALVIS_SOURCE_DIR);
-    const QRegularExpression engineWord(QStringLiteral("isServer|QPSQL|QSQLITE|\\bpg_|\\bEngine::"));
+    const QRegularExpression engineWord(QStringLiteral("isServer|QPSQL|QSQLITE|\\bpg_|Engine::"));
     const QSet<QString> archiveFiles = {QStringLiteral("maintenance/backuparchive.cpp"),
                                         QStringLiteral("maintenance/restorearchive.cpp"),
                                         QStringLiteral("maintenance/tablefilecheck.cpp")};

@@ -6,7 +6,7 @@
 #include "maintenance/restorearchive.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -63,11 +63,10 @@ namespace
 // up to PasswordTries times, as the program's own, and kept in memory only.
 bool prepareSource(const AppContext &context)
 {
-    const StorageEngine &engine = StorageEngine::ofSource();
+    const Storage &engine = Storage::ofSource();
     QString message;
-    StorageEngine::Reach reach = engine.reach(DataSource::password(), &message);
-    for (int attempt = 0; reach == StorageEngine::Reach::WantsPassword && attempt < PasswordTries;
-         ++attempt) {
+    Storage::Reach reach = engine.reach(DataSource::password(), &message);
+    for (int attempt = 0; reach == Storage::Reach::WantsPassword && attempt < PasswordTries; ++attempt) {
         if (attempt > 0)
             prompt().warning(message);
         QString password;
@@ -79,7 +78,7 @@ bool prepareSource(const AppContext &context)
         DataSource::setPassword(password);
         reach = engine.reach(password, &message);
     }
-    if (reach != StorageEngine::Reach::Ready) {
+    if (reach != Storage::Reach::Ready) {
         ShowError(message);
         return false;
     }

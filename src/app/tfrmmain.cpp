@@ -8,7 +8,7 @@
 #include "startup.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "tfrmchangeglobalpw.h"
 #include "tfrmglobalpw.h"
 #include "tfrmmaincommands.h"
@@ -302,7 +302,7 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     Startup::finishInterruptedRestore(m_context);
     Startup::chooseSource(m_context);
     // On the agency server the tables are created there when the source opens.
-    if (createdDataDir && StorageEngine::ofSource().tablesAreFiles()) {
+    if (createdDataDir && Storage::ofSource().tablesAreFiles()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool created = Startup::createDatabase(m_context.dataDir());
         QApplication::restoreOverrideCursor();

@@ -4,7 +4,7 @@
 #include "maintenance/backgroundwork.h"
 #include "store/serverconnection.h"
 #include "store/servertransfer.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetfielderror.h"
 
@@ -133,8 +133,7 @@ void TfrmSource::FormShow()
         m_cbSSL->setCurrentIndex(qMax(0, m_cbSSL->findData(s.sslMode)));
         m_chkSauvegardeAuto->setChecked(s.autoBackup);
         // The password typed at this run's start serves here too; it is never read from a file.
-        m_edMotDePasse->setText(StorageEngine::ofSource().takesPassword() ? DataSource::password()
-                                                                          : QString());
+        m_edMotDePasse->setText(Storage::ofSource().takesPassword() ? DataSource::password() : QString());
     }
     rbSourceClick();
     m_lProgress->clear();

@@ -6,7 +6,7 @@
 #include "progressphases.h"
 #include "servertables.h"
 #include "store/schema.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "tablefilecheck.h"
 #include "trash.h"
 
@@ -341,7 +341,7 @@ public:
     // files.
     bool snapshotServer(QString *error)
     {
-        if (StorageEngine::ofSource().tablesAreFiles())
+        if (Storage::ofSource().tablesAreFiles())
             return true;
         m_phases = std::make_unique<ProgressPhases>(m_outer, QVector<int>{2, 3});
         QDir(m_serverFiles).removeRecursively();

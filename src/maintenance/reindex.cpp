@@ -2,7 +2,7 @@
 
 #include "backuparchive.h"
 #include "store/schema.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ QString busyMessage(const QString &tableName)
 bool checkAndRebuild(const QString &directory, QString *error)
 {
     QString busyTable;
-    QStringList failures = StorageEngine::ofSource().checkAndRebuild(directory, &busyTable);
+    QStringList failures = Storage::ofSource().checkAndRebuild(directory, &busyTable);
     if (!busyTable.isEmpty())
         failures << busyMessage(busyTable);
     // A damaged table is named once, by the check or by its rebuild.
@@ -85,7 +85,7 @@ Outcome run(const QString &directory, bool checkFirst, const ArchiveProgress &de
     if (duringDeletion)
         duringDeletion();
     // Only table files have auxiliary files beside them; elsewhere the indexes are rebuilt below.
-    if (StorageEngine::ofSource().tablesAreFiles()) {
+    if (Storage::ofSource().tablesAreFiles()) {
         int reached = 0;
         outcome.undeletable = deleteAuxiliaryFiles(directory, [&](int line) {
             deletion.notifyAdvanced(line - reached);

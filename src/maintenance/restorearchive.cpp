@@ -9,7 +9,7 @@
 #include "servertables.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "tablefilecheck.h"
 
 #include <QDir>
@@ -534,7 +534,7 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
     }
     // Where the tables are not files (the agency server) the unpacking is the first part of the
     // bar, loading the rows the rest.
-    const bool onServer = !StorageEngine::ofSource().tablesAreFiles();
+    const bool onServer = !Storage::ofSource().tablesAreFiles();
     std::unique_ptr<ProgressPhases> phases;
     if (onServer)
         phases = std::make_unique<ProgressPhases>(progress, QVector<int>{1, 3});

@@ -2,7 +2,7 @@
 
 #include "store/schema.h"
 #include "store/scopedconnection.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "store/structurecheck.h"
 
 #include <QDir>
@@ -203,7 +203,7 @@ bool exportSnapshot(const QString &folder, const ArchiveProgress &progress, QStr
         *error = QStringLiteral("Impossible de créer le répertoire : ") + folder;
         return false;
     }
-    const std::unique_ptr<TableSnapshot> snapshot = StorageEngine::ofSource().openSnapshot(error);
+    const std::unique_ptr<TableSnapshot> snapshot = Storage::ofSource().openSnapshot(error);
     if (!snapshot)
         return false;
     QString message;
@@ -251,7 +251,7 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
     // are in, so no row saved at another counter is lost in between or mixed in.
     bool busy = false;
     const std::unique_ptr<TableReplacement> replacement =
-        StorageEngine::ofSource().openReplacement(tables, &busy, &message);
+        Storage::ofSource().openReplacement(tables, &busy, &message);
     if (!replacement) {
         *error =
             failed +

@@ -6,7 +6,7 @@
 #include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/sqllistmodel.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -145,8 +145,8 @@ bool DriverIsUsed(const QSqlDatabase &db, const QString &client, const QString &
 {
     *used = false;
     // An older table file may lack the driver columns: no rental names a driver there.
-    if (!StorageEngine::of(db).hasColumns(db, QStringLiteral("FCTR"),
-                                          {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}))
+    if (!Storage::of(db).hasColumns(db, QStringLiteral("FCTR"),
+                                    {QStringLiteral("DRIVER_1"), QStringLiteral("DRIVER_2")}))
         return true;
     return exists(db,
                   QStringLiteral("SELECT NUMCTR FROM FCTR WHERE CLIENT=:CLIENT "

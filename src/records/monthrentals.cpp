@@ -2,7 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "rentalrecord.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 
 namespace Records
 {
@@ -32,7 +32,7 @@ bool visitMonthRentals(const QSqlDatabase &db, const QDate &first, const QDate &
         QStringLiteral("WHERE DATEF_CTR BETWEEN :DATE_D AND :DATE_F AND DATED_CTR < :DATE_D UNION ALL ") +
         columns +
         QStringLiteral("WHERE DATED_CTR >= :FIRST_START AND DATED_CTR < :DATE_D AND %1 > :DATE_F")
-            .arg(StorageEngine::of(db).unindexed(QStringLiteral("DATEF_CTR"))) +
+            .arg(Storage::of(db).unindexed(QStringLiteral("DATEF_CTR"))) +
         QStringLiteral(") A");
     return readRows(db, sql,
                     {{QStringLiteral(":DATE_D"), SqlValues::fromDate(first)},

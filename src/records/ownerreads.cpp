@@ -4,7 +4,7 @@
 #include "query.h"
 #include "rentalrecord.h"
 #include "store/rowreader.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,7 +66,7 @@ namespace
 // times a line read in that pass, so past a third of the history the pass is cheaper.
 bool sumsLinesInOnePass(const QSqlDatabase &db, const QDate &first, const QDate &last, QString *error)
 {
-    if (!StorageEngine::of(db).prefersRangePasses())
+    if (!Storage::of(db).prefersRangePasses())
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -103,7 +103,7 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
             "SELECT A.CLIENT, A.CAR, A.MP, A.TVA, A.REMISE, A.DATECTR, CAST(L.TOT AS BIGINT) "
             "FROM FCTR A JOIN (SELECT NUMCTR, SUM(TOT) AS TOT FROM FFACT GROUP BY NUMCTR) L "
             "ON L.NUMCTR = A.NUMCTR WHERE A.DATECTR >= :FIRST AND A.DATECTR <= :LAST AND A.ETAT = 'C'");
-    } else if (StorageEngine::of(db).prefersRangePasses()) {
+    } else if (Storage::of(db).prefersRangePasses()) {
         // A shorter period's contracts hold numbers of a narrow range: the lines of that range are
         // summed in one pass over the (number, total) index, which costs less there than a seek
         // per contract. The range holds every line of the period's contracts, whatever it holds
@@ -114,7 +114,7 @@ bool visitInvoicedContracts(const QSqlDatabase &db, const QDate &first, const QD
                 QStringLiteral(
                     "SELECT MIN(X.NUMCTR), MAX(X.NUMCTR) FROM (SELECT NUMCTR FROM FCTR WHERE DATECTR >= "
                     ":FIRST AND DATECTR <= :LAST AND ETAT = 'C'%1) X")
-                    .arg(StorageEngine::of(db).planFence()),
+                    .arg(Storage::of(db).planFence()),
                 bindings,
                 [&](const RowView &row) {
                     if (!row.isNull(0)) {
@@ -183,9 +183,9 @@ bool readContractSeconds(const QSqlDatabase &db, const QDate &first, const QDate
     if (!longestRentalDays(db, &longest, error))
         return false;
     longest = qMax(0, longest);
-    StorageEngine::RentalSeconds sums;
+    Storage::RentalSeconds sums;
     bool summed = false;
-    if (!StorageEngine::of(db).sumRentalSeconds(db, longest, from, to, windows, &sums, &summed, error))
+    if (!Storage::of(db).sumRentalSeconds(db, longest, from, to, windows, &sums, &summed, error))
         return false;
     if (summed) {
         for (const auto &[code, seconds] : std::as_const(sums.perCar)) {

@@ -5,7 +5,7 @@
 #include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/rentalchanges.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 #include "store/transaction.h"
 
 #include <QSqlDriver>
@@ -36,11 +36,11 @@ void widenRentalBounds(const QSqlDatabase &db, const QDate &dateD, const QDate &
 
 bool rentalBound(const QSqlDatabase &db, const char *property, int *days, QString *error)
 {
-    if (StorageEngine::of(db).hasUnseenWriters()) {
+    if (Storage::of(db).hasUnseenWriters()) {
         // Others save rentals this connection never sees, so nothing is kept: the index on
         // the rental length gives both ends at once, every time.
         const QString length =
-            StorageEngine::of(db).daysBetween(QStringLiteral("DATED_CTR"), QStringLiteral("DATEF_CTR"));
+            Storage::of(db).daysBetween(QStringLiteral("DATED_CTR"), QStringLiteral("DATEF_CTR"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT MAX(%1), MIN(%1) FROM FCTR").arg(length)) || !q.next()) {
@@ -203,8 +203,7 @@ bool lockCarBookings(const QSqlDatabase &db, const QString &car, QString *error)
 {
     // Two counters saving a rental of one car take turns, and the second checks against what
     // the first stored.
-    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::CarBookings, car.trimmed(),
-                                                 error);
+    return Storage::of(db).lockUntilCommit(db, Storage::LockClass::CarBookings, car.trimmed(), error);
 }
 
 bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString &state,

@@ -3,7 +3,7 @@
 #include "core/sqlvalues.h"
 #include "records/rentalrecord.h"
 #include "store/sqllistmodel.h"
-#include "store/storageengine.h"
+#include "store/storage.h"
 
 namespace ReservationList
 {
@@ -50,7 +50,7 @@ void prepare(MasterListModel *model, const QSqlDatabase &db, const QDate &from, 
     model->setOrderField(QStringLiteral("DATEF_CTR"), true);
     // An engine that sends a whole result at once would send a window of half a year with its
     // joins: there the keys are read in order and the rows a page at a time.
-    model->setPagedByKey(StorageEngine::of(db).sendsWholeResults());
+    model->setPagedByKey(Storage::of(db).sendsWholeResults());
     model->clearBindings();
     model->setBinding(QStringLiteral(":DATE_D"), SqlValues::fromDate(from));
     model->setBinding(QStringLiteral(":DATE_F"), SqlValues::fromDate(to));

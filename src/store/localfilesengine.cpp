@@ -226,7 +226,7 @@ bool LocalFilesEngine::takesPassword() const
     return false;
 }
 
-StorageEngine::Reach LocalFilesEngine::reach(const QString &, QString *) const
+Storage::Reach LocalFilesEngine::reach(const QString &, QString *) const
 {
     return Reach::Ready;
 }

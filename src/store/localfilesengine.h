@@ -1,10 +1,10 @@
 #pragma once
 
-#include "storageengine.h"
+#include "storage.h"
 
 // The local table files: one SQLite file per table, attached to one connection, this
 // counter the only writer.
-class LocalFilesEngine : public StorageEngine
+class LocalFilesEngine : public Storage
 {
 public:
     QString name(const QString &identifier) const override;

@@ -2,7 +2,7 @@
 
 #include "rowstatements.h"
 #include "schema.h"
-#include "storageengine.h"
+#include "storage.h"
 #include "transaction.h"
 
 #include <QSqlError>
@@ -39,8 +39,7 @@ bool runPlain(const QSqlDatabase &db, const QString &sql, QString *error)
 // next counter's generator sees the code stored.
 bool lockNewCodes(const QSqlDatabase &db, const QString &table, QString *error)
 {
-    return StorageEngine::of(db).lockUntilCommit(db, StorageEngine::LockClass::NewCodes, table.toUpper(),
-                                                 error);
+    return Storage::of(db).lockUntilCommit(db, Storage::LockClass::NewCodes, table.toUpper(), error);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "core/sqlvalues.h"
 #include "schema.h"
-#include "storageengine.h"
+#include "storage.h"
 #include "transaction.h"
 
 #include <QSqlError>
@@ -46,7 +46,7 @@ bool keyWhere(const QSqlDatabase &db, const Schema::Table &table, const Record &
 
 QString unchangedConditions(const QSqlDatabase &db, const QStringList &names, int first)
 {
-    const QString same = StorageEngine::of(db).sameValue() + QStringLiteral(":P");
+    const QString same = Storage::of(db).sameValue() + QStringLiteral(":P");
     QStringList parts;
     for (int i = 0; i < names.size(); ++i)
         parts << names.at(i) + same + QString::number(first + i);
@@ -65,7 +65,7 @@ QString keyColumnAssignment(const QSqlDatabase &db, const Schema::Table &table, 
 {
     QStringList parts;
     for (const QString &k : keyColumns) {
-        const QString name = StorageEngine::of(db).name(knownColumn(table, k));
+        const QString name = Storage::of(db).name(knownColumn(table, k));
         parts << name + QStringLiteral(" = ") + name;
     }
     return parts.join(QStringLiteral(", "));
@@ -260,7 +260,7 @@ bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *err
     QVariantList values;
     if (!keyWhere(db, *table, parent.key, 0, &where, &values, error))
         return false;
-    const QString hold = StorageEngine::of(db).keepRow();
+    const QString hold = Storage::of(db).keepRow();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!run(q, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3").arg(table->name, where, hold), values, error))

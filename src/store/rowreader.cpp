@@ -2,7 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "rowviews.h"
-#include "storageengine.h"
+#include "storage.h"
 
 namespace RowViews
 {
@@ -73,5 +73,5 @@ void visitQuery(QSqlQuery &q, const std::function<void(const RowView &)> &visit)
 bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
               const std::function<void(const RowView &)> &visit, QString *error)
 {
-    return StorageEngine::of(db).readRows(db, sql, bindings, visit, error);
+    return Storage::of(db).readRows(db, sql, bindings, visit, error);
 }

@@ -28,7 +28,7 @@ public:
 };
 
 // Runs the statement (values bound by name) and calls visit for each row, for reports that
-// read tens of thousands of rows, each engine its fastest way (StorageEngine::readRows):
+// read tens of thousands of rows, each engine its fastest way (Storage::readRows):
 // Qt's driver costs a few times the engine's own stepping. False with the engine's message.
 bool readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
               const std::function<void(const RowView &)> &visit, QString *error);

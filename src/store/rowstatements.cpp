@@ -1,6 +1,6 @@
 #include "rowstatements.h"
 
-#include "storageengine.h"
+#include "storage.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -37,7 +37,7 @@ bool fieldNames(const QSqlDatabase &db, const Schema::Table &table, const QStrin
             *error = QStringLiteral("Champ inconnu dans la table %1 : %2").arg(table.name, column);
             return false;
         }
-        names->append(StorageEngine::of(db).name(name));
+        names->append(Storage::of(db).name(name));
     }
     return true;
 }
@@ -76,7 +76,7 @@ QVariantList valuesOf(const Record &record, const QStringList &columns)
 
 QString versionColumn(const QSqlDatabase &db)
 {
-    return StorageEngine::of(db).rowVersion();
+    return Storage::of(db).rowVersion();
 }
 
 void noteWritten(const QSqlDatabase &db, QSqlQuery &q, const Schema::Table &table, const Record &written,

@@ -287,7 +287,7 @@ bool ServerEngine::takesPassword() const
     return true;
 }
 
-StorageEngine::Reach ServerEngine::reach(const QString &password, QString *message) const
+Storage::Reach ServerEngine::reach(const QString &password, QString *message) const
 {
     const ServerCheckResult check = checkServer(DataSource::current(), password);
     *message = check.message;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "storageengine.h"
+#include "storage.h"
 
 // The agency's PostgreSQL server: other counters write the same tables meanwhile, results
 // come whole, and what the files leave to the program (locks, sums over many rows) the
 // server does.
-class ServerEngine : public StorageEngine
+class ServerEngine : public Storage
 {
 public:
     QString name(const QString &identifier) const override;

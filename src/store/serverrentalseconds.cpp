@@ -41,8 +41,8 @@ QString serverArray(const QVector<qint64> &values)
 // sums E - S per car and per slice between consecutive boundaries; the second what runs past
 // each boundary, read on the start index a longest rental back from it.
 bool sumServerRentalSeconds(const QSqlDatabase &db, int longest, qint64 from, qint64 to,
-                            const QVector<std::pair<qint64, qint64>> &windows,
-                            StorageEngine::RentalSeconds *out, QString *error)
+                            const QVector<std::pair<qint64, qint64>> &windows, Storage::RentalSeconds *out,
+                            QString *error)
 {
     out->perCar.clear();
     out->perWindow.fill(0, windows.size());

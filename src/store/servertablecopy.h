@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storageengine.h"
+#include "storage.h"
 
 // The agency server's side of an archive: its tables read from one moment, or replaced in
 // one transaction, values in the forms the table files store, so that an archive moves

@@ -1,6 +1,6 @@
 #include "transaction.h"
 
-#include "storageengine.h"
+#include "storage.h"
 
 #include <QSqlError>
 
@@ -8,7 +8,7 @@ ScopedTransaction::ScopedTransaction(const QSqlDatabase &db) : m_db(db)
 {
     // The server takes a BEGIN inside a transaction with a mere warning, and the inner COMMIT
     // would then end the outer work.
-    if (StorageEngine::of(m_db).insideTransaction(m_db)) {
+    if (Storage::of(m_db).insideTransaction(m_db)) {
         m_error = QStringLiteral("Une transaction est déjà en cours sur cette connexion.");
         return;
     }

@@ -1,4 +1,4 @@
-#include "storageengine.h"
+#include "storage.h"
 
 #include "datasource.h"
 #include "localfilesengine.h"
@@ -14,44 +14,44 @@ const char EngineProperty[] = "kalvis_storageEngine";
 
 } // namespace
 
-const StorageEngine &StorageEngine::of(const QSqlDatabase &db)
+const Storage &Storage::of(const QSqlDatabase &db)
 {
     QSqlDriver *driver = db.driver();
     if (!driver)
         return LocalFilesEngine::instance();
     const QVariant kept = driver->property(EngineProperty);
     if (kept.isValid())
-        return *reinterpret_cast<const StorageEngine *>(kept.value<quintptr>());
-    const StorageEngine *engine = &LocalFilesEngine::instance();
+        return *reinterpret_cast<const Storage *>(kept.value<quintptr>());
+    const Storage *engine = &LocalFilesEngine::instance();
     if (db.driverName() == QLatin1String("QPSQL"))
         engine = &ServerEngine::instance();
     driver->setProperty(EngineProperty, QVariant::fromValue(reinterpret_cast<quintptr>(engine)));
     return *engine;
 }
 
-const StorageEngine &StorageEngine::ofSource()
+const Storage &Storage::ofSource()
 {
     if (DataSource::current().useServer)
         return ServerEngine::instance();
     return LocalFilesEngine::instance();
 }
 
-bool StorageEngine::sumRentalSeconds(const QSqlDatabase &, int, qint64, qint64,
-                                     const QVector<std::pair<qint64, qint64>> &, RentalSeconds *,
-                                     bool *summed, QString *) const
+bool Storage::sumRentalSeconds(const QSqlDatabase &, int, qint64, qint64,
+                               const QVector<std::pair<qint64, qint64>> &, RentalSeconds *, bool *summed,
+                               QString *) const
 {
     *summed = false;
     return true;
 }
 
-std::unique_ptr<TableSnapshot> StorageEngine::openSnapshot(QString *error) const
+std::unique_ptr<TableSnapshot> Storage::openSnapshot(QString *error) const
 {
     *error = QStringLiteral("les tables sont des fichiers : elles s'archivent telles quelles");
     return nullptr;
 }
 
-std::unique_ptr<TableReplacement> StorageEngine::openReplacement(const QVector<const Schema::Table *> &,
-                                                                 bool *busy, QString *error) const
+std::unique_ptr<TableReplacement> Storage::openReplacement(const QVector<const Schema::Table *> &, bool *busy,
+                                                           QString *error) const
 {
     *busy = false;
     *error = QStringLiteral("les tables sont des fichiers : elles se restaurent telles quelles");

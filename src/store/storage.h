@@ -21,16 +21,16 @@ class TableReplacement;
 // server. Code above store/ asks this for a capability or a spelling and stays the same on
 // both; a further engine is one more implementation. One instance per engine, picked from
 // a connection's driver (once, then kept on the driver) or from this run's source.
-class StorageEngine
+class Storage
 {
 public:
-    virtual ~StorageEngine() = default;
+    virtual ~Storage() = default;
 
     // The engine behind a connection; cheap enough for every statement.
-    static const StorageEngine &of(const QSqlDatabase &db);
+    static const Storage &of(const QSqlDatabase &db);
     // The engine of this run's source (DataSource), for work done without "RentDB": the
     // start before it opens, the maintenance commands, the source screen.
-    static const StorageEngine &ofSource();
+    static const Storage &ofSource();
 
     // Spellings in statements built from the descriptor or for a planner.
     // A table or column name as a statement writes it.
