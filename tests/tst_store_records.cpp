@@ -1,6 +1,7 @@
 #include "records/clientrecords.h"
 #include "records/driverrecords.h"
 #include "store/collation.h"
+#include "store/newcodes.h"
 #include "store/recordmapper.h"
 #include "store/rentdb.h"
 #include "store/transaction.h"
@@ -309,6 +310,34 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
         m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0003', 'C')"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 2);
+    }
+
+    // A table file that cannot grow (a full disk): a new record's save says so as an existing
+    // record's does, and leaves nothing behind.
+    void fullDiskNewRecordSaysSoAsAnExistingOne()
+    {
+        LOCAL_FILES_ONLY("the table file's page limit stands for the full disk");
+        m_db->exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'A')"));
+        const int pages = m_db->scalar(QStringLiteral("PRAGMA FCLD.page_count")).toInt();
+        m_db->exec(QStringLiteral("PRAGMA FCLD.max_page_count=%1").arg(pages));
+        const QString wide = QString(20000, QLatin1Char('X'));
+        QString existingError;
+        QVERIFY(!Records::saveRecord(m_db->db(), QStringLiteral("FCLD"), {QStringLiteral("Code")},
+                                     client(QStringLiteral("0001"), wide), nullptr, &existingError));
+        QVERIFY2(existingError.contains(QStringLiteral("disk is full")), qPrintable(existingError));
+
+        const Records::CodeSource next = [](QString *code, QString *) {
+            *code = QStringLiteral("0002");
+            return true;
+        };
+        Record fresh;
+        fresh.setText(QStringLiteral("Nom"), wide);
+        QString code, error;
+        QVERIFY(!Records::insertNewRecord(m_db->db(), QStringLiteral("FCLD"), QStringLiteral("Code"), fresh,
+                                          next, &code, &error));
+        QCOMPARE(error, existingError);
+        QVERIFY(code.isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FCLD")), 1);
     }
 
     // The client's file refuses the delete after its drivers are gone: the drivers stay.

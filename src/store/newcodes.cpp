@@ -96,10 +96,16 @@ bool insertWithNewCode(const QSqlDatabase &db, const QString &tableName, const Q
         }
         const bool clash = isKeyClash(q.lastError());
         q.finish();
-        if (!runPlain(db, QStringLiteral("ROLLBACK TO SAVEPOINT kalvis_new_code"), error))
-            return false;
+        // A full disk makes the engine roll back the whole transaction, the savepoint with it:
+        // the insert's own message is the one that tells what happened.
+        QString undoError;
+        const bool undone = runPlain(db, QStringLiteral("ROLLBACK TO SAVEPOINT kalvis_new_code"), &undoError);
         if (!clash) {
             *error = message;
+            return false;
+        }
+        if (!undone) {
+            *error = undoError;
             return false;
         }
     }
