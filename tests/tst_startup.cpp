@@ -178,7 +178,6 @@ private slots:
                                ctx.dataDir() + QStringLiteral("Mardi/Kalvis_3.zip.part.Zz99Qq"),
                                ctx.tempDir() + QStringLiteral("stale.tmp")};
         const QStringList kept{ctx.dataDir() + QStringLiteral("Kalvis.zip.part"),
-                               ctx.tempDir() + QStringLiteral("rentdb.main-mj0A1B2C3D"),
                                ctx.tempDir() + QStringLiteral("other.db-journal"),
                                ctx.tempDir() + QStringLiteral("other.db")};
         for (const QString &path : ours + kept)
@@ -203,6 +202,47 @@ private slots:
         }
         for (const QString &path : ours)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+
+    // A kill during a commit over several tables leaves the scratch database's super-journal;
+    // only one that names a journal still there can settle anything.
+    void superJournalsKeptOnlyWhileNeeded_data()
+    {
+        QTest::addColumn<QStringList>("named"); // "there" or "gone", in the order written
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("empty, cut short") << QStringList{} << false;
+        QTest::newRow("its journal still there") << QStringList{"there"} << true;
+        QTest::newRow("its journals gone") << QStringList{"gone", "gone"} << false;
+        QTest::newRow("one of its journals left") << QStringList{"gone", "there"} << true;
+    }
+    void superJournalsKeptOnlyWhileNeeded()
+    {
+        QFETCH(QStringList, named);
+        QFETCH(bool, kept);
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        QVERIFY(QDir().mkpath(ctx.tempDir()) && QDir().mkpath(ctx.dataDir()));
+        const QString hotJournal = ctx.dataDir() + QStringLiteral("FCTR.DB-journal");
+        const QString settled = ctx.dataDir() + QStringLiteral("FCLD.DB-journal");
+        QFile journal(hotJournal);
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, 'j'));
+        journal.close();
+        QByteArray content;
+        for (const QString &which : named)
+            content += QFile::encodeName(which == QLatin1String("there") ? hotJournal : settled) + '\0';
+        const QString main = ctx.tempDir() + RentDb::mainFileName();
+        const QString superJournal = main + QStringLiteral("-mj1A2B3C4D");
+        for (const auto &[path, bytes] :
+             {std::pair{main, QByteArray(1024, 'm')}, std::pair{superJournal, content}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        Startup::removeWorkFiles(ctx);
+        QCOMPARE(QFile::exists(superJournal), kept);
+        QCOMPARE(QFile::exists(main), kept);
+        QVERIFY(QFile::exists(hotJournal));
     }
 
     void cancelAtExitKeepsTheProgramUsable()

@@ -143,6 +143,7 @@ void removeWorkFiles(const AppContext &context)
 {
     // A journal or super-journal may still be needed to settle a commit cut short; the
     // database it belongs to stays with it.
+    RentDb::removeStaleSuperJournals(context.tempDir());
     QDir temp(context.tempDir());
     const QStringList names = temp.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {

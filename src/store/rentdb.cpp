@@ -58,6 +58,27 @@ QString mainFileName()
     return QStringLiteral("rentdb.main");
 }
 
+void removeStaleSuperJournals(const QString &workDir)
+{
+    QDir dir(workDir);
+    const QStringList names =
+        dir.entryList({mainFileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The engine writes the full path of every journal of the commit, each ended by a zero.
+        bool needed = false;
+        for (const QByteArray &journal : file.readAll().split('\0')) {
+            const QString path = QFile::decodeName(journal);
+            needed = needed || (QDir::isAbsolutePath(path) && QFileInfo::exists(path));
+        }
+        file.close();
+        if (!needed)
+            dir.remove(name);
+    }
+}
+
 namespace
 {
 

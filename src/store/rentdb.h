@@ -37,4 +37,9 @@ QSqlDatabase database();
 // Name of the scratch main database inside the work directory.
 QString mainFileName();
 
+// Removes the scratch database's super-journals that no commit can need any more: an empty
+// one (cut short before it named a journal) and one whose journals are all gone. One that
+// still names an existing journal is kept, with that journal, to settle its commit.
+void removeStaleSuperJournals(const QString &workDir);
+
 } // namespace RentDb
