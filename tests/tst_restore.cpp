@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
 #include "maintenance/tfrmmaintenancecommands.h"
@@ -615,6 +616,65 @@ private slots:
             {QStringLiteral(".restauration*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(' '))));
         QVERIFY(RestoreArchive::finishInterrupted(data, &message)); // nothing left to do
+    }
+
+    // Killed while staging (before its journal) or once its journal was gone, a restore leaves
+    // a staging folder that the start removes, unless the table in place is not whole: then
+    // the copy may be the only good one and stays, and the start says so.
+    void stagingLeftOutsideTheSwap_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("liveTable"); // "whole", "damaged" or "missing"
+        QTest::newRow("killed while staging") << ".restauration-nouveau"
+                                              << "whole";
+        QTest::newRow("killed after the journal went") << ".restauration-ancien"
+                                                       << "whole";
+        QTest::newRow("new files, table damaged") << ".restauration-nouveau"
+                                                  << "damaged";
+        QTest::newRow("earlier files, table missing") << ".restauration-ancien"
+                                                      << "missing";
+    }
+    void stagingLeftOutsideTheSwap()
+    {
+        LOCAL_FILES_ONLY("the swap of the table files");
+        QFETCH(QString, folder);
+        QFETCH(QString, liveTable);
+        TestDatabase db;
+        fillSmallData(db);
+        RentDb::close();
+        const QString data = db.context().dataDir();
+        const QString staging = data + folder + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(staging));
+        for (const QString &name : {QStringLiteral("FCTR.DB"), QStringLiteral("FCLD.DB")})
+            QVERIFY(QFile::copy(data + name, staging + name));
+        QFile journal(staging + QStringLiteral("FCLD.DB-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, 'j'));
+        journal.close();
+        if (liveTable == QLatin1String("damaged")) {
+            QFile live(data + QStringLiteral("FCTR.DB"));
+            QVERIFY(live.open(QIODevice::ReadWrite));
+            QVERIFY(live.seek(live.size() / 2));
+            live.write(QByteArray(live.size() / 2, '\xff'));
+        } else if (liveTable == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(data + QStringLiteral("FCLD.DB")));
+        }
+        const QMap<QString, QByteArray> stagedBefore = fingerprint(staging);
+
+        PromptRecorder prompts;
+        Startup::finishInterruptedRestore(db.context());
+        if (liveTable == QLatin1String("whole")) {
+            QCOMPARE(prompts.entries(), QStringList());
+            QVERIFY(!QFileInfo::exists(staging));
+        } else {
+            QCOMPARE(prompts.entries().size(), 1);
+            const QString shown = prompts.entries().constFirst();
+            QVERIFY2(shown.startsWith(QStringLiteral("error: Une restauration interrompue")),
+                     qPrintable(shown));
+            QVERIFY(shown.contains(liveTable == QLatin1String("damaged") ? QStringLiteral("FCTR.DB :")
+                                                                         : QStringLiteral("FCLD.DB :")));
+            QCOMPARE(fingerprint(staging), stagedBefore);
+        }
     }
 
     // Restore into a read-only data directory: refused, nothing changed, "RentDB" usable.

@@ -176,10 +176,15 @@ void removeWorkFiles(const AppContext &context)
 void finishInterruptedRestore(const AppContext &context)
 {
     QString message;
-    if (!RestoreArchive::finishInterrupted(context.dataDir(), &message))
+    if (!RestoreArchive::finishInterrupted(context.dataDir(), &message)) {
         ShowError(message);
-    else if (!message.isEmpty())
+        return;
+    }
+    if (!message.isEmpty())
         prompt().warning(message);
+    message.clear();
+    if (!RestoreArchive::removeLeftoverStaging(context.dataDir(), &message))
+        ShowError(message);
 }
 
 } // namespace Startup

@@ -37,7 +37,9 @@ void makeDataFilesWritable(const QString &dataDir);
 // Never one of the engine's files (journals, super-journals) nor the database they go with.
 void removeWorkFiles(const AppContext &context);
 // A restore killed while it swapped the table files is finished or undone before the tables
-// are opened; shows the error box when neither could be done.
+// are opened; shows the error box when neither could be done. Staging folders of a restore
+// killed outside its swap are removed when the tables in place are whole, else kept and named
+// in the error box.
 void finishInterruptedRestore(const AppContext &context);
 
 } // namespace Startup

@@ -504,6 +504,45 @@ bool finishInterrupted(const QString &dataDir, QString *error)
     return true;
 }
 
+bool removeLeftoverStaging(const QString &dataDir, QString *error)
+{
+    const QDir data(dataDir);
+    if (data.exists(JournalFile))
+        return true;
+    QStringList folders;
+    QSet<QString> checked;
+    QStringList unsound;
+    for (const QString &folder : {NewFilesDir, OldFilesDir}) {
+        const QDir staging(data.filePath(folder));
+        if (!staging.exists())
+            continue;
+        folders << staging.path();
+        // A staged table is needed only while the table in place is not whole.
+        for (const QString &name : staging.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            const Schema::Table *table = tableOfStem(stemOf(name));
+            if (!table || name != table->fileName || checked.contains(name))
+                continue;
+            checked.insert(name);
+            QString reason = QStringLiteral("le fichier est absent");
+            if (!data.exists(name) || !TableFileCheck::check(data.filePath(name), *table, &reason))
+                unsound << name + QStringLiteral(" : ") + reason;
+        }
+    }
+    if (!unsound.isEmpty()) {
+        *error = QStringLiteral("Une restauration interrompue a laissé des copies de tables dans ") +
+                 folders.join(QStringLiteral(" et ")) +
+                 QStringLiteral(" ; elles sont conservées car ces tables ne sont pas intactes :\n") +
+                 unsound.join(QLatin1Char('\n')) +
+                 QStringLiteral("\nRestaurez à nouveau la sauvegarde avec « Restaurer ».");
+        return false;
+    }
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
+    if (!folders.isEmpty())
+        FileSync::syncDirectory(dataDir);
+    return true;
+}
+
 bool isPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 255)

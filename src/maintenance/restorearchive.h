@@ -48,6 +48,12 @@ bool restore(const Options &options, const ArchiveProgress &progress, QStringLis
 // Runs before the connection opens.
 bool finishInterrupted(const QString &dataDir, QString *message);
 
+// Staging folders that no journal names, left by a restore killed before its journal was
+// written or after it was removed: they hold the new files not yet swapped in or the earlier
+// files already replaced. Removed once every table they hold is whole in the data directory
+// (the archive's check); otherwise kept, false with a French message naming those tables.
+bool removeLeftoverStaging(const QString &dataDir, QString *error);
+
 // Test seam: called after each table file is swapped in; false stops the restore there as a
 // kill would.
 extern std::function<bool()> faultBetweenRenames;
