@@ -6,6 +6,8 @@
 #include "core/companyparams.h"
 #include "core/sharedvalues.h"
 #include "maintenance/autobackup.h"
+#include "maintenance/tfrmmaintenancecommands.h"
+#include "maintenance/tfrmsaverestore.h"
 #include "promptrecorder.h"
 #include "store/rentdb.h"
 #include "store/schema.h"
@@ -202,6 +204,58 @@ private slots:
         }
         for (const QString &path : ours)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+
+    // A backup killed in a folder the user chose leaves the archive library's temporary file or
+    // the trash's staging folder there; the next start and the exit clear them, and nothing
+    // else of that folder.
+    void killedBackupLeftoversInAChosenFolder()
+    {
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        const QString chosen = dir.path() + QStringLiteral("/clé USB/");
+        QVERIFY(QDir().mkpath(chosen));
+        PromptRecorder prompts;
+        {
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            TfrmSaveRestore screen;
+            MaintenanceCommands::setSaveMode(&screen);
+            screen.setDirectory(chosen);
+            screen.btnSaveClick();
+            QVERIFY(QFile::exists(chosen + QStringLiteral("Kalvis.zip")));
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+        }
+        const auto put = [](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(2048, 'z'));
+        };
+        const QStringList leftovers{chosen + QStringLiteral("Kalvis.zip.part.a1B2c3"),
+                                    chosen + QStringLiteral(".Kalvis.zip.corbeille/Kalvis.zip")};
+        const QStringList users{chosen + QStringLiteral("Kalvis.zip"),
+                                chosen + QStringLiteral("Kalvis.zip.part"),
+                                chosen + QStringLiteral("photos.zip.part.a1B2c3"),
+                                chosen + QStringLiteral("notes/Kalvis.zip.part.x")};
+        for (const QString &path : leftovers + users)
+            put(path);
+        {
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            for (const QString &path : leftovers)
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            QVERIFY(!QFileInfo::exists(chosen + QStringLiteral(".Kalvis.zip.corbeille")));
+            for (const QString &path : leftovers)
+                put(path);
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+            for (const QString &path : leftovers)
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        }
+        for (const QString &path : users)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
     }
 
     // A kill during a commit over several tables leaves the scratch database's super-journal;

@@ -3,6 +3,7 @@
 #include "core/prompt.h"
 #include "core/recordhelpers.h"
 #include "core/sharedvalues.h"
+#include "maintenance/backuparchive.h"
 #include "maintenance/restorearchive.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
@@ -130,13 +131,6 @@ bool isEngineCompanion(const QString &name)
            name.endsWith(QLatin1String("-shm")) || name.contains(QLatin1String("-mj"));
 }
 
-void removeMatching(const QString &directory, const QString &pattern)
-{
-    QDir dir(directory);
-    for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
-}
-
 } // namespace
 
 void removeWorkFiles(const AppContext &context)
@@ -158,19 +152,15 @@ void removeWorkFiles(const AppContext &context)
     // Left by a backup or a restore that was killed.
     QDir(temp.filePath(QStringLiteral("snapshot"))).removeRecursively();
     QDir(temp.filePath(QStringLiteral("restore"))).removeRecursively();
+    // A backup killed while writing or putting the earlier archive aside, in the data
+    // directory, a weekday folder of the backups at exit or a folder the user chose.
     const QDir data(context.dataDir());
-    const QStringList archiveDirs = QStringList{context.dataDir()} + [&] {
-        QStringList dirs;
-        for (int day = 1; day <= 7; ++day)
-            dirs << data.filePath(Shared::dayName(day));
-        return dirs;
-    }();
-    for (const QString &dir : archiveDirs) {
-        removeMatching(dir, QStringLiteral("Kalvis*.zip.part.*"));
-        for (const QString &staging : QDir(dir).entryList({QStringLiteral(".Kalvis*.zip.corbeille")},
-                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            QDir(QDir(dir).filePath(staging)).removeRecursively();
-    }
+    QStringList archiveDirs{context.dataDir()};
+    for (int day = 1; day <= 7; ++day)
+        archiveDirs << data.filePath(Shared::dayName(day));
+    archiveDirs << BackupArchive::rememberedFolders(context.settingsFile());
+    for (const QString &dir : archiveDirs)
+        BackupArchive::removeKilledWork(dir);
 }
 
 void finishInterruptedRestore(const AppContext &context)

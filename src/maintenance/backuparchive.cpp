@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -512,6 +513,40 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
         return false;
     }
     return true;
+}
+
+namespace
+{
+
+const QString FoldersKey = QStringLiteral("Sauvegarde/Dossiers");
+
+} // namespace
+
+void rememberFolder(const QString &settingsFile, const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList folders = rememberedFolders(settingsFile);
+    folders.removeAll(cleaned);
+    folders.prepend(cleaned);
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(FoldersKey, folders.mid(0, RememberedFolders));
+}
+
+QStringList rememberedFolders(const QString &settingsFile)
+{
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    return settings.value(FoldersKey).toStringList();
+}
+
+void removeKilledWork(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral("Kalvis*.zip.part.*")}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+    for (const QString &staging : dir.entryList({QStringLiteral(".Kalvis*.zip.corbeille")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(dir.filePath(staging)).removeRecursively();
 }
 
 QString damagedTablesWarning(const QStringList &damaged)

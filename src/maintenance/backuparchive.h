@@ -60,6 +60,16 @@ extern std::function<bool()> faultBeforeFinalRename;
 // attempt); false makes that attempt fail as a write error would.
 extern std::function<bool(int attempt)> faultBeforeWrite;
 
+// The folders backups were last written to, newest first, kept in the installation settings
+// (settingsFile) so that a start after a killed backup finds what it left there.
+constexpr int RememberedFolders = 10;
+void rememberFolder(const QString &settingsFile, const QString &folder);
+QStringList rememberedFolders(const QString &settingsFile);
+// What a killed backup leaves in a folder and nothing else: the archive library's temporary
+// files beside the archives ("Kalvis*.zip.part.*") and the trash's staging folders
+// (".Kalvis*.zip.corbeille"). A complete ".part" stays: it may be the only whole archive.
+void removeKilledWork(const QString &folder);
+
 // The warning shown after a backup that left damaged tables out.
 QString damagedTablesWarning(const QStringList &damaged);
 

@@ -196,6 +196,8 @@ void TfrmSaveRestore::btnSaveClick()
     setBusy(true);
     // The directory list stays usable while the worker runs: the archive goes where it was asked.
     const QString archive = archivePath();
+    // Before the write: what a kill leaves there is found at the next start.
+    BackupArchive::rememberFolder(appContext().settingsFile(), m_directory);
     const QString dataDir = appContext().dataDir();
     const QString workDir = appContext().tempDir();
     QString error;
