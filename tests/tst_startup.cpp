@@ -13,6 +13,7 @@
 #include "store/schema.h"
 #include "store/serverconnection.h"
 #include "testdirs.h"
+#include "tst_backup_fixtures.h"
 
 #include <QAction>
 #include <QDir>
@@ -333,6 +334,100 @@ private slots:
         QCOMPARE(prompts.entries(),
                  QStringList{QStringLiteral("error: Impossible de créer le répertoire : ") +
                              dir.context().dataDir() + QLatin1Char('\n')});
+    }
+
+    // A first start on a full disk stops with its message and leaves no empty table file
+    // behind; once there is room, the next start creates the database and opens on it.
+    void fullDiskAtTheFirstStart()
+    {
+        LOCAL_FILES_ONLY("the table files' creation");
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        Fixtures::TinyMount disk(dir.path(), "size=48k");
+        if (!disk.mounted())
+            QSKIP("cannot mount a tmpfs here");
+        PromptRecorder prompts;
+        {
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Quit);
+            QCOMPARE(prompts.entries().size(), 1);
+            const QString shown = prompts.entries().constFirst();
+            QVERIFY2(
+                shown.startsWith(QStringLiteral("error: La base de données n'a pas pu être créée dans ") +
+                                 ctx.dataDir()),
+                qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("disk is full")), qPrintable(shown));
+            QVERIFY(!RentDb::isOpen());
+        }
+        QVERIFY(!QFileInfo::exists(ctx.dataDir()));
+        QVERIFY(disk.remount(0, "size=8m"));
+        prompts.clear();
+        TfrmMain main(ctx);
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        QCOMPARE(prompts.entries(), (QStringList{Created, NoParams}));
+        QSqlQuery q(RentDb::database());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM FCTR")), qPrintable(q.lastError().text()));
+        q.finish();
+        prompts.answer(Prompt::Answer::No);
+        QVERIFY(main.FormClose());
+    }
+
+    // Table files that hold no table (left by an earlier start cut short) are created as on a
+    // first start, never opened as they are; a file holding rows is left as it is.
+    void tableFilesLeftEmptyAreCreated_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("every file empty") << "zero bytes";
+        QTest::newRow("databases without a table") << "no table";
+        QTest::newRow("one empty beside tables with rows") << "one empty";
+    }
+    void tableFilesLeftEmptyAreCreated()
+    {
+        LOCAL_FILES_ONLY("the table files themselves");
+        QFETCH(QString, left);
+        TestProgramDir dir;
+        const AppContext &ctx = dir.context();
+        PromptRecorder prompts;
+        if (left == QLatin1String("one empty")) {
+            TfrmMain main(ctx);
+            QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+            QSqlQuery q(RentDb::database());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO FCLD (CODE, NOM) VALUES ('0001', 'GARDE')")));
+            q.finish();
+            prompts.answer(Prompt::Answer::No);
+            QVERIFY(main.FormClose());
+            QFile fctr(ctx.dataDir() + QStringLiteral("FCTR.DB"));
+            QVERIFY(fctr.resize(0));
+        } else {
+            QVERIFY(QDir().mkpath(ctx.dataDir()));
+            for (const Schema::Table &table : Schema::tables()) {
+                const QString path = ctx.dataDir() + table.fileName;
+                if (left == QLatin1String("zero bytes")) {
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                } else {
+                    ScopedConnection file(path);
+                    QSqlQuery q(file.database());
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=3")));
+                }
+            }
+        }
+        prompts.clear();
+        TfrmMain main(ctx);
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        QVERIFY2(prompts.entries().contains(Created), qPrintable(prompts.entries().join(QLatin1Char('|'))));
+        for (const Schema::Table &table : Schema::tables()) {
+            QSqlQuery q(RentDb::database());
+            QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table.name)),
+                     qPrintable(table.name + QStringLiteral(" : ") + q.lastError().text()));
+        }
+        if (left == QLatin1String("one empty")) {
+            QSqlQuery kept(RentDb::database());
+            QVERIFY(kept.exec(QStringLiteral("SELECT NOM FROM FCLD")) && kept.next());
+            QCOMPARE(kept.value(0).toString(), QStringLiteral("GARDE"));
+        }
+        prompts.answer(Prompt::Answer::No);
+        QVERIFY(main.FormClose());
     }
 
     void aBrokenTableFileIsReportedAndTheRestWorks()

@@ -45,11 +45,29 @@ void chooseSource(const AppContext &context)
     DataSource::use(DataSource::read(context.settingsFile()));
 }
 
-bool createDatabase(const QString &dataDir)
+bool createDatabase(const QString &dataDir, bool createdDataDir)
 {
-    const StructureCheckReport report = checkStructure(dataDir);
+    const QVector<Schema::Table> tables = createdDataDir ? Schema::tables() : tablesInEmptyFiles(dataDir);
+    if (tables.isEmpty())
+        return true;
+    const QDir dir(dataDir);
+    QStringList madeNow;
+    for (const Schema::Table &table : tables)
+        for (const QString &name : {table.fileName, table.fileName + QStringLiteral("-journal")})
+            if (!dir.exists(name))
+                madeNow << name;
+    const StructureCheckReport report = checkStructure(dataDir, tables);
     if (!report.ok()) {
-        ShowError(report.failures.join(QLatin1Char('\n')));
+        // Files left empty would be opened as tables at the next start; a file found empty
+        // stays as it was found, and is tried again then.
+        for (const QString &name : madeNow)
+            QFile::remove(dir.filePath(name));
+        if (createdDataDir)
+            QDir().rmdir(dataDir);
+        ShowError(QStringLiteral("La base de données n'a pas pu être créée dans ") + dataDir +
+                  QStringLiteral(" :\n") + report.failures.join(QLatin1Char('\n')) +
+                  QStringLiteral("\nVérifiez qu'il reste de la place sur le disque et que le dossier est "
+                                 "modifiable, puis relancez le programme."));
         return false;
     }
     prompt().information(QStringLiteral("Création de la base de données terminée !"));

@@ -16,9 +16,13 @@ bool prepareDirectories(const AppContext &context, bool *createdDataDir);
 // The source the installation settings name ([Serveur]) becomes this run's.
 void chooseSource(const AppContext &context);
 
-// Structure check on a new data directory, then "Création de la base de données terminée !".
-// On error the engine's message is shown and false returned.
-bool createDatabase(const QString &dataDir);
+// The tables a start creates: every one in a data directory made now (createdDataDir), else
+// those whose files hold no table (a creation cut short by a full disk); then "Création de la
+// base de données terminée !". True without a word when there is nothing to create. On error
+// the files this creation made are removed (the data directory too when it was made now and
+// is empty again), the engine's message is shown in a French box and false returned: the
+// start stops rather than open on tables that are not there.
+bool createDatabase(const QString &dataDir, bool createdDataDir);
 
 // Opens "RentDB" on the source the installation settings name ([Serveur]); on the agency
 // server its tables are checked (created in an empty database) first, each failure in a

@@ -302,9 +302,9 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     Startup::finishInterruptedRestore(m_context);
     Startup::chooseSource(m_context);
     // On the agency server the tables are created there when the source opens.
-    if (createdDataDir && Storage::ofSource().tablesAreFiles()) {
+    if (Storage::ofSource().tablesAreFiles()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool created = Startup::createDatabase(m_context.dataDir());
+        const bool created = Startup::createDatabase(m_context.dataDir(), createdDataDir);
         QApplication::restoreOverrideCursor();
         if (!created)
             return StartResult::Quit;

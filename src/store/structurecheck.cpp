@@ -405,6 +405,30 @@ bool tableMatchesDescription(const QString &filePath, const Schema::Table &table
     return result;
 }
 
+QVector<Schema::Table> tablesInEmptyFiles(const QString &directory)
+{
+    QVector<Schema::Table> empty;
+    if (DataSource::isServer())
+        return empty;
+    const QDir dir(directory);
+    for (const Schema::Table &table : Schema::tables()) {
+        const QFileInfo file(dir.filePath(table.fileName));
+        if (!file.isFile())
+            continue;
+        bool holdsNothing = file.size() == 0;
+        if (!holdsNothing) {
+            ScopedConnection connection(file.filePath(), true);
+            QSqlQuery q(connection.database());
+            holdsNothing = connection.isOpen() &&
+                           q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() &&
+                           q.value(0).toInt() == 0;
+        }
+        if (holdsNothing)
+            empty << table;
+    }
+    return empty;
+}
+
 bool tableFileDamaged(const QString &filePath)
 {
     // The server checks its own pages; a table there is never half a file.

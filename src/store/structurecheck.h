@@ -27,6 +27,11 @@ struct StructureCheckReport {
 StructureCheckReport checkStructure(const QString &directory,
                                     const QVector<Schema::Table> &tables = Schema::tables());
 
+// The tables whose files are there but hold no table at all: empty (a creation cut short by a
+// full disk) or a database with nothing in it. A file that holds anything, or cannot be read,
+// is not one of them. Nothing on the agency server source.
+QVector<Schema::Table> tablesInEmptyFiles(const QString &directory);
+
 // Whether a table file that exists fails the engine's structural check (garbage, truncated).
 bool tableFileDamaged(const QString &filePath);
 // Adds the columns the program adds beside the description (FCTR's drivers) to a table file
