@@ -29,6 +29,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 namespace
 {
 
@@ -228,11 +231,18 @@ private slots:
             prompts.answer(Prompt::Answer::No);
             QVERIFY(main.FormClose());
         }
+        // Written an hour ago, as a kill's leftovers are by the next start; the folder of the
+        // trash's staging too.
         const auto put = [](const QString &path) {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(2048, 'z'));
+            {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(2048, 'z'));
+            }
+            const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+            std::filesystem::last_write_time(path.toStdString(), anHourAgo);
+            std::filesystem::last_write_time(QFileInfo(path).absolutePath().toStdString(), anHourAgo);
         };
         const QStringList leftovers{chosen + QStringLiteral("Kalvis.zip.part.a1B2c3"),
                                     chosen + QStringLiteral(".Kalvis.zip.corbeille/Kalvis.zip")};
@@ -242,6 +252,13 @@ private slots:
                                 chosen + QStringLiteral("notes/Kalvis.zip.part.x")};
         for (const QString &path : leftovers + users)
             put(path);
+        // Another counter's backup still writing to the same shared folder.
+        const QString beingWritten = chosen + QStringLiteral("Kalvis.zip.part.Live01");
+        {
+            QFile file(beingWritten);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(2048, 'w'));
+        }
         {
             TfrmMain main(ctx);
             QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
@@ -257,6 +274,7 @@ private slots:
         }
         for (const QString &path : users)
             QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(beingWritten));
     }
 
     // A kill during a commit over several tables leaves the scratch database's super-journal;

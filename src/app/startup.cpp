@@ -176,9 +176,13 @@ void removeWorkFiles(const AppContext &context)
     QStringList archiveDirs{context.dataDir()};
     for (int day = 1; day <= 7; ++day)
         archiveDirs << data.filePath(Shared::dayName(day));
-    archiveDirs << BackupArchive::rememberedFolders(context.settingsFile());
     for (const QString &dir : archiveDirs)
         BackupArchive::removeKilledWork(dir);
+    // Another counter may be writing its backup to a folder both were given: only what has
+    // not moved for a while is a kill's leftover.
+    const QDateTime settledBefore = QDateTime::currentDateTime().addSecs(-BackupArchive::SettledSeconds);
+    for (const QString &dir : BackupArchive::rememberedFolders(context.settingsFile()))
+        BackupArchive::removeKilledWork(dir, settledBefore);
 }
 
 void finishInterruptedRestore(const AppContext &context)

@@ -538,15 +538,20 @@ QStringList rememberedFolders(const QString &settingsFile)
     return settings.value(FoldersKey).toStringList();
 }
 
-void removeKilledWork(const QString &folder)
+void removeKilledWork(const QString &folder, const QDateTime &settledBefore)
 {
     QDir dir(folder);
+    const auto settled = [&](const QString &name) {
+        return !settledBefore.isValid() || QFileInfo(dir.filePath(name)).lastModified() < settledBefore;
+    };
     for (const QString &name :
          dir.entryList({QStringLiteral("Kalvis*.zip.part.*")}, QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+        if (settled(name))
+            dir.remove(name);
     for (const QString &staging : dir.entryList({QStringLiteral(".Kalvis*.zip.corbeille")},
                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(dir.filePath(staging)).removeRecursively();
+        if (settled(staging))
+            QDir(dir.filePath(staging)).removeRecursively();
 }
 
 QString damagedTablesWarning(const QStringList &damaged)

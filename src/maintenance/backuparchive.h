@@ -2,6 +2,7 @@
 
 #include "archiveprogress.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -68,7 +69,11 @@ QStringList rememberedFolders(const QString &settingsFile);
 // What a killed backup leaves in a folder and nothing else: the archive library's temporary
 // files beside the archives ("Kalvis*.zip.part.*") and the trash's staging folders
 // (".Kalvis*.zip.corbeille"). A complete ".part" stays: it may be the only whole archive.
-void removeKilledWork(const QString &folder);
+// With a valid settledBefore, what was touched after it stays too: a folder the user chose may
+// be shared, and another counter's backup may be writing there right now.
+void removeKilledWork(const QString &folder, const QDateTime &settledBefore = {});
+// How long a work file in a folder the user chose must have stayed unchanged to be a leftover.
+constexpr int SettledSeconds = 15 * 60;
 
 // The warning shown after a backup that left damaged tables out.
 QString damagedTablesWarning(const QStringList &damaged);
