@@ -369,7 +369,7 @@ bool run(const QString &dataDir, const ServerSettings &settings, const QString &
         if (!exec(db, sql, &message))
             return abandon(message);
     if (!ParameterTable::ensure(db, &message) ||
-        (!parameters.isEmpty() && !ParameterTable::write(db, parameters, true, &message)))
+        (!parameters.isEmpty() && !ParameterTable::write(db, parameters, false, &message)))
         return abandon(ParameterTable::TableName + QStringLiteral(" : ") + message);
     if (!db.commit())
         return abandon(db.lastError().text());
