@@ -1,8 +1,14 @@
 // Loads a D1000 into an empty server database, as "Transférer les fichiers locaux vers le
 // serveur" does, and prints the time it took:
 //   tool_transfer D1000_DIR HOST PORT DATABASE USER
-// (password from ~/.pgpass, the service file or PGPASSWORD).
+// (password from ~/.pgpass, the service file or PGPASSWORD). The company parameters and agency
+// name go with the tables from the KALVIS.INI and settings file beside D1000_DIR.
+#include "app/installationsettings.h"
+#include "core/appcontext.h"
+#include "core/companyparams.h"
 #include "store/servertransfer.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +29,11 @@ int main(int argc, char **argv)
     settings.port = args.at(3).toInt();
     settings.database = args.at(4);
     settings.user = args.at(5);
+    const AppContext program =
+        AppContext::forDirectory(QDir(args.at(1)).absoluteFilePath(QStringLiteral("..")));
+    const InstallationSettings installation(program.settingsFile());
+    const QMap<QString, QString> parameters = CompanyParameterValues::ofLocalFiles(
+        program.paramsFilePath(), installation.companyNameIsSet() ? installation.companyName() : QString());
     QElapsedTimer timer;
     timer.start();
     int lastPercent = -1;
@@ -38,7 +49,7 @@ int main(int argc, char **argv)
             }
             lastPercent = percent;
         },
-        &result, &error);
+        &result, &error, parameters);
     if (!ok) {
         out << error << '\n';
         return 1;

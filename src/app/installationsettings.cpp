@@ -34,6 +34,11 @@ QString InstallationSettings::companyName() const
     return name.isEmpty() ? QStringLiteral("KALVIS") : name;
 }
 
+bool InstallationSettings::companyNameIsSet() const
+{
+    return !value(QStringLiteral("Agence/Nom")).isEmpty();
+}
+
 QString InstallationSettings::passwordHash() const
 {
     return value(QStringLiteral("Securite/MotDePasse"));

@@ -13,6 +13,8 @@ public:
     bool setWelcomePicture(const QString &fileName);
 
     QString companyName() const;
+    // Whether the file names the agency (companyName otherwise gives the program's name).
+    bool companyNameIsSet() const;
 
     QString passwordHash() const;
     bool setPasswordHash(const QString &hash);

@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "core/sharedvalues.h"
 #include "password.h"
+#include "records/companyparamrecords.h"
 #include "startup.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
@@ -330,9 +331,10 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     Shared::setWorkYear(Clock::today().year());
     fillStatusBar();
 
-    setCompanyName(m_settings.companyName());
-    m_parametersMissing = !QFileInfo::exists(m_context.paramsFilePath());
-    LoadCompanyParameters(m_context.paramsFilePath());
+    // Before anything prices or prints: on the agency server every counter takes the ones
+    // stored there.
+    m_parametersMissing = Records::loadCompanyParametersAtStart(
+        RentDb::database(), m_context.paramsFilePath(), m_settings.companyName());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Startup::makeDataFilesWritable(m_context.dataDir());

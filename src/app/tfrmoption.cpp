@@ -2,6 +2,8 @@
 
 #include "core/characterlimit.h"
 #include "core/prompt.h"
+#include "records/companyparamrecords.h"
+#include "store/rentdb.h"
 #include "widgets/widgetcontrols.h"
 #include "widgets/widgetmoneyedit.h"
 
@@ -115,7 +117,20 @@ void TfrmOption::FormShow()
 {
     CompanyParametersRecord record = CompanyParametersRecord::fileDefaults();
     QString error;
-    if (QFile::exists(m_path)) {
+    // Read again at each opening: another counter may have changed them since this one started.
+    Records::StoredCompanyParameters stored;
+    m_inDatabase = RentDb::isOpen() && Records::companyParametersInDatabase(RentDb::database());
+    if (m_inDatabase && !Records::readStoredCompanyParameters(RentDb::database(), &stored, &error)) {
+        ShowError(QStringLiteral("Les paramètres de l'agence n'ont pas pu être lus sur le serveur : ") +
+                  error);
+        error.clear();
+    }
+    if (stored.hasName && !stored.name.isEmpty())
+        setCompanyName(stored.name);
+    if (stored.hasParameters) {
+        setCompanyParameters(stored.record);
+        record = stored.record;
+    } else if (QFile::exists(m_path)) {
         if (!CompanyParametersFile::read(m_path, &record, &error)) {
             // The damaged file stays as it is until the user confirms with OK.
             ShowError(error);
@@ -168,6 +183,17 @@ void TfrmOption::btnOkClick()
         const TextField &field = textField(unstorable.field);
         ShowError(CompanyParametersFile::unstorableMessage(field.caption, unstorable.character));
         field.edit->setFocus();
+        return;
+    }
+    if (m_inDatabase) {
+        // A refusal leaves the screen open with what was typed, to be saved again.
+        QString error;
+        if (!Records::saveCompanyParameters(RentDb::database(), record, CompanyName(), &error)) {
+            ShowError(Records::companyParametersRefusedMessage(error));
+            return;
+        }
+        setCompanyParameters(record);
+        accept();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -8,7 +8,8 @@
 class QLineEdit;
 class MoneyEdit;
 
-// The company parameters screen: edits the parameters file; OK writes it and reloads the parameters.
+// The company parameters screen: edits the parameters file (on the agency server, the parameters
+// stored there); OK writes them and reloads the parameters.
 class TfrmOption : public FirstShowDialog
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ private:
     const TextField &textField(QString CompanyParametersRecord::*field) const;
 
     QString m_path;
+    // On the agency server the parameters are read from and saved to its database.
+    bool m_inDatabase = false;
     QLineEdit *m_edClient, *m_edStatut, *m_edCapital, *m_edAdr, *m_edVille, *m_edFax, *m_edTel, *m_edMob,
         *m_edRC, *m_edMF, *m_edRIB, *m_edAI, *m_edFormule;
     MoneyEdit *m_edTva, *m_edPxKmSup;

@@ -1,6 +1,9 @@
 #include "tfrmsource.h"
 
+#include "core/appcontext.h"
+#include "core/companyparams.h"
 #include "core/prompt.h"
+#include "installationsettings.h"
 #include "maintenance/backgroundwork.h"
 #include "store/serverconnection.h"
 #include "store/servertransfer.h"
@@ -12,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -262,6 +266,11 @@ void TfrmSource::transfer()
             QStringLiteral("Transfert en cours : %1 / %2 lignes")
                 .arg(QLocale(QLocale::French).toString(done), QLocale(QLocale::French).toString(total)));
     };
+    // The agency's parameters and name as this counter keeps them go onto the server with the tables.
+    const InstallationSettings installation(m_settingsFile);
+    const QMap<QString, QString> parameters = CompanyParameterValues::ofLocalFiles(
+        AppContext::forDirectory(QFileInfo(m_settingsFile).absolutePath()).paramsFilePath(),
+        installation.companyNameIsSet() ? installation.companyName() : QString());
     ServerTransfer::Result result;
     QString error;
     const bool ok = runInBackground(
@@ -275,7 +284,7 @@ void TfrmSource::transfer()
                     notices.notifyAdvanced(rowsDone - sent);
                     sent = rowsDone;
                 },
-                &result, &error);
+                &result, &error, parameters);
         },
         progress);
     restoreCursor.dismiss();

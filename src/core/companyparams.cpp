@@ -239,9 +239,85 @@ void LoadCompanyParameters(const QString &path)
         ShowError(error);
         return;
     }
+    setCompanyParameters(record);
+}
+
+void setCompanyParameters(CompanyParametersRecord record)
+{
     if (record.Tva > Money::fromUnits(40))
         record.Tva = Money();
     if (record.PxKmSup > Money::fromUnits(1500))
         record.PxKmSup = Money::fromUnits(15);
-    params = record;
+    memoryRecord() = record;
 }
+
+namespace CompanyParameterValues
+{
+
+namespace
+{
+
+const QString TvaKey = QStringLiteral("Tva");
+const QString PxKmSupKey = QStringLiteral("PxKmSup");
+
+struct NamedText {
+    const char *key;
+    QString CompanyParametersRecord::*field;
+};
+
+const NamedText NamedTexts[] = {
+    {"Statut", &CompanyParametersRecord::Statut}, {"RC", &CompanyParametersRecord::RC},
+    {"RIB", &CompanyParametersRecord::RIB},       {"MF", &CompanyParametersRecord::MF},
+    {"AI", &CompanyParametersRecord::AI},         {"Adr", &CompanyParametersRecord::Adr},
+    {"Tel", &CompanyParametersRecord::Tel},       {"Fax", &CompanyParametersRecord::Fax},
+    {"Mob", &CompanyParametersRecord::Mob},       {"Capital", &CompanyParametersRecord::Capital},
+    {"Ville", &CompanyParametersRecord::Ville},   {"Formule", &CompanyParametersRecord::Formule},
+};
+
+Money moneyOf(const QString &text, Money otherwise)
+{
+    bool ok = false;
+    const qint64 raw = text.toLongLong(&ok);
+    return ok ? Money::fromRaw(raw) : otherwise;
+}
+
+} // namespace
+
+QMap<QString, QString> fromRecord(const CompanyParametersRecord &record, const QString &companyName)
+{
+    QMap<QString, QString> values;
+    for (const NamedText &text : NamedTexts)
+        values.insert(QLatin1String(text.key), record.*text.field);
+    values.insert(TvaKey, QString::number(record.Tva.raw()));
+    values.insert(PxKmSupKey, QString::number(record.PxKmSup.raw()));
+    values.insert(NameKey, companyName);
+    return values;
+}
+
+bool toRecord(const QMap<QString, QString> &values, CompanyParametersRecord *record)
+{
+    if (!values.contains(TvaKey))
+        return false;
+    const CompanyParametersRecord defaults = CompanyParametersRecord::loaderDefaults();
+    for (const NamedText &text : NamedTexts)
+        record->*text.field = values.value(QLatin1String(text.key));
+    record->Tva = moneyOf(values.value(TvaKey), defaults.Tva);
+    record->PxKmSup = moneyOf(values.value(PxKmSupKey), defaults.PxKmSup);
+    return true;
+}
+
+QMap<QString, QString> ofLocalFiles(const QString &paramsFilePath, const QString &companyName)
+{
+    QMap<QString, QString> values;
+    CompanyParametersRecord record;
+    QString error;
+    if (QFile::exists(paramsFilePath) && CompanyParametersFile::read(paramsFilePath, &record, &error))
+        values = fromRecord(record, companyName);
+    if (companyName.isEmpty())
+        values.remove(NameKey);
+    else
+        values.insert(NameKey, companyName);
+    return values;
+}
+
+} // namespace CompanyParameterValues

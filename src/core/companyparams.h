@@ -2,6 +2,7 @@
 
 #include "money.h"
 
+#include <QMap>
 #include <QString>
 
 // The agency's particulars, its TVA rate, the extra-kilometre price and the stamp-duty formula.
@@ -63,10 +64,28 @@ QString unstorableMessage(const QString &fieldCaption, const QString &character)
 
 } // namespace CompanyParametersFile
 
+// The parameters and the agency name as texts by key, where a database keeps them: each text
+// field under its name, TVA and extra-kilometre price as ten-thousandths, the name under Nom.
+namespace CompanyParameterValues
+{
+
+inline const QString NameKey = QStringLiteral("Nom");
+
+QMap<QString, QString> fromRecord(const CompanyParametersRecord &record, const QString &companyName);
+// False when values hold no parameters (at most a name): *record is then left as it is.
+bool toRecord(const QMap<QString, QString> &values, CompanyParametersRecord *record);
+// What a counter keeps in its own files: its parameters file when it can be read, and the name
+// unless it is empty.
+QMap<QString, QString> ofLocalFiles(const QString &paramsFilePath, const QString &companyName);
+
+} // namespace CompanyParameterValues
+
 // The parameters in memory, read by reports and pricing.
 CompanyParametersRecord &CompanyParameters();
 QString CompanyName();
 void setCompanyName(const QString &name);
+// Puts record in memory, bounded as LoadCompanyParameters bounds a file's.
+void setCompanyParameters(CompanyParametersRecord record);
 
 // Fills CompanyParameters from the file, bounding Tva (above 40 -> 0) and PxKmSup
 // (above 1500 -> 15). No file: loader defaults and "Vous devez saisir vos paramétres !".

@@ -480,7 +480,12 @@ bool writeArchive(const QString &dataDir, const QString &workDir, const QString 
     }
     auto cleanSnapshots = qScopeGuard([&] { QDir(snapshotDir).removeRecursively(); });
 
-    const QVector<SourceFile> files = sourceFiles(dataDir);
+    QVector<SourceFile> files = sourceFiles(dataDir);
+    // The server's parameters, written beside its tables from the same snapshot; the local
+    // files keep theirs in the program's files, outside the archive.
+    const QString parameters = QDir(dataDir).filePath(ServerTables::ParametersEntry);
+    if (Storage::ofSource().parametersInDatabase() && QFileInfo::exists(parameters))
+        files.append({ServerTables::ParametersEntry, parameters, false, -1});
     // The bar covers the snapshots as well as the compression, so that it moves from the start;
     // the compression is counted on the sizes of the source files, the snapshots' not known yet.
     qint64 total = 0;

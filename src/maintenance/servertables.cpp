@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -195,6 +197,38 @@ bool loadTable(TableReplacement &replacement, const Schema::Table &table, const 
     return replacement.finishTable(error);
 }
 
+const QString ParametersGroup = QStringLiteral("Parametres");
+
+bool writeParametersFile(const QString &path, const QMap<QString, QString> &values, QString *error)
+{
+    QFile::remove(path);
+    if (values.isEmpty())
+        return true;
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(ParametersGroup);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        file.setValue(it.key(), it.value());
+    file.endGroup();
+    file.sync();
+    if (file.status() == QSettings::NoError)
+        return true;
+    *error = QStringLiteral("Impossible d'écrire le fichier : ") + path;
+    return false;
+}
+
+bool readParametersFile(const QString &path, QMap<QString, QString> *values, QString *error)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(ParametersGroup);
+    for (const QString &key : file.childKeys())
+        values->insert(key, file.value(key).toString());
+    file.endGroup();
+    if (file.status() == QSettings::NoError && !values->isEmpty())
+        return true;
+    *error = ParametersEntry + QStringLiteral(" : les paramètres de l'agence sont illisibles");
+    return false;
+}
+
 } // namespace
 
 bool exportSnapshot(const QString &folder, const ArchiveProgress &progress, QString *error)
@@ -224,6 +258,10 @@ bool exportSnapshot(const QString &folder, const ArchiveProgress &progress, QStr
         if (afterTableWritten)
             afterTableWritten(table.name);
     }
+    QMap<QString, QString> parameters;
+    if (!snapshot->readParameters(&parameters, error) ||
+        !writeParametersFile(QDir(folder).filePath(ParametersEntry), parameters, error))
+        return false;
     progress.notifyEnd();
     return true;
 }
@@ -242,6 +280,12 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
         return true;
     qint64 total = 0;
     QString message;
+    QMap<QString, QString> parameters;
+    const QString parametersPath = QDir(folder).filePath(ParametersEntry);
+    if (QFileInfo::exists(parametersPath) && !readParametersFile(parametersPath, &parameters, &message)) {
+        *error = failed + message + undone;
+        return false;
+    }
     for (const Schema::Table *table : tables) {
         ScopedConnection file(QDir(folder).filePath(table->fileName), true);
         const qint64 rows = file.isOpen() ? rowCount(file.database(), quoted(table->name), &message) : -1;
@@ -268,6 +312,10 @@ bool replaceTables(const QString &folder, const QStringList &fileNames, const Ar
             *error = failed + message + undone;
             return false;
         }
+    }
+    if (!parameters.isEmpty() && !replacement->replaceParameters(parameters, &message)) {
+        *error = failed + message + undone;
+        return false;
     }
     if (!replacement->commit(&message)) {
         *error = failed + message + undone;

@@ -242,6 +242,11 @@ bool LocalFilesEngine::tablesAreFiles() const
     return true;
 }
 
+bool LocalFilesEngine::parametersInDatabase() const
+{
+    return false;
+}
+
 QStringList LocalFilesEngine::checkAndRebuild(const QString &dataDir, QString *) const
 {
     QStringList failures = checkStructure(dataDir).failures;

@@ -32,6 +32,7 @@ public:
     QStringList prepareOpening(const QString &dataDir) const override;
 
     bool tablesAreFiles() const override;
+    bool parametersInDatabase() const override;
     QStringList checkAndRebuild(const QString &dataDir, QString *busyTable) const override;
 
     static const LocalFilesEngine &instance();

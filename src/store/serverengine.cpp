@@ -314,6 +314,11 @@ bool ServerEngine::tablesAreFiles() const
     return false;
 }
 
+bool ServerEngine::parametersInDatabase() const
+{
+    return true;
+}
+
 QStringList ServerEngine::checkAndRebuild(const QString &, QString *busyTable) const
 {
     // All on one connection of the calling thread.

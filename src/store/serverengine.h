@@ -36,6 +36,7 @@ public:
     QStringList prepareOpening(const QString &dataDir) const override;
 
     bool tablesAreFiles() const override;
+    bool parametersInDatabase() const override;
     QStringList checkAndRebuild(const QString &dataDir, QString *busyTable) const override;
     std::unique_ptr<TableSnapshot> openSnapshot(QString *error) const override;
     std::unique_ptr<TableReplacement> openReplacement(const QVector<const Schema::Table *> &tables,

@@ -2,6 +2,7 @@
 
 #include "core/sqlvalues.h"
 #include "datasource.h"
+#include "parametertable.h"
 #include "serverconnection.h"
 #include "serverengine.h"
 
@@ -209,6 +210,20 @@ public:
         return exec(cursor, QStringLiteral("CLOSE kalvis_export"), error);
     }
 
+    bool readParameters(QMap<QString, QString> *values, QString *error) override
+    {
+        // A database made before the parameters moved to the server may still lack their table.
+        const QSqlDatabase db = m_server.database();
+        QSqlQuery q(db);
+        if (!exec(q, QStringLiteral("SELECT to_regclass('fparam') IS NOT NULL"), error) || !q.next())
+            return false;
+        if (!q.value(0).toBool()) {
+            values->clear();
+            return true;
+        }
+        return ParameterTable::read(db, values, error);
+    }
+
 private:
     ServerConnection m_server;
     bool m_begun = false;
@@ -322,6 +337,16 @@ public:
             m_rowsWritten(m_batched);
         m_values.clear();
         m_batched = 0;
+        return true;
+    }
+
+    bool replaceParameters(const QMap<QString, QString> &values, QString *error) override
+    {
+        const QSqlDatabase db = m_server.database();
+        if (!ParameterTable::ensure(db, error) || !ParameterTable::write(db, values, true, error)) {
+            *error = ParameterTable::TableName + QStringLiteral(" : ") + *error;
+            return false;
+        }
         return true;
     }
 

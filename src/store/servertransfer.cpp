@@ -1,5 +1,6 @@
 #include "servertransfer.h"
 
+#include "parametertable.h"
 #include "schema.h"
 #include "serverconnection.h"
 #include "serverschema.h"
@@ -275,7 +276,7 @@ bool countLocalRows(const QString &dataDir, QVector<LocalTable> *tables, qint64 
 } // namespace
 
 bool run(const QString &dataDir, const ServerSettings &settings, const QString &password,
-         const Progress &progress, Result *result, QString *error)
+         const Progress &progress, Result *result, QString *error, const QMap<QString, QString> &parameters)
 {
     *result = Result();
     const QString failed = QStringLiteral("Le transfert a échoué ; rien n'a été copié sur le serveur.\n");
@@ -367,6 +368,9 @@ bool run(const QString &dataDir, const ServerSettings &settings, const QString &
     for (const QString &sql : std::as_const(indexStatements))
         if (!exec(db, sql, &message))
             return abandon(message);
+    if (!ParameterTable::ensure(db, &message) ||
+        (!parameters.isEmpty() && !ParameterTable::write(db, parameters, false, &message)))
+        return abandon(ParameterTable::TableName + QStringLiteral(" : ") + message);
     if (!db.commit())
         return abandon(db.lastError().text());
     // Fresh statistics, or the first queries plan as if the tables were empty.

@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +25,13 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // Copies the tables of dataDir into the server database of the settings: its tables are
 // created first when it has none; a database that holds any row, or that is not one of this
 // program, is refused. On any failure nothing is kept on the server and *error says why.
+// parameters (the company parameters and agency name by key, see CompanyParameterValues) go
+// into the server's parameters table in the same transaction, each replacing the one of its
+// key; keys not given stay as they are.
 // Makes its own connections, so it may run on a worker thread.
 bool run(const QString &dataDir, const ServerSettings &settings, const QString &password,
-         const Progress &progress, Result *result, QString *error);
+         const Progress &progress, Result *result, QString *error,
+         const QMap<QString, QString> &parameters = {});
 
 // "Transfert terminé : 12 lignes de 9 tables copiées sur le serveur." and the missing files.
 QString summary(const Result &result);

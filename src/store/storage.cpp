@@ -67,3 +67,14 @@ QVector<StoredColumn> storedColumns(const Schema::Table &table)
         columns.append({added.name, Schema::Alpha});
     return columns;
 }
+
+bool TableSnapshot::readParameters(QMap<QString, QString> *values, QString *)
+{
+    values->clear();
+    return true;
+}
+
+bool TableReplacement::replaceParameters(const QMap<QString, QString> &, QString *)
+{
+    return true;
+}

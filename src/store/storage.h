@@ -4,6 +4,7 @@
 #include "schema.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,9 @@ public:
     // files, with auxiliary files beside them. Otherwise an archive goes through
     // openSnapshot and openReplacement.
     virtual bool tablesAreFiles() const = 0;
+    // Whether the company parameters and the agency name live in the database (read by every
+    // counter at start, written by the parameters screen) rather than in the program's files.
+    virtual bool parametersInDatabase() const = 0;
     // The tables brought to their description and every index rebuilt by the engine; a table
     // another counter held past the wait stops the work and is named in *busyTable.
     virtual QStringList checkAndRebuild(const QString &dataDir, QString *busyTable) const = 0;
@@ -136,6 +140,9 @@ public:
     virtual bool readRows(const Schema::Table &table,
                           const std::function<bool(const QVariantList &, QString *)> &visit,
                           QString *error) = 0;
+    // The company parameters kept beside the tables, by key; none where the program's files
+    // keep them.
+    virtual bool readParameters(QMap<QString, QString> *values, QString *error);
 };
 
 class TableReplacement
@@ -150,6 +157,9 @@ public:
     virtual bool appendRow(const QVariantList &values, qint64 rowNumber, QString *error) = 0;
     // The table's last rows written.
     virtual bool finishTable(QString *error) = 0;
+    // The company parameters kept beside the tables replaced by values, in the same unit of
+    // work; nothing to do where the program's files keep them.
+    virtual bool replaceParameters(const QMap<QString, QString> &values, QString *error);
     // Nothing is kept unless this succeeds.
     virtual bool commit(QString *error) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "engine.h"
+#include "parametertable.h"
 #include "rentdb.h"
 #include "scopedconnection.h"
 #include "serverconnection.h"
@@ -315,6 +316,9 @@ StructureCheckReport checkServerStructure(const QVector<Schema::Table> &tables)
                 else if (outcome == ServerSchema::Outcome::Changed)
                     report.restructured << table.name;
             }
+            message.clear();
+            if (!ParameterTable::ensure(db, &message))
+                report.failures << ParameterTable::TableName + QStringLiteral(" : ") + message;
             if (waits)
                 ServerConnection::clearLockWait(db);
             return true;
