@@ -5,6 +5,7 @@
 #include "reports/tfrmfichetech.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetmodal.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -12,7 +13,7 @@
 #include <memory>
 
 // The date pickers of the lists and the technical sheet: a whole date typed replaces the whole
-// date, whether the field was reached forwards or backwards.
+// date, whether the field was reached forwards or backwards; a wrong one is refused.
 class TestDatePickers : public QObject
 {
     Q_OBJECT
@@ -49,19 +50,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(bool, backwards);
         PromptRecorder prompts;
-        std::unique_ptr<QWidget> window;
-        if (screen == QLatin1String("reservations") || screen == QLatin1String("reservation picker")) {
-            auto *list = new TfrmListReserv;
-            list->PickMode = screen == QLatin1String("reservation picker");
-            window.reset(list);
-        } else if (screen == QLatin1String("contracts")) {
-            window = std::make_unique<TfrmListContrat>();
-        } else {
-            window = std::make_unique<TfrmFicheTech>();
-        }
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        std::unique_ptr<QWidget> window = open(screen);
+        QVERIFY(window->isActiveWindow());
         auto *target = child<QWidget>(window.get(), qPrintable(field));
 
         // Leave from the neighbour Tab or Shift+Tab comes from.
@@ -80,7 +70,79 @@ private slots:
         QCOMPARE(prompts.entries(), QStringList());
     }
 
+    // A date that does not exist, or none, is refused by the button that would use it: the
+    // field keeps the focus and the sheet stays open.
+    void wrongDateRefusedByTheButton_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("reservations, no such day") << "reservations"
+                                                   << "edDateD"
+                                                   << "btnOk"
+                                                   << "31/02/2026"
+                                                   << "error: La date 31/02/2026 n'existe pas !";
+        QTest::newRow("contracts, emptied") << "contracts"
+                                            << "edDateF"
+                                            << "Button1"
+                                            << ""
+                                            << "error: La date est obligatoire !";
+        QTest::newRow("technical sheet, no such day") << "technical sheet"
+                                                      << "edDateFT"
+                                                      << "btnOk"
+                                                      << "30/02/2026"
+                                                      << "error: La date 30/02/2026 n'existe pas !";
+    }
+    void wrongDateRefusedByTheButton()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        PromptRecorder prompts;
+        int shownModally = 0;
+        setModalRunner([&](QDialog *) {
+            ++shownModally;
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> window = open(screen);
+        auto *target = child<QWidget>(window.get(), qPrintable(field));
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, typed);
+        QTest::mouseClick(child<QWidget>(window.get(), qPrintable(button)), Qt::LeftButton);
+        QTest::qWait(0);
+        QCOMPARE(prompts.entries(), QStringList{refusal});
+        QVERIFY(target->hasFocus());
+        QVERIFY(window->isVisible());
+        QCOMPARE(shownModally, 0);
+        setModalRunner(nullptr);
+    }
+
 private:
+    static std::unique_ptr<QWidget> open(const QString &screen)
+    {
+        std::unique_ptr<QWidget> window;
+        if (screen == QLatin1String("reservations") || screen == QLatin1String("reservation picker")) {
+            auto *list = new TfrmListReserv;
+            list->PickMode = screen == QLatin1String("reservation picker");
+            window.reset(list);
+        } else if (screen == QLatin1String("contracts")) {
+            window = std::make_unique<TfrmListContrat>();
+        } else {
+            window = std::make_unique<TfrmFicheTech>();
+        }
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
+        return window;
+    }
+
     std::unique_ptr<TestDatabase> m_db;
 };
 
