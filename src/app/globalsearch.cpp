@@ -47,6 +47,7 @@ Index::Entry clientEntry(const Records::ClientSearchTexts &c)
         if (!t.trimmed().isEmpty()) {
             shown << QStringLiteral("tél. ") + t.trimmed();
             e.phones << digitsOf(t);
+            e.digits += e.phones.last() + QLatin1Char(' ');
         }
     if (!c.numPiece.trimmed().isEmpty())
         shown << QStringLiteral("pièce ") + c.numPiece.trimmed();
@@ -73,11 +74,12 @@ Index::Entry carEntry(const Records::RentableCar &c)
     const QString plate = Collation::frenchKey(c.plate.trimmed());
     e.keys = {Collation::frenchKey(c.designation.trimmed()), plate};
     e.plate = compactPlate(plate);
-    e.plateFirst = plate.section(QRegularExpression(QStringLiteral("[ -]")), 0, 0, QString::SectionSkipEmpty);
+    static const QRegularExpression separator(QStringLiteral("[ -]"));
+    e.plateFirst = plate.section(separator, 0, 0, QString::SectionSkipEmpty);
     return e;
 }
 
-template <typename Keep> void dropEntries(QVector<Index::Entry> *entries, Keep isGone)
+template <typename IsGone> void dropEntries(QVector<Index::Entry> *entries, IsGone isGone)
 {
     entries->erase(std::remove_if(entries->begin(), entries->end(), isGone), entries->end());
 }
@@ -180,19 +182,17 @@ bool Index::find(const QSqlDatabase &db, const QString &text, int cap, QVector<G
     const bool byDigits = digits.size() >= 3 && digits.size() * 2 >= key.size();
     const QString plate = compactPlate(key);
     const bool wholeNumber = byDigits && QString(plate).remove(QLatin1Char('.')) == digits;
+    // Most entries do not match: they cost one pass of searches, as before ranking.
     const auto rankOf = [&](const Entry &e, Rank *rank) {
-        if (!e.plate.isEmpty() && e.plate == plate)
-            *rank = Rank::Record;
-        else if (e.keys.contains(key) || (wholeNumber && e.phones.contains(digits)) ||
-                 (!e.plateFirst.isEmpty() && e.plateFirst == plate))
-            *rank = Rank::Exact;
-        else if (std::any_of(e.keys.begin(), e.keys.end(),
-                             [&](const QString &k) { return k.contains(key); }) ||
-                 (byDigits && std::any_of(e.phones.begin(), e.phones.end(),
-                                          [&](const QString &p) { return p.contains(digits); })))
-            *rank = Rank::Partial;
-        else
+        if (!plate.isEmpty() && !e.plate.isEmpty() && (e.plate == plate || e.plateFirst == plate)) {
+            *rank = e.plate == plate ? Rank::Record : Rank::Exact;
+            return true;
+        }
+        if (!std::any_of(e.keys.begin(), e.keys.end(), [&](const QString &k) { return k.contains(key); }) &&
+            !(byDigits && e.digits.contains(digits)))
             return false;
+        *rank =
+            e.keys.contains(key) || (wholeNumber && e.phones.contains(digits)) ? Rank::Exact : Rank::Partial;
         return true;
     };
     // Within a rank, the first rows in French order, as the lists show them.

@@ -54,6 +54,7 @@ public:
         Hit hit;
         QStringList keys;   // folded texts looked through
         QStringList phones; // each telephone's digits, blanks and dashes dropped
+        QString digits;     // the same in one text, for a part of one
         QString plate;      // folded, blanks and dashes dropped
         QString plateFirst; // its first group, the serial number a car is called by
     };
