@@ -1,9 +1,10 @@
 // Finding on a large agency (300 cars, 20 000 clients, 400 000 rental records over ten years):
 // the free cars of a three-day period near the end of the history, five and nine years
-// earlier (target: under 50 ms); the search's names read once when its window opens; one
-// search keystroke (target: under 50 ms); the check of a planning move; over ten and twenty
-// years. The data directories come from KALVIS_BENCH_DIR and KALVIS_BENCH_DIR_20Y, as for the
-// other benchmarks; KALVIS_BENCH_SOURCE=serveur measures on the agency server.
+// earlier (target: under 50 ms); the search's names read once when its window opens, and one
+// client read again after it was opened from there; one search keystroke (target: under 50 ms); the check of
+// a planning move; over ten and twenty years. The data directories come from KALVIS_BENCH_DIR and
+// KALVIS_BENCH_DIR_20Y, as for the other benchmarks; KALVIS_BENCH_SOURCE=serveur measures on the agency
+// server.
 #include "agencydata.h"
 #include "bothsizes.h"
 
@@ -57,6 +58,26 @@ void BM_SearchIndexLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SearchIndexLoad)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
+
+// What follows a record opened from the search window: that client and its drivers read again.
+void BM_SearchClientRefresh(benchmark::State &state)
+{
+    if (!BothSizes::use(state, 0))
+        return;
+    GlobalSearch::Index index;
+    QString error;
+    if (!index.load(RentDb::database(), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QSqlQuery q(RentDb::database());
+    q.exec(QStringLiteral("SELECT MAX(CLIENT) FROM FDRIVER"));
+    const QString client = q.next() ? q.value(0).toString() : QString();
+    for (auto _ : state)
+        if (!index.refreshClient(RentDb::database(), client, &error))
+            state.SkipWithError(qPrintable(error));
+}
+BENCHMARK(BM_SearchClientRefresh)->Apply(BothSizes::sizes)->Unit(benchmark::kMillisecond);
 
 // One keystroke: a letter (most names match), a part of a name, digits (telephones, documents,
 // plates and a rental number).

@@ -12,11 +12,11 @@
 #include "store/keysetlist.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -506,22 +506,22 @@ private slots:
                   0); // around it
         TfrmListContrat list;
         list.show();
-        QCOMPARE(child<QDateEdit>(&list, "edDateD")->date(), QDate(2020, 2, 11));
-        QCOMPARE(child<QDateEdit>(&list, "edDateF")->date(), QDate(2020, 2, 11));
+        QCOMPARE(child<DateEdit>(&list, "edDateD")->date(), QDate(2020, 2, 11));
+        QCOMPARE(child<DateEdit>(&list, "edDateF")->date(), QDate(2020, 2, 11));
         QCOMPARE(child<QTimeEdit>(&list, "edHreD")->time(), QTime(8, 0));
         QCOMPARE(child<QTimeEdit>(&list, "edHreF")->time(), QTime(8, 0));
         QCOMPARE(child<QPushButton>(&list, "Button1")->text(), QStringLiteral("Button1"));
 
         list.grid()->selectRow(listed(list).indexOf(QStringLiteral("0100")));
-        child<QDateEdit>(&list, "edDateD")->setDate(QDate(2026, 4, 10));
-        child<QDateEdit>(&list, "edDateF")->setDate(QDate(2026, 4, 20));
+        child<DateEdit>(&list, "edDateD")->setDate(QDate(2026, 4, 10));
+        child<DateEdit>(&list, "edDateF")->setDate(QDate(2026, 4, 20));
         child<QPushButton>(&list, "Button1")->click();
         const QStringList probed{"0105", "0102", "0101"};
         QCOMPARE(listed(list), probed);
         QCOMPARE(status(list), QStringLiteral("3 Client(s)"));
 
         // Later reloads re-run the probe as it was asked, whatever the pickers say now.
-        child<QDateEdit>(&list, "edDateF")->setDate(QDate(2026, 4, 11));
+        child<DateEdit>(&list, "edDateF")->setDate(QDate(2026, 4, 11));
         setModalRunner([](QDialog *) { return int(QDialog::Rejected); });
         child<QToolButton>(&list, "btnModif")->click();
         QCOMPARE(listed(list), probed);

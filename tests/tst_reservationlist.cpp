@@ -11,11 +11,11 @@
 #include "store/sqllistmodel.h"
 #include "testdirs.h"
 #include "widgetlookup.h"
+#include "widgets/widgetdateedit.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(list.windowTitle(), QStringLiteral("Listing des réservations"));
         QCOMPARE(list.width(), 920);
         QCOMPARE(list.minimumWidth(), list.maximumWidth());
-        QCOMPARE(child<QDateEdit>(&list, "edDateD")->date(), QDate(2025, 9, 29));
-        QCOMPARE(child<QDateEdit>(&list, "edDateF")->date(), March31);
+        QCOMPARE(child<DateEdit>(&list, "edDateD")->date(), QDate(2025, 9, 29));
+        QCOMPARE(child<DateEdit>(&list, "edDateF")->date(), March31);
         QVERIFY(TfrmListReserv::ClientFilter.isEmpty());
         QCOMPARE(listed(list), (QStringList{"0004", "0003", "0005", "0002", "0001"}));
         QCOMPARE(child<QLabel>(&list, "stPanel1")->text(), QString());
@@ -125,13 +125,13 @@ private slots:
     {
         TfrmListReserv list;
         list.show();
-        child<QDateEdit>(&list, "edDateD")->setDate(March1);
-        child<QDateEdit>(&list, "edDateF")->setDate(March31);
+        child<DateEdit>(&list, "edDateD")->setDate(March1);
+        child<DateEdit>(&list, "edDateF")->setDate(March31);
         QCOMPARE(listed(list).size(), 5);
-        QTest::keyClick(child<QDateEdit>(&list, "edDateF"), Qt::Key_Return);
+        QTest::keyClick(child<DateEdit>(&list, "edDateF"), Qt::Key_Return);
         QCOMPARE(listed(list), (QStringList{"0004", "0003", "0005", "0002"}));
-        child<QDateEdit>(&list, "edDateD")->setDate(QDate(2026, 3, 21));
-        child<QDateEdit>(&list, "edDateF")->setDate(QDate(2026, 3, 30));
+        child<DateEdit>(&list, "edDateD")->setDate(QDate(2026, 3, 21));
+        child<DateEdit>(&list, "edDateF")->setDate(QDate(2026, 3, 30));
         child<QPushButton>(&list, "btnOk")->click();
         QVERIFY(listed(list).isEmpty());
         for (const char *name : {"btnModif", "btnDelete", "btnPrint"})
@@ -287,8 +287,8 @@ private slots:
         });
         child<QToolButton>(&list, "btnFind")->click();
         QCOMPARE(listed(list), (QStringList{"0003", "0005"}));
-        child<QDateEdit>(&list, "edDateD")->setDate(QDate(2020, 1, 1));
-        child<QDateEdit>(&list, "edDateF")->setDate(QDate(2020, 1, 2));
+        child<DateEdit>(&list, "edDateD")->setDate(QDate(2020, 1, 1));
+        child<DateEdit>(&list, "edDateF")->setDate(QDate(2020, 1, 2));
         setModalRunner([&](QDialog *d) {
             const int result = record(d, &opened);
             addRental(QStringLiteral("0007"), QStringLiteral("0002"), QStringLiteral("001"), March1,

@@ -135,8 +135,24 @@ void TfrmRecherche::openCurrent()
         break;
     }
     openScreen(command, this, args);
-    // The record may have been changed there.
-    loadIndex();
+    // The record may have been changed there: only it is read again.
+    QString error;
+    bool refreshed = true;
+    switch (hit.kind) {
+    case GlobalSearch::Kind::Client:
+        refreshed = m_index.refreshClient(RentDb::database(), hit.key, &error);
+        break;
+    case GlobalSearch::Kind::Driver:
+        refreshed = m_index.refreshDrivers(RentDb::database(), hit.client, &error);
+        break;
+    case GlobalSearch::Kind::Car:
+        refreshed = m_index.refreshCar(RentDb::database(), hit.key, &error);
+        break;
+    case GlobalSearch::Kind::Rental:
+        break;
+    }
+    if (!refreshed)
+        ShowError(error);
     search();
 }
 

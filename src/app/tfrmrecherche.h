@@ -20,6 +20,7 @@ public:
     static constexpr int RowsPerKind = 8;
 
     const QVector<GlobalSearch::Group> &groups() const { return m_groups; }
+    const GlobalSearch::Index &index() const { return m_index; }
 
 public slots:
     void FormShow() override;

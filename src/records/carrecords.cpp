@@ -157,12 +157,24 @@ QVector<FleetCar> ReadFleet(const QSqlDatabase &db, QString *error)
     return cars;
 }
 
-bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error)
+namespace
+{
+
+bool readRentableCars(const QSqlDatabase &db, const QString &code, QVector<RentableCar> *cars, QString *error)
 {
     cars->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, TARIF, KM FROM FCARS"))) {
+    QString sql = QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, TARIF, KM FROM FCARS");
+    if (!code.isNull())
+        sql += QStringLiteral(" WHERE CODE = :CODE");
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (!code.isNull())
+        q.bindValue(QStringLiteral(":CODE"), code);
+    if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
@@ -177,6 +189,18 @@ bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QStrin
         cars->append(c);
     }
     return true;
+}
+
+} // namespace
+
+bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error)
+{
+    return readRentableCars(db, QString(), cars, error);
+}
+
+bool ReadRentableCars(const QSqlDatabase &db, const QString &code, QVector<RentableCar> *cars, QString *error)
+{
+    return readRentableCars(db, code.trimmed(), cars, error);
 }
 
 void SetCarListSource(MasterListModel *model)

@@ -82,6 +82,9 @@ struct RentableCar {
     int kmPerDay = 0;
 };
 bool ReadRentableCars(const QSqlDatabase &db, QVector<RentableCar> *cars, QString *error);
+// The same for one car: none when it is gone.
+bool ReadRentableCars(const QSqlDatabase &db, const QString &code, QVector<RentableCar> *cars,
+                      QString *error);
 
 // The car lists' rows: code, designation, plate and daily rate, searched and ordered by
 // designation.

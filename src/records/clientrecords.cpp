@@ -122,12 +122,25 @@ bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
            deleteRecords(db, QStringLiteral("FDRIVER"), drivers, error) && transaction.commit(error);
 }
 
-bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error)
+namespace
+{
+
+bool readClientSearchTexts(const QSqlDatabase &db, const QString &code, QVector<ClientSearchTexts> *clients,
+                           QString *error)
 {
     clients->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT CODE, NOM, TEL, MOB, NUM_PIECE FROM FCLD"))) {
+    QString sql = QStringLiteral("SELECT CODE, NOM, TEL, MOB, NUM_PIECE FROM FCLD");
+    if (!code.isNull())
+        sql += QStringLiteral(" WHERE CODE = :CODE");
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (!code.isNull())
+        q.bindValue(QStringLiteral(":CODE"), code);
+    if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
@@ -136,6 +149,19 @@ bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *c
                          SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)),
                          SqlValues::toText(q.value(4))});
     return true;
+}
+
+} // namespace
+
+bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error)
+{
+    return readClientSearchTexts(db, QString(), clients, error);
+}
+
+bool ReadClientSearchTexts(const QSqlDatabase &db, const QString &code, QVector<ClientSearchTexts> *clients,
+                           QString *error)
+{
+    return readClientSearchTexts(db, code.trimmed(), clients, error);
 }
 
 void SetClientListSource(MasterListModel *model)

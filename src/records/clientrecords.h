@@ -58,6 +58,9 @@ struct ClientSearchTexts {
     QString code, name, phone, mobile, numPiece;
 };
 bool ReadClientSearchTexts(const QSqlDatabase &db, QVector<ClientSearchTexts> *clients, QString *error);
+// The same for one client: none when it is gone.
+bool ReadClientSearchTexts(const QSqlDatabase &db, const QString &code, QVector<ClientSearchTexts> *clients,
+                           QString *error);
 
 // The client list's rows: code, name and identity document number, searched and ordered by
 // name, read a page at a time by key.

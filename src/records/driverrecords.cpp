@@ -205,13 +205,26 @@ QString DriverName(const QSqlDatabase &db, const QString &client, const QString 
     return QStringLiteral("-");
 }
 
-bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error)
+namespace
+{
+
+bool readDriverSearchTexts(const QSqlDatabase &db, const QString &client, QVector<DriverSearchTexts> *drivers,
+                           QString *error)
 {
     drivers->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT A.CLIENT, A.CODE, A.NOM, B.NOM FROM FDRIVER A LEFT JOIN FCLD B ON B.CODE = A.CLIENT"))) {
+    QString sql = QStringLiteral(
+        "SELECT A.CLIENT, A.CODE, A.NOM, B.NOM FROM FDRIVER A LEFT JOIN FCLD B ON B.CODE = A.CLIENT");
+    if (!client.isNull())
+        sql += QStringLiteral(" WHERE A.CLIENT = :CLIENT");
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (!client.isNull())
+        q.bindValue(QStringLiteral(":CLIENT"), client);
+    if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
@@ -219,6 +232,19 @@ bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *d
         drivers->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)).trimmed(),
                          SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3))});
     return true;
+}
+
+} // namespace
+
+bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error)
+{
+    return readDriverSearchTexts(db, QString(), drivers, error);
+}
+
+bool ReadDriverSearchTexts(const QSqlDatabase &db, const QString &client, QVector<DriverSearchTexts> *drivers,
+                           QString *error)
+{
+    return readDriverSearchTexts(db, client.trimmed(), drivers, error);
 }
 
 void SetDriverListSource(MasterListModel *model, const QString &client)

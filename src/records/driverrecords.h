@@ -67,6 +67,9 @@ struct DriverSearchTexts {
     QString client, code, name, clientName;
 };
 bool ReadDriverSearchTexts(const QSqlDatabase &db, QVector<DriverSearchTexts> *drivers, QString *error);
+// The same for the drivers of one client.
+bool ReadDriverSearchTexts(const QSqlDatabase &db, const QString &client, QVector<DriverSearchTexts> *drivers,
+                           QString *error);
 
 // The drivers of one client: code and name, searched and ordered by name.
 void SetDriverListSource(MasterListModel *model, const QString &client);

@@ -11,12 +11,12 @@
 #include "tfrmfact.h"
 #include "widgetcontractprint.h"
 #include "widgets/widgetcontrols.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -68,13 +68,7 @@ TfrmListContrat::TfrmListContrat(QWidget *parent) : ListScreen(parent), m_model(
     const QDate designedDate(2020, 2, 11);
     const QTime designedTime(8, 0);
     auto datePicker = [this, designedDate](const char *name) {
-        auto *picker = new QDateEdit(designedDate, this);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        picker->setCalendarPopup(true);
-        picker->calendarWidget()->setLocale(QLocale(QLocale::French, QLocale::France));
-        picker->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-        return picker;
+        return newDatePicker(this, name, designedDate);
     };
     auto timePicker = [this, designedTime](const char *name) {
         auto *picker = new QTimeEdit(designedTime, this);
@@ -369,6 +363,9 @@ void TfrmListContrat::btnCloseClick()
 
 void TfrmListContrat::Button1Click()
 {
+    for (DateEdit *field : {m_edDateD, m_edDateF})
+        if (!field->problem().isEmpty())
+            return ShowFieldError(field->problem(), field);
     const int row = currentRow();
     ContractList::Probe probe;
     probe.number = m_model->keyAt(row);

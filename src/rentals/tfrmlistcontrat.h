@@ -4,7 +4,7 @@
 
 class ContractListModel;
 class QAction;
-class QDateEdit;
+class DateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -69,7 +69,7 @@ private:
     QTableView *m_grdCtr;
     QToolButton *m_btnAdd, *m_btnModif, *m_btnDelete, *m_btnFind, *m_btnFact, *m_btnPrint, *m_btnMenu,
         *m_btnClose;
-    QDateEdit *m_edDateD, *m_edDateF;
+    DateEdit *m_edDateD, *m_edDateF;
     QTimeEdit *m_edHreD, *m_edHreF;
     QPushButton *m_Button1;
     QLineEdit *m_Edit1, *m_Edit2;

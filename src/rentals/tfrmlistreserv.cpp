@@ -11,13 +11,13 @@
 #include "store/rentdb.h"
 #include "tfrmreservation.h"
 #include "widgets/widgetcontrols.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
 #include "widgets/widgetlistgrid.h"
 #include "widgets/widgetmodal.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,17 +35,6 @@ namespace
 {
 
 const QString NumberField = QStringLiteral("NUMCTR");
-
-QDateEdit *periodPicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setCalendarPopup(true);
-    picker->calendarWidget()->setLocale(QLocale(QLocale::French, QLocale::France));
-    picker->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    return picker;
-}
 
 } // namespace
 
@@ -71,8 +60,8 @@ TfrmListReserv::TfrmListReserv(QWidget *parent) : ListScreen(parent)
     m_btnMenu =
         newToolButton(this, "btnMenu", QStringLiteral("Menu"), QStringLiteral("Menu"), QStyle::SP_ArrowDown);
 
-    m_edDateD = periodPicker(this, "edDateD");
-    m_edDateF = periodPicker(this, "edDateF");
+    m_edDateD = newDatePicker(this, "edDateD", Clock::today());
+    m_edDateF = newDatePicker(this, "edDateF", Clock::today());
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
     m_btnOk->setToolTip(QStringLiteral("Afficher la période"));
@@ -189,6 +178,9 @@ void TfrmListReserv::btnOkClick()
 {
     // A chosen client holds until the next "OK", which lists every client again.
     ClientFilter.clear();
+    for (DateEdit *field : {m_edDateD, m_edDateF})
+        if (!field->problem().isEmpty())
+            return ShowFieldError(field->problem(), field);
     RunQuery();
 }
 

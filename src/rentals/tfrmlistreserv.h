@@ -4,7 +4,7 @@
 
 class MasterGrid;
 class QAction;
-class QDateEdit;
+class DateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -54,7 +54,7 @@ private:
     void openReservation(const QString &number);
 
     MasterGrid *m_grdRsrv;
-    QDateEdit *m_edDateD, *m_edDateF;
+    DateEdit *m_edDateD, *m_edDateF;
     QPushButton *m_btnOk;
     QToolButton *m_btnAdd, *m_btnModif, *m_btnDelete, *m_btnFind, *m_btnPrint, *m_btnMenu, *m_btnClose;
     QStatusBar *m_stBar;

@@ -5,9 +5,11 @@
 #include "store/rentdb.h"
 #include "techsheet.h"
 #include "tfrmpreview.h"
+#include "widgets/widgetcontrols.h"
+#include "widgets/widgetdateedit.h"
+#include "widgets/widgetfielderror.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -24,10 +26,7 @@ TfrmFicheTech::TfrmFicheTech(QWidget *parent) : QDialog(parent)
     m_cmbDepRet->setObjectName(QStringLiteral("cmbDepRet"));
     m_cmbDepRet->addItems({QStringLiteral("DEPART"), QStringLiteral("RETOUR")});
     m_cmbDepRet->setCurrentIndex(0);
-    m_edDateFT = new QDateEdit(Clock::today(), this);
-    m_edDateFT->setObjectName(QStringLiteral("edDateFT"));
-    m_edDateFT->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_edDateFT->setCalendarPopup(true);
+    m_edDateFT = newDatePicker(this, "edDateFT", Clock::today());
     m_btnOk = new QPushButton(QStringLiteral("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
     m_btnOk->setDefault(true);
@@ -58,6 +57,8 @@ QString TfrmFicheTech::inspectionLine() const
 
 void TfrmFicheTech::btnOkClick()
 {
+    if (!m_edDateFT->problem().isEmpty())
+        return ShowFieldError(m_edDateFT->problem(), m_edDateFT);
     const QString key = RecordKey;
     const QString line = inspectionLine();
     previewReport(

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class DateEdit;
 class QPushButton;
 
 // Asks which inspection (departure or return) and its date, then previews the sheet.
@@ -22,6 +22,6 @@ public:
 
 private:
     QComboBox *m_cmbDepRet;
-    QDateEdit *m_edDateFT;
+    DateEdit *m_edDateFT;
     QPushButton *m_btnOk, *m_btnCancel;
 };

@@ -1,4 +1,5 @@
 #include "widgetcontrols.h"
+#include "widgetdateedit.h"
 
 #include "widgetlengthlimit.h"
 #include "widgetuppercaseedit.h"
@@ -29,6 +30,14 @@ QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength)
     if (maxLength > 0)
         limitLength(e, maxLength);
     return e;
+}
+
+DateEdit *newDatePicker(QWidget *parent, const char *name, const QDate &date)
+{
+    auto *picker = new DateEdit(parent, QLatin1String(name));
+    picker->setAllowEmpty(false);
+    picker->setDate(date);
+    return picker;
 }
 
 QLineEdit *newUpperCaseEdit(QWidget *parent, const char *name, int maxLength)

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStyle>
 
+class DateEdit;
 class QAbstractButton;
+class QDate;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -24,6 +26,10 @@ QLineEdit *newLineEdit(QWidget *parent, const char *name, int maxLength = 0);
 QLineEdit *newUpperCaseEdit(QWidget *parent, const char *name, int maxLength = 0);
 // Shown, never typed into nor tabbed through: codes filled by pickers, computed values.
 QLineEdit *newReadOnlyEdit(QWidget *parent, const char *name, int maxLength = 0);
+// A period's or a sheet's date: typed in one go as in the entry screens (the first key replaces
+// the whole date, wherever the field was entered from), or picked from the calendar. Never
+// empty: a blank or wrong date is refused when the field is left.
+DateEdit *newDatePicker(QWidget *parent, const char *name, const QDate &date);
 // The bold label beside a code that names it (client, car, driver).
 QLabel *newNameLabel(QWidget *parent, const char *name);
 // A tool-bar button of the list screens: the icon over its caption.
