@@ -131,7 +131,7 @@ bool CarHasRentals(const QSqlDatabase &db, const QString &code, bool *has, QStri
 
 bool DeleteCar(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

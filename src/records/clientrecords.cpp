@@ -109,7 +109,7 @@ bool ClientIsBlackListed(const QSqlDatabase &db, const QString &code, bool *list
 
 bool DeleteClient(const QSqlDatabase &db, const QString &code, QString *error)
 {
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

@@ -4,6 +4,8 @@
 #include "core/recordhelpers.h"
 #include "core/sqlvalues.h"
 #include "store/schema.h"
+#include "store/storage.h"
+#include "store/transaction.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -20,16 +22,39 @@ bool isIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+// A connection lost inside a save is reported once, by the save: no box of its own then.
+bool lostInsideSave(const QSqlDatabase &db)
+{
+    return ScopedTransaction::isOpenOn(db) && Storage::of(db).connectionLost(db);
+}
+
+void showFailure(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (!lostInsideSave(db))
+        ShowError(UnitOfWork::failureText(db, error.text()));
+}
+
+// The connection opened again when it was lost; false after the box saying it stays lost.
+bool connectionKept(const QSqlDatabase &db)
+{
+    QString message;
+    if (UnitOfWork::keepConnection(db, &message))
+        return true;
+    if (!lostInsideSave(db))
+        ShowError(message);
+    return false;
+}
+
 QString lookupFirst(const QSqlDatabase &db, const QString &sql, const QString &code)
 {
     QString result = QStringLiteral("???");
-    if (code.trimmed().isEmpty())
+    if (code.trimmed().isEmpty() || !connectionKept(db))
         return result;
     QSqlQuery q(db);
     q.prepare(sql);
     q.bindValue(QStringLiteral(":CODE"), code);
     if (!q.exec()) {
-        ShowError(q.lastError().text());
+        showFailure(db, q.lastError());
         return result;
     }
     if (q.next())
@@ -45,11 +70,13 @@ QString NextCode(const QSqlDatabase &db, const QString &table, const QString &fi
         ShowError(QStringLiteral("Nom de table ou de champ incorrect : ") + table + QLatin1Char('.') + field);
         return {};
     }
+    if (!connectionKept(db))
+        return {};
     QString candidate;
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT MAX(%1) AS nMAX FROM %2").arg(field, table))) {
-            ShowError(q.lastError().text());
+            showFailure(db, q.lastError());
             return {};
         }
         if (q.next())
@@ -65,7 +92,7 @@ QString NextCode(const QSqlDatabase &db, const QString &table, const QString &fi
     for (;;) {
         exists.bindValue(QStringLiteral(":CODE"), candidate);
         if (!exists.exec()) {
-            ShowError(exists.lastError().text());
+            showFailure(db, exists.lastError());
             return {};
         }
         const bool taken = exists.next();
@@ -102,16 +129,18 @@ QString FirstFreeCode(const QSqlDatabase &db, const QString &table, const QStrin
         ShowError(QStringLiteral("Nom de table incorrect : ") + table);
         return {};
     }
+    if (!connectionKept(db))
+        return {};
     QSet<QString> taken;
     {
         QSqlQuery q(db);
         if (!q.prepare(QStringLiteral("SELECT CODE FROM %1 WHERE ID_REF=:ID_REF").arg(t->name))) {
-            ShowError(q.lastError().text());
+            showFailure(db, q.lastError());
             return {};
         }
         q.bindValue(QStringLiteral(":ID_REF"), listId);
         if (!q.exec()) {
-            ShowError(q.lastError().text());
+            showFailure(db, q.lastError());
             return {};
         }
         while (q.next())

@@ -9,7 +9,8 @@
 // Next free code of a table: the largest code plus one, stepping over taken codes.
 // Digits count 0-9 and capitals A-Z; a carry past the first character wraps (9999 -> 0000).
 // On a code it cannot increment ("Code Incorrect ! "), a full code space, or a database
-// error, it shows the error box and returns an empty text: the caller abandons its save.
+// error, it shows the error box and returns an empty text: the caller abandons its save. A
+// connection lost inside a save gets no box here: the save reports it.
 QString NextCode(const QSqlDatabase &db, const QString &table, const QString &field, int width);
 // NextCode as the generator of a code taken inside a save (Records::insertWithNewCode).
 Records::CodeSource NextCodeSource(const QSqlDatabase &db, const QString &table, const QString &field,

@@ -154,7 +154,7 @@ bool readInvoiceLineCodes(const QSqlDatabase &db, const QString &number, QString
 bool replaceInvoiceLinesUpTo(const QSqlDatabase &db, const QString &number, const QString &lastCode,
                              const QVector<InvoiceLine> &lines, Money tva, QString *error)
 {
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

@@ -211,6 +211,8 @@ bool visitCarBookings(const QSqlDatabase &db, const QString &car, const QString 
                       const std::function<bool(const RentalPeriodRow &)> &visit, QString *error)
 {
     const QString own = ownNumber.trimmed();
+    if (!UnitOfWork::keepConnection(db, error))
+        return false;
     // No record is longer than the longest: its end lies at most that far after the period,
     // which bounds the walk on the car's end dates instead of reading its whole later history.
     int longest = 0;
@@ -422,7 +424,7 @@ bool RentalRecordExists(const QSqlDatabase &db, const QString &number, bool *exi
 
 bool DeleteRentalRecord(const QSqlDatabase &db, const QString &number, QString *error)
 {
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

@@ -1,6 +1,7 @@
 #include "availability.h"
 
 #include "records/rentalrecord.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 
@@ -46,7 +47,7 @@ bool CarIsBooked(const QSqlDatabase &db, const QString &state, const QString &ow
         &failure);
     if (!read) {
         if (error)
-            *error = failure;
+            *error = UnitOfWork::failureText(db, failure);
         return true;
     }
     return booked;

@@ -94,7 +94,7 @@ bool saveContract(const QSqlDatabase &db, const Contract &contract, int workYear
                   QString *error, Records::LoadedRow *written)
 {
     error->clear();
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

@@ -95,7 +95,7 @@ bool saveReservation(const QSqlDatabase &db, const Reservation &reservation, con
                      Reservation *saved, QString *error)
 {
     error->clear();
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

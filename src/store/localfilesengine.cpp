@@ -164,6 +164,18 @@ bool LocalFilesEngine::insideTransaction(const QSqlDatabase &db) const
     return handle && !sqlite3_get_autocommit(handle);
 }
 
+bool LocalFilesEngine::connectionLost(const QSqlDatabase &) const
+{
+    // The table files are on this machine: there is no server to lose.
+    return false;
+}
+
+bool LocalFilesEngine::reopen(const QSqlDatabase &, QString *cause) const
+{
+    *cause = QStringLiteral("les fichiers locaux ne se rouvrent pas en cours de travail.");
+    return false;
+}
+
 bool LocalFilesEngine::hasUnseenWriters() const
 {
     return false;

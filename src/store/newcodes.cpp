@@ -119,7 +119,7 @@ bool insertNewRecord(const QSqlDatabase &db, const QString &table, const QString
                      const ParentRow *parent, LoadedRow *loaded)
 {
     error->clear();
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;

@@ -99,8 +99,8 @@ QString deletedRecordMessage()
     return QStringLiteral("Ce dossier a été supprimé à un autre poste : il ne peut plus être enregistré.");
 }
 
-bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record,
-                bool *found, QString *error, LoadedRow *loaded)
+static bool loadRecordOnce(const QSqlDatabase &db, const QString &tableName, const Record &key,
+                           Record *record, bool *found, QString *error, LoadedRow *loaded)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -138,8 +138,8 @@ bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &
     return true;
 }
 
-bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns,
-                const Record &record, LoadedRow *loaded, QString *error)
+static bool saveRecordOnce(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns,
+                           const Record &record, LoadedRow *loaded, QString *error)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -274,7 +274,7 @@ bool holdParentRow(const QSqlDatabase &db, const ParentRow &parent, QString *err
 bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QStringList &keyColumns,
                      const Record &record, const ParentRow &parent, LoadedRow *loaded, QString *error)
 {
-    ScopedTransaction transaction(db);
+    ScopedTransaction transaction(db, error);
     if (!transaction.isActive()) {
         *error = transaction.errorText();
         return false;
@@ -290,7 +290,8 @@ bool saveChildRecord(const QSqlDatabase &db, const QString &table, const QString
     return true;
 }
 
-bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Record &key, QString *error)
+static bool deleteRecordsOnce(const QSqlDatabase &db, const QString &tableName, const Record &key,
+                              QString *error)
 {
     const Schema::Table *table = tableOf(tableName, error);
     if (!table)
@@ -301,6 +302,39 @@ bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Recor
         return false;
     QSqlQuery q(db);
     return run(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table->name, where), values, error);
+}
+
+// Each alone is a unit of work (inside a caller's transaction, a part of one).
+bool loadRecord(const QSqlDatabase &db, const QString &tableName, const Record &key, Record *record,
+                bool *found, QString *error, LoadedRow *loaded)
+{
+    if (!UnitOfWork::keepConnection(db, error))
+        return false;
+    if (loadRecordOnce(db, tableName, key, record, found, error, loaded))
+        return true;
+    *error = UnitOfWork::failureText(db, *error);
+    return false;
+}
+
+bool saveRecord(const QSqlDatabase &db, const QString &tableName, const QStringList &keyColumns,
+                const Record &record, LoadedRow *loaded, QString *error)
+{
+    if (!UnitOfWork::keepConnection(db, error))
+        return false;
+    if (saveRecordOnce(db, tableName, keyColumns, record, loaded, error))
+        return true;
+    *error = UnitOfWork::failureText(db, *error);
+    return false;
+}
+
+bool deleteRecords(const QSqlDatabase &db, const QString &tableName, const Record &key, QString *error)
+{
+    if (!UnitOfWork::keepConnection(db, error))
+        return false;
+    if (deleteRecordsOnce(db, tableName, key, error))
+        return true;
+    *error = UnitOfWork::failureText(db, *error);
+    return false;
 }
 
 } // namespace Records

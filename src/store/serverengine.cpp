@@ -3,12 +3,14 @@
 #include "boundquery.h"
 #include "core/sqlvalues.h"
 #include "datasource.h"
+#include "rentdb.h"
 #include "rowviews.h"
 #include "serverconnection.h"
 #include "serverrentalseconds.h"
 #include "serverschema.h"
 #include "servertablecopy.h"
 #include "structurecheck.h"
+#include "transaction.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -228,16 +230,94 @@ bool ServerEngine::lockUntilCommit(const QSqlDatabase &db, LockClass lockClass, 
     return false;
 }
 
+namespace
+{
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// Kept on the driver while a reopening fails: the connection is closed then, and still lost.
+const char *const StillLostProperty = "kalvisConnectionLost";
+// The channels listened to before the loss, for the reopening that succeeds.
+const char *const ChannelsProperty = "kalvisChannels";
+
+QString reopenFailure(const QString &message)
+{
+    switch (classifyConnectionError(message)) {
+    case ServerCheck::Unreachable:
+        return QStringLiteral("le serveur ne répond pas.");
+    case ServerCheck::WrongPassword:
+        return QStringLiteral("le serveur refuse l'utilisateur ou son mot de passe.");
+    case ServerCheck::MissingDatabase:
+        return QStringLiteral("la base n'existe plus sur le serveur.");
+    default:
+        return QStringLiteral("le serveur refuse la connexion.");
+    }
+}
+
+} // namespace
+
 bool ServerEngine::insideTransaction(const QSqlDatabase &db) const
 {
     // libpq follows the transaction state from the server's answers; a statement to ask it
     // would leave an error in the server's log each time the answer is no.
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+    PGconn *connection = connectionOf(db);
+    if (!connection)
         return false;
-    const PGTransactionStatusType status =
-        PQtransactionStatus(*static_cast<PGconn *const *>(handle.constData()));
+    const PGTransactionStatusType status = PQtransactionStatus(connection);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool ServerEngine::connectionLost(const QSqlDatabase &db) const
+{
+    if (db.driver() && db.driver()->property(StillLostProperty).toBool())
+        return true;
+    PGconn *connection = connectionOf(db);
+    if (!connection)
+        return false;
+    // A server that ends a session says so and closes the socket; libpq learns it only when
+    // it reads. Reading what waits there, without blocking, lets an idle connection tell: one
+    // read takes the farewell message, the next one meets the closed socket.
+    for (int read = 0;
+         read < 2 && PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+         ++read)
+        PQconsumeInput(connection);
+    return PQstatus(connection) == CONNECTION_BAD;
+}
+
+bool ServerEngine::reopen(const QSqlDatabase &connection, QString *cause) const
+{
+    QSqlDatabase db = connection;
+    QSqlDriver *driver = db.driver();
+    if (!driver) {
+        *cause = QStringLiteral("la connexion n'existe plus.");
+        return false;
+    }
+    if (!driver->property(StillLostProperty).toBool())
+        driver->setProperty(ChannelsProperty, driver->subscribedToNotifications());
+    // "RentDB" follows this run's settings and password; another connection keeps its own.
+    if (db.connectionName() == RentDb::ConnectionName)
+        ServerConnection::configure(db, DataSource::current(), DataSource::password());
+    db.close();
+    if (!db.open()) {
+        *cause = reopenFailure(db.lastError().text());
+        db.close();
+        driver->setProperty(StillLostProperty, true);
+        return false;
+    }
+    driver->setProperty(StillLostProperty, QVariant());
+    ServerConnection::applyCounterSettings(db);
+    const QStringList channels = driver->property(ChannelsProperty).toStringList();
+    driver->setProperty(ChannelsProperty, QVariant());
+    for (const QString &channel : channels)
+        if (!driver->subscribedToNotifications().contains(channel))
+            driver->subscribeToNotification(channel);
+    return true;
 }
 
 bool ServerEngine::hasUnseenWriters() const
@@ -264,11 +344,16 @@ bool ServerEngine::hasColumns(const QSqlDatabase &, const QString &, const QStri
 bool ServerEngine::readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &bindings,
                             const std::function<void(const RowView &)> &visit, QString *error) const
 {
+    // A report's read is a unit of work of its own.
+    if (!UnitOfWork::keepConnection(db, error))
+        return false;
     QSqlQuery q(db);
     // Buffered: the driver reads a forward-only result one row per message.
     q.setForwardOnly(false);
-    if (!execBound(q, sql, bindings, error))
+    if (!execBound(q, sql, bindings, error)) {
+        *error = UnitOfWork::failureText(db, *error);
         return false;
+    }
     if (const PGresult *result = serverResult(q)) {
         ServerRow row(q, result);
         const int rows = PQntuples(result);

@@ -21,6 +21,8 @@ public:
                          QString *error) const override;
     bool hasUnseenWriters() const override;
     bool insideTransaction(const QSqlDatabase &db) const override;
+    bool connectionLost(const QSqlDatabase &db) const override;
+    bool reopen(const QSqlDatabase &db, QString *cause) const override;
 
     bool sendsWholeResults() const override;
     bool prefersRangePasses() const override;

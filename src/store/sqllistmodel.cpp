@@ -2,6 +2,7 @@
 
 #include "boundquery.h"
 #include "engine.h"
+#include "transaction.h"
 
 #include "core/listhelpers.h"
 #include "core/money.h"
@@ -62,6 +63,11 @@ bool MasterListModel::open(QString *error)
     m_count = 0;
     if (!IsSqlName(m_orderField) || !IsSqlName(m_keyField)) {
         *error = QStringLiteral("Nom de champ incorrect : ") + m_orderField;
+        release();
+        return false;
+    }
+    // A refresh is a unit of work of its own: the connection is opened again if it was lost.
+    if (!UnitOfWork::keepConnection(m_db, error)) {
         release();
         return false;
     }

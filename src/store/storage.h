@@ -65,6 +65,12 @@ public:
     virtual bool hasUnseenWriters() const = 0;
     // Whether a transaction is already open on the connection, asked without a statement.
     virtual bool insideTransaction(const QSqlDatabase &db) const = 0;
+    // Whether the connection's server went away (restarted, the session ended): every
+    // statement fails until the connection is opened again. Never so on the local files.
+    virtual bool connectionLost(const QSqlDatabase &db) const = 0;
+    // Opens a lost connection again with its settings, its session set up as at the start and
+    // its announcements listened to again; false with the reason, in short French, in *cause.
+    virtual bool reopen(const QSqlDatabase &db, QString *cause) const = 0;
 
     // Reading.
     // Whether a statement's whole result comes at once (a long list then reads its keys in
