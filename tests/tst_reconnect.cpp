@@ -104,8 +104,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!TestServer::enabled())
-            QSKIP("a lost connection exists only on the agency server");
+        // A lost connection exists only on the agency server: without it this run fails.
+        QVERIFY2(TestServer::enabled(), "KALVIS_TEST_SOURCE=serveur and the test server are needed");
     }
     void init()
     {
