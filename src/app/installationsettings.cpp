@@ -48,3 +48,15 @@ bool InstallationSettings::setPasswordHash(const QString &hash)
 {
     return setValue(QStringLiteral("Securite/MotDePasse"), hash);
 }
+
+int InstallationSettings::lockMinutes() const
+{
+    bool ok = false;
+    const int minutes = value(QStringLiteral("Securite/VerrouillageMinutes")).toInt(&ok);
+    return ok && minutes >= 0 ? minutes : 15;
+}
+
+bool InstallationSettings::setLockMinutes(int minutes)
+{
+    return setValue(QStringLiteral("Securite/VerrouillageMinutes"), QString::number(minutes));
+}

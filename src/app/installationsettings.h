@@ -3,7 +3,7 @@
 #include <QString>
 
 // Settings shared by every user of the installation, kept in one INI file in the
-// program directory: welcome picture, password hash, company name.
+// program directory: welcome picture, password hash, company name, the counter's lock delay.
 class InstallationSettings
 {
 public:
@@ -18,6 +18,11 @@ public:
 
     QString passwordHash() const;
     bool setPasswordHash(const QString &hash);
+
+    // Minutes without a key or a click before the counter locks itself, while a user works;
+    // 0 never. 15 when the file does not say.
+    int lockMinutes() const;
+    bool setLockMinutes(int minutes);
 
 private:
     QString value(const QString &key) const;

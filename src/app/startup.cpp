@@ -45,6 +45,20 @@ void chooseSource(const AppContext &context)
     DataSource::use(DataSource::read(context.settingsFile()));
 }
 
+bool createUsersTable(const QString &dataDir)
+{
+    const Schema::Table *users = Schema::findTable(QStringLiteral("FUSERS"));
+    if (!users || QFileInfo::exists(QDir(dataDir).filePath(users->fileName)))
+        return true;
+    const StructureCheckReport report = checkStructure(dataDir, {*users});
+    if (report.ok())
+        return true;
+    QFile::remove(QDir(dataDir).filePath(users->fileName));
+    ShowError(QStringLiteral("La table des utilisateurs n'a pas pu être créée dans ") + dataDir +
+              QStringLiteral(" :\n") + report.failures.join(QLatin1Char('\n')));
+    return false;
+}
+
 bool createDatabase(const QString &dataDir, bool createdDataDir)
 {
     const QVector<Schema::Table> tables = createdDataDir ? Schema::tables() : tablesInEmptyFiles(dataDir);

@@ -23,6 +23,10 @@ void chooseSource(const AppContext &context);
 // is empty again), the engine's message is shown in a French box and false returned: the
 // start stops rather than open on tables that are not there.
 bool createDatabase(const QString &dataDir, bool createdDataDir);
+// A data directory of an earlier version lacks the users' table: it is created, empty,
+// without a word (no users: the program behaves as that version did). False after the error
+// box when it cannot be made.
+bool createUsersTable(const QString &dataDir);
 
 // Opens "RentDB" on the source the installation settings name ([Serveur]); on the agency
 // server its tables are checked (created in an empty database) first, each failure in a

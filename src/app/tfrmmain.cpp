@@ -3,20 +3,28 @@
 #include "core/clock.h"
 #include "core/companyparams.h"
 #include "core/prompt.h"
+#include "core/session.h"
 #include "core/sharedvalues.h"
 #include "password.h"
 #include "records/companyparamrecords.h"
+#include "records/userrecords.h"
+#include "sessionevents.h"
 #include "startup.h"
 #include "store/datasource.h"
 #include "store/rentdb.h"
 #include "store/storage.h"
 #include "tfrmchangeglobalpw.h"
 #include "tfrmglobalpw.h"
+#include "tfrmlogin.h"
 #include "tfrmmaincommands.h"
 #include "tfrmoption.h"
 #include "tfrmrecherche.h"
 #include "tfrmsource.h"
 #include "tfrmsplashex.h"
+#include "tfrmusers.h"
+#include "useraccounts.h"
+#include "widgetcounterlock.h"
+#include "widgets/widgetmodal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,16 +154,25 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
                                            &TfrmMain::mnPlanningClick);
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick);
+    options->setToolTipsVisible(true);
+    m_rightOf.insert(addCommand(options, "mnParam", QStringLiteral("&Paramètres"), &TfrmMain::mnParamClick),
+                     Rights::Command::CompanyParameters);
     options->addSeparator();
     addScreenCommand(options, ScreenCommand::Save, QStringLiteral("S&auvegarder"), &TfrmMain::mnSaveClick);
-    addScreenCommand(options, ScreenCommand::Restore, QStringLiteral("Restaurer"), &TfrmMain::mnRestoreClick);
+    m_rightOf.insert(addScreenCommand(options, ScreenCommand::Restore, QStringLiteral("Restaurer"),
+                                      &TfrmMain::mnRestoreClick),
+                     Rights::Command::Restore);
     options->addSeparator();
-    addScreenCommand(options, ScreenCommand::Reindex, QStringLiteral("Réindexation"),
-                     &TfrmMain::mnReindexClick);
-    addScreenCommand(options, ScreenCommand::Reindexation, QStringLiteral("Contrôle de la base de données"),
-                     &TfrmMain::mnReindexationClick);
+    m_rightOf.insert(addScreenCommand(options, ScreenCommand::Reindex, QStringLiteral("Réindexation"),
+                                      &TfrmMain::mnReindexClick),
+                     Rights::Command::CheckAndReindex);
+    m_rightOf.insert(addScreenCommand(options, ScreenCommand::Reindexation,
+                                      QStringLiteral("Contrôle de la base de données"),
+                                      &TfrmMain::mnReindexationClick),
+                     Rights::Command::CheckAndReindex);
     options->addSeparator();
+    m_rightOf.insert(addCommand(options, "mnUsers", QStringLiteral("Utilisateurs"), &TfrmMain::mnUsersClick),
+                     Rights::Command::Users);
     addCommand(options, "mnChangePW", QStringLiteral("Changer le mot de passe"), &TfrmMain::mnChangePWClick);
     options->addSeparator();
     addCommand(options, "mnSource", QStringLiteral("Source des données..."), &TfrmMain::mnSourceClick);
@@ -198,6 +215,7 @@ TfrmMain::TfrmMain(const AppContext &context, QWidget *parent)
     location->addSeparator();
     QAction *mnDashboard = addScreenCommand(location, ScreenCommand::Dashboard,
                                             QStringLiteral("Tableau de bord"), &TfrmMain::mnDashboardClick);
+    m_rightOf.insert(mnDashboard, Rights::Command::Dashboard);
     addScreenCommand(location, ScreenCommand::Alerts, QStringLiteral("Alertes : assurance et entretien"),
                      &TfrmMain::mnAlertsClick);
     addToolButton("btnDashboard", QStringLiteral("Bilan"), QStringLiteral("Tableau de bord du gérant"),
@@ -287,6 +305,7 @@ void TfrmMain::addToolButton(const char *objectName, const QString &caption, con
     button->setEnabled(action->isEnabled());
     toolbar->addWidget(button);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    m_toolButtons[action] << button;
 }
 
 QLabel *TfrmMain::statusPanel(int index) const
@@ -305,7 +324,8 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     // On the agency server the tables are created there when the source opens.
     if (Storage::ofSource().tablesAreFiles()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool created = Startup::createDatabase(m_context.dataDir(), createdDataDir);
+        const bool created = Startup::createDatabase(m_context.dataDir(), createdDataDir) &&
+                             Startup::createUsersTable(m_context.dataDir());
         QApplication::restoreOverrideCursor();
         if (!created)
             return StartResult::Quit;
@@ -325,6 +345,8 @@ TfrmMain::StartResult TfrmMain::FormCreate()
     }
 
     if (!Startup::connectDatabase(m_context))
+        return StartResult::Quit;
+    if (!logIn())
         return StartResult::Quit;
 
     setWindowTitle(QStringLiteral("Location de voiture - Kalvis ") + Shared::versionText());
@@ -350,7 +372,75 @@ void TfrmMain::fillStatusBar()
     m_panels[0]->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
     m_panels[1]->setText(QString::number(today.year()));
     m_panels[2]->setText(QStringLiteral("Kalvis ") + Shared::versionText());
-    m_panels[3]->setText(DataSource::description(DataSource::current()));
+    const QString source = DataSource::description(DataSource::current());
+    const std::optional<Session::User> user = Session::current();
+    if (!user) {
+        m_panels[3]->setText(source);
+        return;
+    }
+    m_panels[3]->setText(
+        QStringLiteral("%1 (%2) - %3").arg(user->name, Rights::roleName(user->role), source));
+    m_panels[3]->setMinimumWidth(m_panels[3]->sizeHint().width());
+    m_panels[3]->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+bool TfrmMain::logIn()
+{
+    Session::close();
+    SessionEvents::userChanged(QString());
+    bool any = false;
+    QString error;
+    if (!Records::hasUsers(RentDb::database(), &any, &error)) {
+        ShowError(error);
+        return false;
+    }
+    if (!any)
+        return true;
+    TfrmLogin login(this);
+    if (ExecModal(&login) != QDialog::Accepted)
+        return false;
+    const Session::User user = login.user();
+    Session::open(user);
+    SessionEvents::userChanged(user.name);
+    applyRights();
+    const QString code = user.code;
+    m_lock = new CounterLock(
+        user.name,
+        [code] {
+            QVector<Records::UserData> users;
+            QString readError;
+            Records::readUsers(RentDb::database(), &users, &readError);
+            for (const Records::UserData &u : users)
+                if (u.code == code)
+                    return u.passwordHash;
+            return QString();
+        },
+        m_settings.lockMinutes(), this);
+    connect(m_lock, &CounterLock::lockedNow, this,
+            [user] { SessionEvents::locked(RentDb::database(), user.name); });
+    return true;
+}
+
+void TfrmMain::applyRights()
+{
+    for (auto it = m_rightOf.cbegin(); it != m_rightOf.cend(); ++it) {
+        if (Session::allows(it.value()))
+            continue;
+        it.key()->setEnabled(false);
+        it.key()->setToolTip(Rights::refusal(it.value()));
+        for (QToolButton *button : m_toolButtons.value(it.key())) {
+            button->setEnabled(false);
+            button->setToolTip(Rights::refusal(it.value()));
+        }
+    }
+}
+
+bool TfrmMain::permitted(Rights::Command command)
+{
+    if (Session::allows(command))
+        return true;
+    prompt().error(Rights::refusal(command));
+    return false;
 }
 
 void TfrmMain::loadWelcomePicture()
@@ -459,6 +549,8 @@ void TfrmMain::mnRechercheClick()
 }
 void TfrmMain::mnDashboardClick()
 {
+    if (!permitted(Rights::Command::Dashboard))
+        return;
     runScreenCommand(ScreenCommand::Dashboard);
 }
 void TfrmMain::mnAlertsClick()
@@ -471,19 +563,27 @@ void TfrmMain::mnSaveClick()
 }
 void TfrmMain::mnRestoreClick()
 {
+    if (!permitted(Rights::Command::Restore))
+        return;
     runScreenCommand(ScreenCommand::Restore);
 }
 void TfrmMain::mnReindexClick()
 {
+    if (!permitted(Rights::Command::CheckAndReindex))
+        return;
     runScreenCommand(ScreenCommand::Reindex);
 }
 void TfrmMain::mnReindexationClick()
 {
+    if (!permitted(Rights::Command::CheckAndReindex))
+        return;
     runScreenCommand(ScreenCommand::Reindexation);
 }
 
 void TfrmMain::mnParamClick()
 {
+    if (!permitted(Rights::Command::CompanyParameters))
+        return;
     TfrmOption screen(m_context.paramsFilePath(), this);
     screen.exec();
 }
@@ -504,8 +604,60 @@ void TfrmMain::openMissingParameters()
 
 void TfrmMain::mnChangePWClick()
 {
+    if (Session::current()) {
+        changeOwnPassword();
+        return;
+    }
     TfrmChangeGlobalPW screen(&m_settings, this);
     screen.exec();
+}
+
+void TfrmMain::mnUsersClick()
+{
+    if (!permitted(Rights::Command::Users))
+        return;
+    TfrmUsers screen(&m_settings, this);
+    ExecModal(&screen);
+}
+
+void TfrmMain::changeOwnPassword()
+{
+    const Session::User user = *Session::current();
+    const QString caption = QStringLiteral("Changer le mot de passe");
+    QString former;
+    if (!prompt().secretInput(caption, QStringLiteral("Mot de passe actuel de %1 :").arg(user.name), &former))
+        return;
+    const QSqlDatabase db = RentDb::database();
+    Records::UserData stored;
+    bool found = false;
+    QString error;
+    if (!Records::findUserByName(db, user.name, &stored, &found, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (!found || !Password::matches(former, stored.passwordHash)) {
+        prompt().warning(QStringLiteral("Mot de passe incorrect !"));
+        return;
+    }
+    QString chosen;
+    QString again;
+    if (!prompt().secretInput(caption, QStringLiteral("Nouveau mot de passe :"), &chosen) ||
+        !prompt().secretInput(caption, QStringLiteral("Confirmez le nouveau mot de passe :"), &again))
+        return;
+    if (chosen != again) {
+        prompt().warning(QStringLiteral("Les deux saisies du nouveau mot de passe diffèrent."));
+        return;
+    }
+    QString refusal;
+    if (!UserAccounts::setUserPassword(db, &stored, chosen, &refusal, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        prompt().warning(refusal);
+        return;
+    }
+    prompt().information(QStringLiteral("Votre mot de passe est changé."));
 }
 
 void TfrmMain::Apropos1Click()

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "core/rights.h"
 #include "installationsettings.h"
 #include "widgets/screencommands.h"
 
+#include <QHash>
 #include <QMainWindow>
 
+class CounterLock;
 class QAction;
 class QLabel;
 class QToolButton;
@@ -30,6 +33,8 @@ public:
     bool FormClose();
 
     QLabel *statusPanel(int index) const;
+    // The lock of a user's session; none without users.
+    CounterLock *counterLock() const { return m_lock; }
 
     // A start without company parameters: after its message, the parameters screen opens on
     // the shown main window, so the clerk sees where they are entered.
@@ -56,6 +61,7 @@ public slots:
     void mnReindexClick();
     void mnReindexationClick();
     void mnChangePWClick();
+    void mnUsersClick();
     void mnSourceClick();
     void Apropos1Click();
     void btnFermerClick();
@@ -80,11 +86,21 @@ private:
     void runScreenCommand(ScreenCommand command);
     void loadWelcomePicture();
     void fillStatusBar();
+    // With users: the login, three tries. False when the program must end.
+    bool logIn();
+    // The commands the session's role may not run: disabled, with the reason as their tooltip.
+    void applyRights();
+    // False, after the refusal box, when the session's role may not run the command.
+    bool permitted(Rights::Command command);
+    void changeOwnPassword();
 
     AppContext m_context;
     InstallationSettings m_settings;
     QLabel *m_image;
     QLabel *m_panels[4];
+    QHash<QAction *, QList<QToolButton *>> m_toolButtons;
+    QHash<QAction *, Rights::Command> m_rightOf;
+    CounterLock *m_lock = nullptr;
     bool m_closing = false;
     bool m_parametersMissing = false;
 };

@@ -19,6 +19,14 @@ object Table: FDEP.DB
   field(Libelle;Libelle;1;0;40;0)
   field(Montant;Montant;7;21;1;0)
 end
+object Table: FUSERS.DB
+  field(Code;Code;1;0;3;0)
+  field(Nom;Nom;1;0;20;0)
+  field(Role;Role;1;0;1;0)
+  field(Actif;Actif;4;0;1;0)
+  field(MotDePasse;MotDePasse;1;0;120;0)
+  index(;;1;1;1;1;0;1;0;0;0;;;0;;)
+end
 object Table: FENTRETIEN.db
   field(CarId;CarId;1;0;3;0)
   field(DateExpAss;DateExpAss;2;0;1;0)
