@@ -152,8 +152,8 @@ private slots:
         QVERIFY(!QFile::exists(archive + QStringLiteral(".part")));
         QVERIFY(!QDir(db.context().tempDir() + QStringLiteral("snapshot")).exists());
         QCOMPARE(BackupArchive::filePatterns(),
-                 QStringList({"FREF.*", "FDEP.*", "FENTRETIEN.*", "FCARS.*", "FDRIVER.*", "FCLD.*",
-                              "DRIVER.*", "FFACT.*", "FCTR.*"}));
+                 QStringList({"FREF.*", "FDEP.*", "FUSERS.*", "FENTRETIEN.*", "FCARS.*", "FDRIVER.*",
+                              "FCLD.*", "DRIVER.*", "FFACT.*", "FCTR.*"}));
     }
 
     // The archive holds committed rows only, even with a write transaction open meanwhile.

@@ -224,6 +224,38 @@ private slots:
                  qPrintable(leftovers.join(' ')));
     }
 
+    // An archive of a version without users restores its tables and leaves the users as they
+    // are: nobody is locked out nor let in by a restore.
+    void olderArchiveWithoutUsers()
+    {
+        TestDatabase db;
+        PromptRecorder prompts;
+        fillSmallData(db);
+        QVERIFY(backup(db));
+        {
+            int code = 0;
+            const QByteArray path = QFile::encodeName(archiveIn(db.context().dataDir()));
+            zip_t *archive = zip_open(path.constData(), 0, &code);
+            QVERIFY(archive);
+            const zip_int64_t users = zip_name_locate(archive, "FUSERS.DB", 0);
+            QVERIFY(users >= 0 && zip_delete(archive, zip_uint64_t(users)) == 0);
+            QCOMPARE(zip_close(archive), 0);
+        }
+        const QMap<QString, QStringList> atBackup = dumpRows(db.db());
+        db.exec(QStringLiteral("DELETE FROM FCLD"));
+        db.exec(QStringLiteral("UPDATE FUSERS SET Nom = ?"), {QStringLiteral("après")});
+        const QStringList usersNow = dumpRows(db.db()).value(QStringLiteral("FUSERS"));
+        QVERIFY(!usersNow.isEmpty());
+
+        const QStringList messages = restoreThroughScreen(&prompts);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QMap<QString, QStringList> after = dumpRows(db.db());
+        QCOMPARE(after.take(QStringLiteral("FUSERS")), usersNow);
+        QMap<QString, QStringList> expected = atBackup;
+        expected.remove(QStringLiteral("FUSERS"));
+        QCOMPARE(after, expected);
+    }
+
     // Only tables present in the archive are replaced; names that are not a described
     // table's stem in exact case are extracted and dropped.
     void partialArchive()

@@ -56,8 +56,8 @@ private slots:
         QStringList files;
         for (const auto &t : tables)
             files << t.fileName;
-        QCOMPARE(files, (QStringList{"FREF.DB", "FDEP.DB", "FENTRETIEN.db", "FCARS.DB", "FDRIVER.DB",
-                                     "FCLD.DB", "DRIVER.db", "FFACT.DB", "FCTR.DB"}));
+        QCOMPARE(files, (QStringList{"FREF.DB", "FDEP.DB", "FUSERS.DB", "FENTRETIEN.db", "FCARS.DB",
+                                     "FDRIVER.DB", "FCLD.DB", "DRIVER.db", "FFACT.DB", "FCTR.DB"}));
         const Schema::Table *fctr = Schema::findTable(QStringLiteral("fctr"));
         QVERIFY(fctr);
         QCOMPARE(fctr->fields.size(), 23);
@@ -72,7 +72,7 @@ private slots:
         for (const QString &line : Schema::descriptorLines())
             if (line.startsWith(QLatin1String("object Table: ")))
                 QCOMPARE(line.mid(14), files.at(blocks++));
-        QCOMPARE(blocks, 9);
+        QCOMPARE(blocks, 10);
     }
 
     void createsEveryTableOnAnEmptyDirectory()
@@ -80,7 +80,7 @@ private slots:
         QTemporaryDir dir;
         const StructureCheckReport report = checkStructure(dir.path());
         QVERIFY2(report.ok(), qPrintable(report.failures.join('\n')));
-        QCOMPARE(report.created.size(), 9);
+        QCOMPARE(report.created.size(), 10);
         const QString fcld = dir.filePath(QStringLiteral("FCLD.DB"));
         QCOMPARE(columnsOf(fcld, QStringLiteral("FCLD")).mid(0, 3),
                  (QStringList{"Code VARCHAR(4)", "Nom VARCHAR(40)", "DN DATE"}));
@@ -268,7 +268,7 @@ private slots:
         QVERIFY2(report.failures.first().startsWith(
                      QStringLiteral("La table FREF (fichier FREF.DB) est endommagée")),
                  qPrintable(report.failures.first()));
-        QCOMPARE(report.created.size(), 8);
+        QCOMPARE(report.created.size(), 9);
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), bytes);

@@ -3,6 +3,7 @@
 #include "app/tfrmlock.h"
 #include "app/tfrmlogin.h"
 #include "app/tfrmmain.h"
+#include "app/tfrmusers.h"
 #include "app/useraccounts.h"
 #include "app/widgetcounterlock.h"
 #include "core/rights.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -113,14 +115,7 @@ private slots:
         QTest::addColumn<Rights::Command>("command");
         QTest::addColumn<bool>("allowed");
         using C = Rights::Command;
-        const C all[] = {C::Users,
-                         C::CompanyParameters,
-                         C::Restore,
-                         C::CheckAndReindex,
-                         C::Dashboard,
-                         C::DeletePrintedRental,
-                         C::DeletePrintedInvoiceLine,
-                         C::ChangePrintedPrice};
+        const C all[] = {C::Users, C::CompanyParameters, C::Restore, C::CheckAndReindex, C::Dashboard};
         for (const C c : all) {
             const QByteArray n = QByteArray::number(int(c));
             QTest::newRow("nobody " + n) << -1 << c << true;
@@ -136,7 +131,7 @@ private slots:
         const std::optional<Rights::Role> r =
             role < 0 ? std::nullopt : std::optional<Rights::Role>(Rights::Role(role));
         QCOMPARE(Rights::allowed(r, command), allowed);
-        QVERIFY(!Rights::refusal(command).isEmpty());
+        QCOMPARE(Rights::refusal(command), QStringLiteral("Réservé au gérant."));
     }
 
     // The first user is a Gérant whatever was asked and takes the program password's place;
@@ -178,6 +173,59 @@ private slots:
         QVERIFY(UserAccounts::checkLogin(counter.db(), QStringLiteral("Nadia"), QStringLiteral("n1"), &user,
                                          &refusal, &error));
         QCOMPARE(refusal, QStringLiteral("Utilisateur ou mot de passe incorrect."));
+    }
+
+    // The users' screen: the first user made there is a Gérant; a refused entry says why.
+    void usersScreen()
+    {
+        Counter counter;
+        PromptRecorder prompts;
+        TfrmUsers screen(&counter.settings());
+        screen.show();
+        child<QLineEdit>(&screen, "edNom")->setText(QStringLiteral("Samir"));
+        child<QLineEdit>(&screen, "edPW")->setText(QStringLiteral("s1"));
+        child<QPushButton>(&screen, "btnAjouter")->click();
+        child<QLineEdit>(&screen, "edNom")->setText(QStringLiteral("Nadia"));
+        child<QPushButton>(&screen, "btnAjouter")->click();
+        QCOMPARE(prompts.entries(), QStringList{"warning: Le mot de passe est obligatoire."});
+        auto *grid = child<QTableWidget>(&screen, "grdUsers");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Samir"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Gérant"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Oui"));
+    }
+
+    // "Changer le mot de passe" of a user changes that user's own, after the current one.
+    void ownPasswordChange()
+    {
+        Counter counter;
+        counter.add(QStringLiteral("Samir"), Rights::Role::Gerant, QStringLiteral("s1"));
+        counter.add(QStringLiteral("Nadia"), Rights::Role::Agent, QStringLiteral("n1"));
+        RentDb::close();
+        DialogScript script{{{"nadia", "n1"}}};
+        setModalRunner([&](QDialog *d) { return script.run(d); });
+        PromptRecorder prompts;
+        TfrmMain main(counter.context());
+        QCOMPARE(main.FormCreate(), TfrmMain::StartResult::Ready);
+        prompts.clear();
+        for (const char *typed : {"faux", "n1", "n2", "n2"})
+            prompts.answerInput(QLatin1String(typed));
+        main.mnChangePWClick();
+        main.mnChangePWClick();
+        const QString caption = QStringLiteral("input: Changer le mot de passe / ");
+        QCOMPARE(prompts.entries(),
+                 (QStringList{caption + "Mot de passe actuel de Nadia :", "warning: Mot de passe incorrect !",
+                              caption + "Mot de passe actuel de Nadia :", caption + "Nouveau mot de passe :",
+                              caption + "Confirmez le nouveau mot de passe :",
+                              "information: Votre mot de passe est changé."}));
+        Session::User user;
+        QString refusal, error;
+        QVERIFY(UserAccounts::checkLogin(counter.db(), QStringLiteral("Nadia"), QStringLiteral("n2"), &user,
+                                         &refusal, &error));
+        QCOMPARE(refusal, QString());
+        QVERIFY(UserAccounts::checkLogin(counter.db(), QStringLiteral("Samir"), QStringLiteral("s1"), &user,
+                                         &refusal, &error));
+        QCOMPARE(refusal, QString());
     }
 
     // Once users exist the start asks for one; three refusals end the program, and the status

@@ -8,18 +8,9 @@ bool allowed(std::optional<Role> role, Command)
     return !role || *role == Role::Gerant;
 }
 
-QString refusal(Command command)
+QString refusal(Command)
 {
-    switch (command) {
-    case Command::DeletePrintedRental:
-        return QStringLiteral("Sa facture est imprimée : seul le gérant peut supprimer ce contrat.");
-    case Command::DeletePrintedInvoiceLine:
-        return QStringLiteral("La facture est imprimée : seul le gérant peut supprimer ses lignes.");
-    case Command::ChangePrintedPrice:
-        return QStringLiteral("La facture est imprimée : seul le gérant peut changer le prix de ce contrat.");
-    default:
-        return QStringLiteral("Réservé au gérant.");
-    }
+    return QStringLiteral("Réservé au gérant.");
 }
 
 QString roleName(Role role)

@@ -18,9 +18,6 @@ enum class Command {
     Restore,
     CheckAndReindex,
     Dashboard,
-    DeletePrintedRental,
-    DeletePrintedInvoiceLine,
-    ChangePrintedPrice,
 };
 
 bool allowed(std::optional<Role> role, Command command);
