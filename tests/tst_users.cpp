@@ -35,6 +35,14 @@ namespace
 using Attempt = QPair<QString, QString>; // user, password
 using Attempts = QList<Attempt>;
 
+// Pictures to look at, when asked for (KALVIS_SNAPSHOT_DIR).
+void snapshot(QWidget *widget, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("KALVIS_SNAPSHOT_DIR"))
+        widget->grab().save(qEnvironmentVariable("KALVIS_SNAPSHOT_DIR") + QLatin1Char('/') + name +
+                            QStringLiteral(".png"));
+}
+
 // Drives the login and the lock headless: each attempt typed then OK, until the dialog
 // closes; a login still open after the last one is cancelled.
 struct DialogScript {
@@ -46,11 +54,15 @@ struct DialogScript {
     {
         ++shown;
         dialog->setResult(-1);
+        snapshot(dialog, dialog->objectName());
         if (qobject_cast<TfrmLock *>(dialog)) {
-            for (QWidget *w : QApplication::topLevelWidgets())
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w != dialog)
+                    snapshot(w, QStringLiteral("locked-") + w->objectName());
                 for (QWidget *cover : w->findChildren<QWidget *>(QStringLiteral("lockCover")))
                     if (cover->isVisible() && cover->geometry() == w->rect())
                         coversSeen << w->objectName();
+            }
         }
         while (!attempts.isEmpty() && dialog->result() == -1) {
             const Attempt a = attempts.takeFirst();
@@ -193,6 +205,7 @@ private slots:
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Samir"));
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Gérant"));
         QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Oui"));
+        snapshot(&screen, QStringLiteral("users"));
     }
 
     // "Changer le mot de passe" of a user changes that user's own, after the current one.
