@@ -117,43 +117,41 @@ void TfrmUsers::btnAjouterClick()
         m_edNom->clear();
 }
 
-void TfrmUsers::btnRenommerClick()
+bool TfrmUsers::changeSelectedUser(const UserChange &change)
 {
     const int row = m_grdUsers->currentRow();
     Records::UserData *user = selectedUser();
     if (!user)
-        return;
+        return false;
     QString refusal;
     QString error;
-    const bool ok = UserAccounts::renameUser(RentDb::database(), user, m_edNom->text(), &refusal, &error);
-    reportOutcome(ok, refusal, error);
+    const bool ok = change(user, &refusal, &error);
+    const bool reported = reportOutcome(ok, refusal, error);
     m_grdUsers->selectRow(row);
+    return reported;
+}
+
+void TfrmUsers::btnRenommerClick()
+{
+    changeSelectedUser([&](Records::UserData *user, QString *refusal, QString *error) {
+        return UserAccounts::renameUser(RentDb::database(), user, m_edNom->text(), refusal, error);
+    });
 }
 
 void TfrmUsers::btnActiverClick()
 {
-    const int row = m_grdUsers->currentRow();
-    Records::UserData *user = selectedUser();
-    if (!user)
-        return;
-    QString refusal;
-    QString error;
-    const bool ok = UserAccounts::setUserActive(RentDb::database(), user, !user->active, &refusal, &error);
-    reportOutcome(ok, refusal, error);
-    m_grdUsers->selectRow(row);
+    changeSelectedUser([&](Records::UserData *user, QString *refusal, QString *error) {
+        return UserAccounts::setUserActive(RentDb::database(), user, !user->active, refusal, error);
+    });
 }
 
 void TfrmUsers::btnMotDePasseClick()
 {
-    const int row = m_grdUsers->currentRow();
-    Records::UserData *user = selectedUser();
-    if (!user)
-        return;
-    const QString name = user->name;
-    QString refusal;
-    QString error;
-    const bool ok = UserAccounts::setUserPassword(RentDb::database(), user, m_edPW->text(), &refusal, &error);
-    if (reportOutcome(ok, refusal, error))
+    QString name;
+    const bool changed = changeSelectedUser([&](Records::UserData *user, QString *refusal, QString *error) {
+        name = user->name;
+        return UserAccounts::setUserPassword(RentDb::database(), user, m_edPW->text(), refusal, error);
+    });
+    if (changed)
         prompt().information(QStringLiteral("Le mot de passe de %1 est changé.").arg(name));
-    m_grdUsers->selectRow(row);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "records/userrecords.h"
 #include "widgets/widgetfirstshow.h"
 
@@ -29,6 +31,9 @@ private:
     Records::UserData *selectedUser();
     // Shows the refusal or the error; true when the change was made.
     bool reportOutcome(bool ok, const QString &refusal, const QString &error);
+    // Applies a change to the selected user and reports it, the selection kept; true when done.
+    using UserChange = std::function<bool(Records::UserData *, QString *refusal, QString *error)>;
+    bool changeSelectedUser(const UserChange &change);
 
     InstallationSettings *m_settings;
     QTableWidget *m_grdUsers;

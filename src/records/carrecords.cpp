@@ -165,19 +165,9 @@ bool readRentableCars(const QSqlDatabase &db, const QString &code, QVector<Renta
     cars->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, TARIF, KM FROM FCARS");
-    if (!code.isNull())
-        sql += QStringLiteral(" WHERE CODE = :CODE");
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+    if (!runForCode(q, QStringLiteral("SELECT CODE, DESIG, IMMAT, MARQUE, TARIF, KM FROM FCARS"), code,
+                    error))
         return false;
-    }
-    if (!code.isNull())
-        q.bindValue(QStringLiteral(":CODE"), code);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
     while (q.next()) {
         RentableCar c;
         c.code = SqlValues::toText(q.value(0)).trimmed();

@@ -131,19 +131,8 @@ bool readClientSearchTexts(const QSqlDatabase &db, const QString &code, QVector<
     clients->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT CODE, NOM, TEL, MOB, NUM_PIECE FROM FCLD");
-    if (!code.isNull())
-        sql += QStringLiteral(" WHERE CODE = :CODE");
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+    if (!runForCode(q, QStringLiteral("SELECT CODE, NOM, TEL, MOB, NUM_PIECE FROM FCLD"), code, error))
         return false;
-    }
-    if (!code.isNull())
-        q.bindValue(QStringLiteral(":CODE"), code);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
     while (q.next())
         clients->append({SqlValues::toText(q.value(0)).trimmed(), SqlValues::toText(q.value(1)),
                          SqlValues::toText(q.value(2)), SqlValues::toText(q.value(3)),

@@ -15,6 +15,13 @@ bool run(QSqlQuery &q, const QString &sql, std::initializer_list<Binding> values
     return execBound(q, sql, bindings, error);
 }
 
+bool runForCode(QSqlQuery &q, const QString &select, const QString &code, QString *error)
+{
+    if (code.isNull())
+        return run(q, select, {}, error);
+    return run(q, select + QStringLiteral(" WHERE CODE = :CODE"), {{"CODE", code}}, error);
+}
+
 bool exists(const QSqlDatabase &db, const QString &sql, std::initializer_list<Binding> values, bool *found,
             QString *error)
 {
